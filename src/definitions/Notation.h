@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelmo {
+
+// The strict conversion: "$" followed by 1 to 8 significant hexadecimal
+// digits (any number of leading zeros, no sign, no spaces). 8-digit values
+// from 80000000 are negative. Anything else raises
+// "'<text>' is not a valid integer value" with text exactly as given.
+std::int32_t StrToInt(std::string_view text);
+
+// The integer notation of INI values: decimal with an optional sign, or
+// hexadecimal after "$", "0x", "0X", "x" or "X". Nothing when malformed or
+// out of the signed 32-bit range.
+std::optional<std::int32_t> ParseIntegerValue(std::string_view text);
+
+// Upper-case hexadecimal, zero-padded to at least `minDigits` digits.
+std::string HexText(std::uint32_t value, int minDigits = 2);
+
+// ASCII helpers shared by the INI layer.
+std::string_view TrimControl(std::string_view text); // codes 0..32 at both ends
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+} // namespace quelmo

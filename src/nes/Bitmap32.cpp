@@ -1,0 +1,1 @@
+#include "nes/Bitmap32.h"

@@ -1,0 +1,1 @@
+#include "nes/PatternStrip.h"

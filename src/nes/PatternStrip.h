@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "definitions/Definition.h"
+#include "nes/Bitmap32.h"
+#include "nes/NesPalette.h"
+#include "rom/RomImage.h"
+
+namespace quelmo {
+
+inline constexpr int kStripWidth = 2048;
+inline constexpr int kStripHeight = 8;
+
+// The colours of pixel values 0..3: the NES colours of PaletteByte1..4.
+std::array<TColor32, 4> TileColours(const TSADataFileStr& def, const NESPaletteTable& NESPalette);
+
+// Decodes the 16-byte tile at `offset` of the ROM image into the 8x8 pixels of
+// `target` at columns x..x+7, rows 0..7. Bytes outside the image read as 0.
+void DrawTile(const RomImage& RomData, std::int32_t offset, Bitmap32& target, int x,
+              const std::array<TColor32, 4>& colours);
+
+// Creates `PatternStrip` (2048 x 8) if needed and decodes the 256 tiles of the
+// current pattern table into it. Slots the build does not reach keep their
+// pixels.
+void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFileStr& def,
+                       std::int32_t CurrentLevel, const RomImage& RomData,
+                       const NESPaletteTable& NESPalette);
+
+} // namespace quelmo

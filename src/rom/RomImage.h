@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+namespace quelmo {
+
+// The whole ROM file as bytes; position i is the file's byte i (an .nes
+// file's 16-byte header included). Nothing in it is interpreted.
+using RomImage = std::vector<std::uint8_t>;
+
+// Replaces `RomData` with the file's whole content. Raises
+// "Cannot open file <name>" or "Stream read error"; on error `RomData` is
+// left exactly as it was.
+void LoadRomFile(const QString& fileName, RomImage& RomData);
+
+// Replaces the file's content with `RomData`, atomically: the new content is
+// written beside the file and renamed over it, keeping its permissions.
+// Raises "Cannot create file <name>" or "Stream write error"; on error the
+// file on disk is left byte-identical.
+void SaveRomFile(const QString& fileName, const RomImage& RomData);
+
+} // namespace quelmo
