@@ -1,1 +1,63 @@
 #include "app/Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/About.h"
+
+namespace quelmo {
+
+QString ErrorBoxText(const QString& errorText) {
+    if (!errorText.isEmpty() && errorText.back() > QLatin1Char('.'))
+        return errorText + QLatin1Char('.');
+    return errorText;
+}
+
+namespace {
+
+class QtDialogs final : public Dialogs {
+public:
+    std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
+                                            const QString& filter) override {
+        QFileDialog dialog(parent, title);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name of a file that does not exist is accepted: a missing
+        // definition file reads as all defaults.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(filter);
+        if (!lastChosen_.isEmpty()) {
+            const QFileInfo last(lastChosen_);
+            dialog.setDirectory(last.absolutePath());
+            dialog.selectFile(last.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        lastChosen_ = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        return lastChosen_;
+    }
+
+    void ShowError(QWidget* parent, const QString& text) override {
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
+                        QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void ShowMessage(QWidget* parent, const QString& text) override {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text,
+                        QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void ShowAbout(QWidget* parent) override { TfrmAbout::ShowModal(parent); }
+
+private:
+    QString lastChosen_;
+};
+
+} // namespace
+
+std::unique_ptr<Dialogs> MakeQtDialogs() { return std::make_unique<QtDialogs>(); }
+
+} // namespace quelmo

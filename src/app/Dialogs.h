@@ -1,1 +1,45 @@
 #pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+class QFileDialog;
+
+namespace quelmo {
+
+// Everything modal the main window shows goes through here, so that tests
+// can run every command without a dialog on screen.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The open dialog: returns the full path chosen, or nothing on cancel.
+    // `filter` is in Qt's form, e.g. "INI Files (*.ini)".
+    virtual std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
+                                                    const QString& filter) = 0;
+
+    // The error box: critical icon, one OK button.
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
+
+    // A confirmation: no icon, one OK button.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+
+    // Help > About...: modal, freed when closed.
+    virtual void ShowAbout(QWidget* parent) = 0;
+};
+
+// The real dialogs. One open dialog is shared by both open commands, so it
+// starts from the last chosen name, whichever kind of file that was.
+std::unique_ptr<Dialogs> MakeQtDialogs();
+
+// The caption of every message box.
+inline const char* const kApplicationTitle = "Quelmo v1.0";
+
+// Error texts get a closing full stop unless they end in "." or a character
+// that sorts before it.
+QString ErrorBoxText(const QString& errorText);
+
+} // namespace quelmo

@@ -1,1 +1,60 @@
 #include "views/ImageView.h"
+
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quelmo {
+
+QImage ToQImage(const Bitmap32& bitmap) {
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.Width(); ++x)
+            line[x] = bitmap.Pixel(x, y) | 0xFF000000u;
+    }
+    return image;
+}
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+void ImageView::SetScaleMode(ScaleMode mode) {
+    mode_ = mode;
+    update();
+}
+
+void ImageView::SetScale(int scale) {
+    scale_ = scale;
+    update();
+}
+
+void ImageView::SetBitmap(const Bitmap32& bitmap) {
+    image_ = ToQImage(bitmap);
+    update();
+}
+
+void ImageView::Clear() {
+    image_ = QImage();
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    if (image_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect target = mode_ == ScaleMode::Stretch
+                             ? rect()
+                             : QRect(0, 0, image_.width() * scale_, image_.height() * scale_);
+    painter.drawImage(target, image_);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    // Whole view pixels: floor, so a release just left of the view is -1, not 0.
+    const QPointF pos = event->position();
+    emit MouseReleased(event->button(), int(std::floor(pos.x())), int(std::floor(pos.y())));
+    event->accept();
+}
+
+} // namespace quelmo

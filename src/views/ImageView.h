@@ -1,1 +1,47 @@
 #pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "nes/Bitmap32.h"
+
+namespace quelmo {
+
+// Shows its own copy of a 32-bit bitmap at the top left, either enlarged by
+// an integer factor or stretched over the whole widget, always with
+// nearest-neighbour scaling. Reports every mouse-button release with the
+// position in its own pixels; Qt keeps the mouse on the widget where a button
+// went down, so releases outside the widget are reported too.
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    enum class ScaleMode { Scale, Stretch };
+
+    explicit ImageView(QWidget* parent = nullptr);
+
+    void SetScaleMode(ScaleMode mode);
+    void SetScale(int scale);
+
+    // Takes a copy of the pixels; alpha is ignored, every pixel shows opaque.
+    void SetBitmap(const Bitmap32& bitmap);
+    void Clear();
+
+    const QImage& Image() const { return image_; }
+
+signals:
+    void MouseReleased(Qt::MouseButton button, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage image_;
+    ScaleMode mode_ = ScaleMode::Scale;
+    int scale_ = 1;
+};
+
+// The whole bitmap as an opaque QImage.
+QImage ToQImage(const Bitmap32& bitmap);
+
+} // namespace quelmo

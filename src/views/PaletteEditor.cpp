@@ -1,1 +1,79 @@
 #include "views/PaletteEditor.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace quelmo {
+
+Bitmap32 ComposeSwatch(TColor32 colour) {
+    Bitmap32 swatch(kSwatchSize, kSwatchSize);
+    swatch.FillRect(0, 0, kSwatchSize, kSwatchSize, colour);
+    swatch.FrameRect(0, 0, kSwatchSize, kSwatchSize, kOpaqueBlack);
+    return swatch;
+}
+
+QString PaletteHint(std::uint8_t colourNumber) {
+    return QStringLiteral("$%1").arg(colourNumber, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+bool IsPaletteBoxChar(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 8 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
+
+PaletteBoxFilter::PaletteBoxFilter(std::function<QList<QKeySequence>()> windowShortcuts,
+                                   QObject* parent)
+    : QObject(parent), windowShortcuts_(std::move(windowShortcuts)) {}
+
+void PaletteBoxFilter::Watch(QLineEdit* box) { box->installEventFilter(this); }
+
+namespace {
+
+// Keys that move focus or edit without typing a character.
+bool TypesNoCharacter(const QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return key->text().isEmpty();
+    }
+}
+
+} // namespace
+
+bool PaletteBoxFilter::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box)
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QKeySequence& shortcut : windowShortcuts_()) {
+            if (shortcut == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (TypesNoCharacter(key))
+            return false;
+        return !IsPaletteBoxChar(key->text().at(0));
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            emit KeyReleased(box);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace quelmo

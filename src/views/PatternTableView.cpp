@@ -1,1 +1,24 @@
 #include "views/PatternTableView.h"
+
+namespace quelmo {
+
+Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY) {
+    Bitmap32 grid(kPatternGridSize, kPatternGridSize);
+    if (strip) {
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j)
+                grid.CopyRect(8 * j, 8 * i, *strip, 8 * (16 * i + j), 0, 8, 8);
+    }
+    grid.FrameRect(highlightX, highlightY, highlightX + 8, highlightY + 8, kOpaqueRed);
+    return grid;
+}
+
+std::optional<int> TileAtViewPixel(int x, int y) {
+    constexpr int viewSize = kPatternGridSize * kPatternViewScale;
+    if (x < 0 || y < 0 || x >= viewSize || y >= viewSize)
+        return std::nullopt;
+    const int tilePixels = 8 * kPatternViewScale;
+    return 16 * (y / tilePixels) + x / tilePixels;
+}
+
+} // namespace quelmo

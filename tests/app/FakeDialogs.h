@@ -1,1 +1,118 @@
 #pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "app/Dialogs.h"
+#include "app/Quelmo.h"
+#include "support/TempDir.h"
+
+namespace quelmo::testing {
+
+// Answers the window's dialogs from a script and records what it showed.
+class FakeDialogs final : public Dialogs {
+public:
+    struct Request {
+        QString title;
+        QString filter;
+    };
+
+    std::deque<std::optional<QString>> answers; // next file choices; nullopt = Cancel
+    std::vector<Request> requests;
+    QStringList errors;
+    QStringList messages;
+    int aboutShown = 0;
+
+    std::optional<QString> ChooseFileToOpen(QWidget*, const QString& title,
+                                            const QString& filter) override {
+        requests.push_back({title, filter});
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void ShowError(QWidget*, const QString& text) override { errors.append(text); }
+    void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
+    void ShowAbout(QWidget*) override { ++aboutShown; }
+};
+
+// A small game: 16 blocks of 2 x 2 tiles at $10 (block b holds tiles 4b..4b+3),
+// 256 tiles at $50 where every pixel of tile t has value t % 4, and an iNES
+// header so that positions count from the file's first byte.
+inline constexpr int kBlocksAt = 0x10;
+inline constexpr int kTilesAt = 0x50;
+
+inline std::string MakeRom() {
+    std::string rom = std::string("NES\x1A\x01\x01", 6) + std::string(10, '\0');
+    for (int b = 0; b < 16; ++b)
+        for (int k = 0; k < 4; ++k)
+            rom.push_back(char(4 * b + k));
+    for (int t = 0; t < 256; ++t) {
+        const char plane0 = (t & 1) ? char(0xFF) : char(0);
+        const char plane1 = (t & 2) ? char(0xFF) : char(0);
+        rom += std::string(8, plane0) + std::string(8, plane1);
+    }
+    return rom;
+}
+
+inline const char* const kDefinition = "[General]\r\n"
+                                       "GameName=Test Quest\r\n"
+                                       "TSADataHeight=2\r\n"
+                                       "TSADataWidth=2\r\n"
+                                       "TSABlockSizeMultiplier=2\r\n"
+                                       "PaletteByte1=0F\r\n"
+                                       "PaletteByte2=16\r\n"
+                                       "PaletteByte3=27\r\n"
+                                       "PaletteByte4=30\r\n"
+                                       "NumberOfBlocksToLoad=16\r\n"
+                                       "TSADataLocation=10\r\n"
+                                       "PatternTableLocation=50\r\n";
+
+// The window with scripted dialogs, shown offscreen.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        window = std::make_unique<TfrmQuelmo>(std::move(fake));
+        window->SetExitHandler([this] { ++exits; });
+        window->show();
+        romPath = dir.Write("game.nes", MakeRom());
+        definitionPath = dir.Write("game.ini", kDefinition);
+    }
+    void TearDown() override {
+        window.reset();
+    }
+
+    void OpenDefinition(const QString& path) {
+        dialogs->answers.push_back(path);
+        window->actOpenTSADefFilesExecute();
+    }
+    void OpenRom(const QString& path) {
+        dialogs->answers.push_back(path);
+        window->actOpenROMExecute();
+    }
+    void OpenBoth() {
+        OpenDefinition(definitionPath);
+        OpenRom(romPath);
+    }
+
+    TempDir dir;
+    FakeDialogs* dialogs = nullptr;
+    std::unique_ptr<TfrmQuelmo> window;
+    QString romPath;
+    QString definitionPath;
+    int exits = 0;
+};
+
+} // namespace quelmo::testing

@@ -1,1 +1,292 @@
-#include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "FakeDialogs.h"
+#include "nes/NesPalette.h"
+#include "views/ImageView.h"
+
+namespace quelmo::testing {
+namespace {
+
+QRgb NesRgb(int number) {
+    NESPaletteTable palette{};
+    BuildNESPalette(palette);
+    return palette[std::size_t(number)] | 0xFF000000u;
+}
+
+// Colours of pixel values 0..3 in the test definition.
+const int kColourNumbers[4] = {0x0F, 0x16, 0x27, 0x30};
+
+QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
+    TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    EXPECT_EQ(window.windowTitle(), "Quelmo - The NES TSA Editor");
+    EXPECT_EQ(window.ClientArea->size(), QSize(480, 372));
+    struct Place {
+        const char* name;
+        QRect geometry;
+    };
+    const Place places[] = {
+        {"lblGameName", {0, 0, 480, 13}},        {"lblTSABlock", {8, 16, 58, 13}},
+        {"imgTSABlock", {8, 32, 128, 128}},      {"imgPatternTable", {216, 32, 256, 256}},
+        {"cmdPreviousBlock", {8, 296, 33, 25}},  {"cbBlock", {48, 296, 145, 21}},
+        {"cmdNext", {200, 296, 33, 25}},         {"imgPalette1", {352, 296, 25, 25}},
+        {"imgPalette4", {448, 296, 25, 25}},     {"txtPal1", {352, 328, 25, 21}},
+        {"txtPal3", {416, 328, 25, 21}},         {"StatusBar", {0, 353, 480, 19}},
+    };
+    for (const Place& place : places) {
+        auto* w = window.ClientArea->findChild<QWidget*>(QString::fromLatin1(place.name));
+        ASSERT_NE(w, nullptr) << place.name;
+        EXPECT_EQ(w->geometry(), place.geometry) << place.name;
+        EXPECT_EQ(w->isHidden(), std::string(place.name) != "StatusBar") << place.name;
+    }
+    EXPECT_EQ(window.StatusPanel->text(), "ROM Not Loaded");
+    EXPECT_EQ(window.txtPal[0]->maxLength(), 2);
+}
+
+TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
+    TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    struct Item {
+        const char* name;
+        QKeySequence keys;
+        bool enabled;
+    };
+    const Item items[] = {
+        {"actOpenTSADefFiles", QKeySequence(Qt::CTRL | Qt::Key_T), true},
+        {"actOpenROM", QKeySequence(Qt::CTRL | Qt::Key_O), true},
+        {"actSaveROM", QKeySequence(Qt::CTRL | Qt::Key_S), false},
+        {"mnuSaveCurrentPaletteConfig", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), false},
+        {"mnuExit", QKeySequence(Qt::CTRL | Qt::Key_X), true},
+        {"actShowAboutForm", QKeySequence(), true},
+    };
+    for (const Item& item : items) {
+        auto* action = window.findChild<QAction*>(QString::fromLatin1(item.name));
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->shortcut(), item.keys) << item.name;
+        EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
+    }
+    EXPECT_FALSE(window.mnuSaveROM->isEnabled());
+    EXPECT_TRUE(window.mnuSaveROM->text().startsWith("Save ROM"));
+    EXPECT_FALSE(window.mnuTools->menuAction()->isVisible());
+    EXPECT_EQ(window.mnuAbout->text(), "About...");
+}
+
+TEST_F(EditorTest, EitherOrderOfOpeningGivesTheSameEditor) {
+    OpenRom(romPath);
+    EXPECT_TRUE(window->imgTSABlock->isHidden()) << "one file alone starts nothing";
+    EXPECT_EQ(window->StatusPanel->text(), "ROM Not Loaded");
+    EXPECT_FALSE(window->actSaveROM->isEnabled());
+    OpenDefinition(definitionPath);
+    const QImage romFirst = Grab(window->ClientArea);
+
+    window.reset();
+    SetUp(); // a fresh window, the other way round
+    OpenDefinition(definitionPath);
+    EXPECT_TRUE(window->imgTSABlock->isHidden());
+    OpenRom(romPath);
+    EXPECT_EQ(Grab(window->ClientArea), romFirst);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+TEST_F(EditorTest, StartingToEditShowsBlockZeroAndTheFileNames) {
+    OpenBoth();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_EQ(dialogs->requests[0].title, "Please select a TSA Definition file");
+    EXPECT_EQ(dialogs->requests[0].filter, "INI Files (*.ini)");
+    EXPECT_EQ(dialogs->requests[1].title, "Please select a NES ROM");
+    EXPECT_EQ(dialogs->requests[1].filter, "NES ROM (*.nes)");
+    EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: 00");
+    EXPECT_GE(window->lblTSABlock->width(), window->lblTSABlock->sizeHint().width());
+    ASSERT_EQ(window->cbBlock->count(), 16);
+    EXPECT_EQ(window->cbBlock->itemText(10), "0A");
+    EXPECT_EQ(window->cbBlock->currentIndex(), 0);
+    EXPECT_EQ(window->StatusPanel->text(), "game.nes");
+    EXPECT_EQ(window->lblGameName->text(), "Test Quest");
+    EXPECT_TRUE(window->actSaveROM->isEnabled());
+    EXPECT_TRUE(window->mnuSaveROM->isEnabled());
+    EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->isEnabled());
+    EXPECT_EQ(window->txtPal[0]->text(), "0F");
+    EXPECT_EQ(window->txtPal[3]->text(), "30");
+    EXPECT_EQ(window->imgPalette[1]->toolTip(), "$16");
+    // Block 0 holds tiles 0..3, whose pixels have values 0..3.
+    EXPECT_EQ(window->imgTSABlock->size(), QSize(32, 32));
+    const QImage block = Grab(window->imgTSABlock);
+    EXPECT_EQ(block.pixel(0, 0), NesRgb(kColourNumbers[0]));
+    EXPECT_EQ(block.pixel(31, 0), NesRgb(kColourNumbers[1]));
+    EXPECT_EQ(block.pixel(0, 31), NesRgb(kColourNumbers[2]));
+    EXPECT_EQ(block.pixel(31, 31), NesRgb(kColourNumbers[3]));
+}
+
+TEST_F(EditorTest, GameNameFallsBackToTheRomNameAndNamesTheLevel) {
+    definitionPath = dir.Write("levels.ini", "[General]\nNumberOfLevels=2\nTSADataHeight=2\n"
+                                             "TSADataWidth=2\n[Level0]\nLevelName=Caf\xE9\n"
+                                             "PatternTableLocation=50\nTSADataLocation=10\n"
+                                             "NumberOfBlocksToLoad=3\n");
+    OpenBoth();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_EQ(window->lblGameName->text(), QString::fromUtf8("game.nes - Caf\u00e9"));
+    EXPECT_EQ(window->cbBlock->count(), 3);
+}
+
+TEST_F(EditorTest, CancelledDialogsChangeNothing) {
+    dialogs->answers.push_back(std::nullopt);
+    window->actOpenROMExecute();
+    EXPECT_TRUE(window->RomFileName.isEmpty());
+    OpenBoth();
+    window->imgPatternTableMouseUp(40, 40);
+    const QImage before = Grab(window->ClientArea);
+    dialogs->answers.push_back(std::nullopt);
+    window->actOpenTSADefFilesExecute();
+    dialogs->answers.push_back(std::nullopt);
+    window->actOpenROMExecute();
+    EXPECT_EQ(Grab(window->ClientArea), before);
+    EXPECT_EQ(window->SelectedTile, 16 * 2 + 2);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
+    OpenBoth();
+    QTest::mouseClick(window->imgPatternTable, Qt::LeftButton, {}, QPoint(37, 100));
+    EXPECT_EQ(window->SelectedTile, 98);
+    EXPECT_EQ(window->HighlightX, 16);
+    EXPECT_EQ(window->HighlightY, 48);
+    const QImage table = Grab(window->imgPatternTable);
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_EQ(table.pixel(32, 96), red);       // frame corner, doubled
+    EXPECT_EQ(table.pixel(47, 111), red);      // opposite corner
+    EXPECT_EQ(table.pixel(40, 104), NesRgb(kColourNumbers[98 % 4])); // inside shows the tile
+    EXPECT_EQ(table.pixel(0, 0), NesRgb(kColourNumbers[0]));          // old frame is gone
+
+    // The right button edits too; (17, 5) with zoom 2 is row 0, column 1.
+    QTest::mouseClick(window->imgTSABlock, Qt::RightButton, {}, QPoint(17, 5));
+    EXPECT_EQ(window->TSABlocks[0].Data[0][1], 98);
+    EXPECT_EQ(window->TSABlocks[0].Data[0][0], 0);
+    const QImage block = Grab(window->imgTSABlock);
+    EXPECT_EQ(block.pixel(20, 4), NesRgb(kColourNumbers[98 % 4]));
+    EXPECT_EQ(window->RomData[std::size_t(kBlocksAt + 1)], 1) << "only the table changes";
+}
+
+TEST_F(EditorTest, ReleasesOutsideTheViewsDoNothing) {
+    OpenBoth();
+    window->imgPatternTableMouseUp(37, 100);
+    const struct {
+        int x, y;
+    } outside[] = {{-1, 5}, {5, -3}, {256, 0}, {0, 256}, {32, 5}, {5, 32}};
+    for (const auto& p : outside) {
+        window->imgPatternTableMouseUp(p.x, p.y);
+        window->imgTSABlockMouseUp(p.x, p.y);
+    }
+    EXPECT_EQ(window->SelectedTile, 98);
+    EXPECT_EQ(window->TSABlocks[0].Data[0][0], 0);
+    EXPECT_EQ(window->TSABlocks[0].Data[1][1], 3);
+}
+
+TEST_F(EditorTest, SaveRomWritesExactlyTheEditedBytes) {
+    OpenBoth();
+    window->imgPatternTableMouseUp(255, 255);
+    window->imgTSABlockMouseUp(31, 31); // bottom-right cell of block 0
+    window->actSaveROMExecute();
+    EXPECT_EQ(dialogs->messages, QStringList{"Changes saved."});
+    std::string expected = MakeRom();
+    expected[std::size_t(kBlocksAt + 3)] = char(0xFF);
+    EXPECT_EQ(ReadFileBytes(romPath), expected);
+}
+
+TEST_F(EditorTest, MalformedDefinitionKeepsTheOneInUse) {
+    OpenBoth();
+    window->imgTSABlockMouseUp(0, 0);
+    const QString bad = dir.Write("bad.ini", "[General]\nTSADataLocation=20\nPaletteByte1=0x0F\n");
+    OpenDefinition(bad);
+    EXPECT_EQ(dialogs->errors, QStringList{"'$0x0F' is not a valid integer value."});
+    EXPECT_EQ(window->DefinitionFileName, QFileInfo(definitionPath).absoluteFilePath());
+    EXPECT_EQ(window->TSADataFile.TSADataLocation, 0x10);
+    window->imgPatternTableMouseUp(16, 0); // tile 1
+    window->imgTSABlockMouseUp(0, 0);
+    window->actSaveROMExecute();
+    std::string expected = MakeRom();
+    expected[std::size_t(kBlocksAt)] = 1;
+    EXPECT_EQ(ReadFileBytes(romPath), expected);
+}
+
+TEST_F(EditorTest, FailedRomOpenKeepsTheRomInUse) {
+    OpenBoth();
+    const RomImage before = window->RomData;
+    OpenRom(dir.Path("missing.nes"));
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].startsWith("Cannot open file ")) << dialogs->errors[0].toStdString();
+    EXPECT_TRUE(dialogs->errors[0].endsWith("missing.nes."));
+    EXPECT_EQ(window->RomFileName, QFileInfo(romPath).absoluteFilePath());
+    EXPECT_EQ(window->RomData, before);
+    EXPECT_EQ(window->StatusPanel->text(), "game.nes");
+}
+
+TEST_F(EditorTest, ReopeningStartsAgainAtBlockZeroAndTileZero) {
+    OpenBoth();
+    window->imgPatternTableMouseUp(100, 100);
+    window->cmdNextClick();
+    window->imgTSABlockMouseUp(0, 0); // not written back: a re-open discards it
+    OpenRom(romPath);
+    EXPECT_EQ(window->CurrentBlock, 0);
+    EXPECT_EQ(window->SelectedTile, 0);
+    EXPECT_EQ(window->HighlightX, 0);
+    EXPECT_EQ(window->HighlightY, 0);
+    EXPECT_EQ(window->cbBlock->currentIndex(), 0);
+    EXPECT_EQ(window->TSABlocks[1].Data[0][0], 4);
+}
+
+TEST_F(EditorTest, EmptyBlockTableShowsNothingToEdit) {
+    definitionPath = dir.Write("none.ini", "[General]\nNumberOfBlocksToLoad=0\n");
+    OpenBoth();
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+    EXPECT_EQ(window->cbBlock->count(), 0);
+    EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: 00");
+    EXPECT_TRUE(window->imgTSABlock->Image().isNull());
+    window->imgTSABlockMouseUp(0, 0);
+    window->cmdNextClick();
+    window->cmdPreviousBlockClick();
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+    EXPECT_EQ(window->CurrentBlock, 0);
+}
+
+TEST_F(EditorTest, NegativeBlockCountIsARangeError) {
+    definitionPath = dir.Write("neg.ini", "[General]\nNumberOfBlocksToLoad=-1\n");
+    OpenBoth();
+    EXPECT_EQ(dialogs->errors, QStringList{"Range check error."});
+}
+
+TEST(ErrorBoxText, AddsAFullStopAfterLettersAndDigitsOnly) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"Range check error", "Range check error."},
+                 {"Cannot open file a.nes", "Cannot open file a.nes."},
+                 {"'$zz' is not a valid integer value", "'$zz' is not a valid integer value."},
+                 {"Done.", "Done."},
+                 {"Oops!", "Oops!"},
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorBoxText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(DecodeName, Utf8WhenValidElseWindows1252) {
+    EXPECT_EQ(DecodeName("Caf\xC3\xA9"), QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(DecodeName("Caf\xE9"), QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(DecodeName("\x80 \x99"), QString::fromUtf8("\u20ac \u2122"));
+}
+
+TEST(BlockNumberText, UpperCaseHexWithAtLeastTwoDigits) {
+    EXPECT_EQ(BlockNumberText(0), "00");
+    EXPECT_EQ(BlockNumberText(10), "0A");
+    EXPECT_EQ(BlockNumberText(255), "FF");
+    EXPECT_EQ(BlockNumberText(256), "100");
+}
+
+} // namespace
+} // namespace quelmo::testing
