@@ -1,1 +1,188 @@
-#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "FakeDialogs.h"
+#include "views/ImageView.h"
+
+namespace quelmo::testing {
+namespace {
+
+class NavigationTest : public EditorTest {
+protected:
+    void ExpectShown(int block) {
+        EXPECT_EQ(window->CurrentBlock, block);
+        EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: " + BlockNumberText(block));
+        EXPECT_EQ(window->cbBlock->currentIndex(), block);
+        // Block b holds tiles 4b..4b+3; its top-left tile decides pixel (0, 0).
+        const auto& blockData = window->TSABlocks[std::size_t(block)].Data;
+        EXPECT_EQ(blockData[0][0], window->RomData[std::size_t(window->TSADataFile.TSADataLocation +
+                                                               4 * block)]);
+    }
+
+    // Key releases reach the window through the focused control, as typing does.
+    void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window.get(), key, modifiers);
+    }
+
+    void EditTopLeftCell(int tile) {
+        window->SelectedTile = tile;
+        window->imgTSABlockMouseUp(0, 0);
+    }
+};
+
+TEST_F(NavigationTest, ButtonsWrapAtBothEndsAndKeepLabelAndListInStep) {
+    OpenBoth();
+    const struct {
+        const char* command;
+        int expected;
+    } steps[] = {{"<", 15}, {"<", 14}, {">", 15}, {">", 0}, {">", 1}, {"<", 0}};
+    for (const auto& step : steps) {
+        if (std::string(step.command) == ">")
+            QTest::mouseClick(window->cmdNext, Qt::LeftButton);
+        else
+            QTest::mouseClick(window->cmdPreviousBlock, Qt::LeftButton);
+        SCOPED_TRACE(step.command);
+        ExpectShown(step.expected);
+    }
+}
+
+TEST_F(NavigationTest, EveryMoveWritesTheBlocksBack) {
+    OpenBoth();
+    EditTopLeftCell(0xAB);
+    EXPECT_EQ(window->RomData[kBlocksAt], 0) << "an edit stays in the table until a move";
+    window->cmdNextClick();
+    EXPECT_EQ(window->RomData[kBlocksAt], 0xAB);
+    EditTopLeftCell(0xCD);
+    window->cmdPreviousBlockClick();
+    EXPECT_EQ(window->RomData[kBlocksAt + 4], 0xCD);
+}
+
+TEST_F(NavigationTest, OneBlockTableStaysOnBlockZeroButStillWritesBack) {
+    definitionPath = dir.Write("one.ini", "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                                          "TSADataLocation=10\nPatternTableLocation=50\n");
+    OpenBoth();
+    for (auto click : {&TfrmQuelmo::cmdNextClick, &TfrmQuelmo::cmdPreviousBlockClick}) {
+        EditTopLeftCell(0x77);
+        (window.get()->*click)();
+        ExpectShown(0);
+        EXPECT_EQ(window->RomData[kBlocksAt], 0x77);
+        window->RomData[kBlocksAt] = 0;
+    }
+}
+
+TEST_F(NavigationTest, ChoosingFromTheListShowsThatBlock) {
+    OpenBoth();
+    window->cbBlock->setCurrentIndex(9); // the program's own selection runs nothing
+    EXPECT_EQ(window->CurrentBlock, 0);
+    EditTopLeftCell(0x55);
+    window->cbBlock->setFocus();
+    QTest::keyClick(window->cbBlock, Qt::Key_Down); // the user picks "0A"
+    ExpectShown(10);
+    EXPECT_EQ(window->RomData[kBlocksAt], 0x55);
+}
+
+const char* const kLevels = "[General]\nGameName=Quest\nTSADataHeight=2\nTSADataWidth=2\n"
+                            "NumberOfLevels=3\n"
+                            "[Level0]\nLevelName=Forest\nPatternTableLocation=50\n"
+                            "TSADataLocation=10\nNumberOfBlocksToLoad=16\n"
+                            "[Level1]\nLevelName=Cave\nPatternTableLocation=60\n"
+                            "TSADataLocation=20\nNumberOfBlocksToLoad=5\n"
+                            "[Level2]\nLevelName=Sky\nPatternTableLocation=50\n"
+                            "TSADataLocation=14\nNumberOfBlocksToLoad=1\n";
+
+class LevelKeysTest : public NavigationTest {
+protected:
+    void OpenLevels() {
+        definitionPath = dir.Write("levels.ini", kLevels);
+        OpenBoth();
+        ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void ExpectLevel(int level, const char* name, int blocks) {
+        EXPECT_EQ(window->CurrentLevel, level);
+        EXPECT_EQ(window->lblGameName->text(), QString("Quest - ") + name);
+        EXPECT_EQ(window->cbBlock->count(), blocks);
+        EXPECT_EQ(int(window->TSABlocks.size()), blocks);
+        ExpectShown(0);
+    }
+};
+
+TEST_F(LevelKeysTest, PageKeysStepThroughTheLevelsWithWrapAround) {
+    OpenLevels();
+    ExpectLevel(0, "Forest", 16);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int level;
+        const char* name;
+        int blocks;
+    } steps[] = {{Qt::Key_PageDown, Qt::NoModifier, 2, "Sky", 1},
+                 {Qt::Key_PageUp, Qt::NoModifier, 0, "Forest", 16},
+                 {Qt::Key_PageUp, Qt::ShiftModifier, 1, "Cave", 5},
+                 {Qt::Key_PageDown, Qt::ControlModifier, 0, "Forest", 16}};
+    for (const auto& step : steps) {
+        window->cmdNextClick();
+        Type(step.key, step.modifiers);
+        SCOPED_TRACE(step.name);
+        ExpectLevel(step.level, step.name, step.blocks);
+    }
+}
+
+TEST_F(LevelKeysTest, SwitchRedrawsTheNewLevelsTiles) {
+    OpenLevels();
+    window->SelectedTile = 7;
+    const TColor32 valueOne = window->NESPalette[window->TSADataFile.PaletteByte2];
+    ASSERT_NE(window->PatternStrip->Pixel(3, 3), valueOne);
+    Type(Qt::Key_PageUp);
+    // Cave's tiles start one tile later, so its tile 0 has pixel value 1.
+    EXPECT_EQ(window->PatternStrip->Pixel(3, 3), valueOne);
+    EXPECT_EQ(window->imgPatternTable->Image().pixel(4, 4), valueOne | 0xFF000000u);
+    EXPECT_EQ(window->SelectedTile, 7) << "the picked tile survives a level switch";
+}
+
+TEST_F(LevelKeysTest, AnyKeyReleaseWritesBackWithoutMoving) {
+    OpenLevels();
+    window->cmdNextClick();
+    EditTopLeftCell(0x99);
+    Type(Qt::Key_A);
+    EXPECT_EQ(window->RomData[kBlocksAt + 4], 0x99);
+    EXPECT_EQ(window->CurrentLevel, 0);
+    EXPECT_EQ(window->CurrentBlock, 1);
+}
+
+TEST_F(LevelKeysTest, LeavingALevelWritesItsBlocksBack) {
+    OpenLevels();
+    Type(Qt::Key_PageUp); // to Cave, whose table starts at $20
+    EditTopLeftCell(0x42);
+    Type(Qt::Key_PageUp);
+    EXPECT_EQ(window->RomData[0x20], 0x42);
+    EXPECT_EQ(window->CurrentLevel, 2);
+}
+
+TEST_F(LevelKeysTest, NothingHappensWithoutLevelsOrBeforeEditing) {
+    OpenDefinition(dir.Write("levels.ini", kLevels));
+    window->FormKeyUp(33);
+    EXPECT_EQ(window->CurrentLevel, 0);
+    OpenRom(romPath);
+    window->TSADataFile.NumberOfLevels = 0; // as a one-table definition would be
+    window->FormKeyUp(33);
+    EXPECT_EQ(window->CurrentLevel, 0);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+TEST_F(LevelKeysTest, ANewDefinitionWithFewerLevelsStartsAtLevelZero) {
+    OpenLevels();
+    Type(Qt::Key_PageDown);
+    ASSERT_EQ(window->CurrentLevel, 2);
+    OpenDefinition(dir.Write("two.ini", "[General]\nNumberOfLevels=2\nTSADataHeight=2\n"
+                                        "TSADataWidth=2\n[Level0]\nLevelName=A\n"));
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_EQ(window->CurrentLevel, 0);
+}
+
+} // namespace
+} // namespace quelmo::testing
