@@ -1,5 +1,13 @@
 #include "definitions/Definition.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "definitions/Error.h"
+#include "definitions/IniFile.h"
+#include "definitions/Notation.h"
+
 namespace quelmo {
 
 const LevelsStr* CurrentLevelOf(const TSADataFileStr& def, std::int32_t currentLevel) {
@@ -16,6 +24,247 @@ std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLe
         return def.NumberOfBlocksToLoad;
     const LevelsStr* level = CurrentLevelOf(def, currentLevel);
     return level ? level->NumberOfBlocksToLoad : 0;
+}
+
+namespace {
+
+constexpr std::string_view kGeneral = "General";
+constexpr std::string_view kLocationKey = "PatternTableLocation";
+constexpr std::string_view kTileCountKey = "PatternTableNumberOfTiles";
+constexpr std::string_view kManualBlockKey = "ManualBlock";
+constexpr std::string_view kLevelSection = "Level";
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::uint8_t LowByte(std::int32_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+std::string Numbered(std::string_view prefix, std::int64_t number) {
+    return std::string(prefix) + std::to_string(number);
+}
+
+// The number n when `name` is `prefix` followed by n as the reader writes it:
+// decimal, no sign, no leading zeros. Letter case of the prefix is ignored.
+std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name) {
+    if (name.size() <= prefix.size() ||
+        !SameTextIgnoringCase(name.substr(0, prefix.size()), prefix))
+        return std::nullopt;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt;
+    std::int64_t number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The entries of one section, indexed once. Counts in a definition can run
+// to hundreds of millions, so numbered keys are found from the entries that
+// exist rather than by looking up every number in turn.
+class SectionReader {
+  public:
+    SectionReader() = default; // a section that is absent: every key is absent
+
+    SectionReader(const MemIniFile& ini, std::string_view section) {
+        for (auto& [key, value] : ini.Entries(section))
+            values_[Lower(key)] = std::move(value); // a later duplicate wins
+    }
+
+    std::string Text(std::string_view key, std::string_view defaultText) const {
+        const std::string* value = Find(key);
+        return value ? *value : std::string(defaultText);
+    }
+
+    std::int32_t Integer(std::string_view key, std::int32_t defaultValue) const {
+        const std::string* value = Find(key);
+        return value ? ParseIntegerValue(*value).value_or(defaultValue) : defaultValue;
+    }
+
+    bool Bool(std::string_view key, bool defaultValue) const {
+        return Integer(key, defaultValue ? 1 : 0) != 0;
+    }
+
+    // An absent key converts its default text, so a bad default would fail
+    // just as a bad value does.
+    std::int32_t Hex(std::string_view key, std::string_view defaultText) const {
+        const std::string* value = Find(key);
+        return StrToInt("$" + (value ? *value : std::string(defaultText)));
+    }
+
+    // The numbers n in [first, last], ascending, for which some prefix + n is
+    // present.
+    std::vector<std::int64_t> PresentNumbers(std::initializer_list<std::string_view> prefixes,
+                                             std::int64_t first, std::int64_t last) const {
+        std::vector<std::int64_t> numbers;
+        for (const auto& entry : values_) {
+            for (std::string_view prefix : prefixes) {
+                const auto number = NumberAfter(prefix, entry.first);
+                if (number && *number >= first && *number <= last)
+                    numbers.push_back(*number);
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        return numbers;
+    }
+
+  private:
+    const std::string* Find(std::string_view key) const {
+        if (values_.empty())
+            return nullptr;
+        const auto it = values_.find(Lower(key));
+        return it == values_.end() ? nullptr : &it->second;
+    }
+
+    std::unordered_map<std::string, std::string> values_;
+};
+
+// Tile counts of numbered pieces are hexadecimal (default 0) in [General]
+// but integers (default 255) in a level section.
+enum class Place { General, Level };
+
+// Steps shared by [General] and level sections. Every value is stored before
+// the next key is read; absent numbered entries take their defaults, which
+// are the same whatever the number, in the same order a one-by-one walk
+// would write them.
+template <typename Table>
+void ReadPatternTable(const SectionReader& keys, Table& table, Place place) {
+    auto tileCount = [&](std::string_view key, std::string_view hexDefault) {
+        return place == Place::Level ? keys.Integer(key, 255) : keys.Hex(key, hexDefault);
+    };
+
+    table.NumberOfPatternTableLocations = keys.Hex("NumberOfPatternTableLocations", "0");
+    const std::int64_t count = table.NumberOfPatternTableLocations;
+    auto& locations = table.PatternTableLocations;
+    auto& tileCounts = table.PatternTableTileCounts;
+
+    if (count == 0) {
+        SizeArray(locations, 1);
+        SizeArray(tileCounts, 1);
+        locations[0] = keys.Hex(kLocationKey, "0");
+        if (locations[0] == 0)
+            locations[0] = keys.Hex(Numbered(kLocationKey, 1), "0");
+        tileCounts[0] = tileCount(Numbered(kTileCountKey, 1), "ff");
+        return;
+    }
+
+    SizeArray(locations, count);
+    SizeArray(tileCounts, count);
+    const std::int32_t locationDefault = StrToInt("$0");
+    const std::int32_t tileCountDefault = place == Place::Level ? 255 : StrToInt("$0");
+    // Pieces are numbered from 1; entry n - 1 holds piece n.
+    auto fillDefaults = [&](std::int64_t from, std::int64_t to) {
+        std::fill(locations.begin() + (from - 1), locations.begin() + (to - 1), locationDefault);
+        std::fill(tileCounts.begin() + (from - 1), tileCounts.begin() + (to - 1), tileCountDefault);
+    };
+    std::int64_t next = 1;
+    for (std::int64_t n : keys.PresentNumbers({kLocationKey, kTileCountKey}, 1, count)) {
+        fillDefaults(next, n);
+        locations[std::size_t(n - 1)] = keys.Hex(Numbered(kLocationKey, n), "0");
+        tileCounts[std::size_t(n - 1)] = tileCount(Numbered(kTileCountKey, n), "0");
+        next = n + 1;
+    }
+    fillDefaults(next, count + 1);
+}
+
+template <typename Table> void ReadManualBlocks(const SectionReader& keys, Table& table) {
+    SizeArray(table.ManualBlocks, table.NumberOfBlocksToLoad);
+    std::fill(table.ManualBlocks.begin(), table.ManualBlocks.end(), 0);
+    for (std::int64_t n :
+         keys.PresentNumbers({kManualBlockKey}, 0, std::int64_t(table.NumberOfBlocksToLoad) - 1))
+        table.ManualBlocks[std::size_t(n)] = keys.Integer(Numbered(kManualBlockKey, n), 0);
+}
+
+void ReadLevel(const SectionReader& keys, LevelsStr& level) {
+    level.LevelName = keys.Text("LevelName", "");
+    ReadPatternTable(keys, level, Place::Level);
+    level.TSADataLocation = keys.Hex("TSADataLocation", "0");
+    level.NumberOfBlocksToLoad = keys.Integer("NumberOfBlocksToLoad", 1);
+    level.ManuallySpecifyBlockLocations = keys.Bool("ManuallySpecifyBlockLocations", false);
+    if (level.ManuallySpecifyBlockLocations)
+        ReadManualBlocks(keys, level);
+}
+
+void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
+    const std::int64_t count = def.NumberOfLevels;
+    SizeArray(def.Levels, count);
+
+    std::vector<std::int64_t> present;
+    for (const std::string& name : ini.SectionNames()) {
+        const auto number = NumberAfter(kLevelSection, name);
+        if (number && *number < count)
+            present.push_back(*number);
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+
+    // A level without a section reads every key as its default.
+    const SectionReader absent;
+    std::int64_t next = 0;
+    for (std::int64_t n : present) {
+        for (; next < n; ++next)
+            ReadLevel(absent, def.Levels[std::size_t(next)]);
+        ReadLevel(SectionReader(ini, Numbered(kLevelSection, n)), def.Levels[std::size_t(n)]);
+        next = n + 1;
+    }
+    for (; next < count; ++next)
+        ReadLevel(absent, def.Levels[std::size_t(next)]);
+}
+
+} // namespace
+
+void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
+    const MemIniFile ini = MemIniFile::FromFile(fileName);
+    const SectionReader general(ini, kGeneral);
+
+    def.GameName = general.Text("GameName", "");
+    def.Format = general.Text("Format", "");
+    def.TSADataHeight = LowByte(general.Integer("TSADataHeight", 1));
+    def.TSADataWidth = LowByte(general.Integer("TSADataWidth", 1));
+    def.SkipBytesBeforeTSA = general.Integer("SkipBytesBeforeTSA", 0);
+    def.SkipBytesAfterTSA = general.Integer("SkipBytesAfterTSA", 0);
+    def.SkipBytesBetweenEachTSAByte = general.Integer("SkipBytesBetweenEachTSAByte", 0);
+    def.TSABlockSizeMultiplier = LowByte(general.Integer("TSABlockSizeMultiplier", 2));
+    def.PaletteByte1 = LowByte(general.Hex("PaletteByte1", "0F"));
+    def.PaletteByte2 = LowByte(general.Hex("PaletteByte2", "27"));
+    def.PaletteByte3 = LowByte(general.Hex("PaletteByte3", "02"));
+    def.PaletteByte4 = LowByte(general.Hex("PaletteByte4", "16"));
+    def.LoadColumnsFirst = general.Bool("LoadColumnsFirst", false);
+    def.DisableLightBulb = general.Bool("DisableLightBulb", false);
+    def.NumberOfBlocksToLoad = general.Integer("NumberOfBlocksToLoad", 1);
+    def.NumberOfLevels = general.Integer("NumberOfLevels", 0);
+
+    if (def.NumberOfLevels == 0) {
+        ReadPatternTable(general, def, Place::General);
+        def.TSADataLocation = general.Hex("TSADataLocation", "0");
+        def.ManuallySpecifyBlockLocations = general.Bool("ManuallySpecifyBlockLocations", false);
+        if (def.ManuallySpecifyBlockLocations)
+            ReadManualBlocks(general, def);
+    } else if (def.NumberOfLevels > 0) {
+        ReadLevels(ini, def);
+    }
+    // A negative NumberOfLevels reads nothing more; CurrentBlockCount and
+    // CurrentLevelOf then report no table at all.
+}
+
+void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def) {
+    MemIniFile ini = MemIniFile::FromFile(fileName);
+    ini.WriteString(kGeneral, "PaletteByte1", HexText(def.PaletteByte1, 2));
+    ini.WriteString(kGeneral, "PaletteByte2", HexText(def.PaletteByte2, 2));
+    ini.WriteString(kGeneral, "PaletteByte3", HexText(def.PaletteByte3, 2));
+    ini.WriteString(kGeneral, "PaletteByte4", HexText(def.PaletteByte4, 2));
+    ini.UpdateFile(fileName);
 }
 
 } // namespace quelmo

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -14,7 +15,7 @@ namespace quelmo {
 // as it is, nothing is re-encoded. Section names and keys match without
 // regard to ASCII letter case.
 class MemIniFile {
-public:
+  public:
     MemIniFile() = default;
 
     // Parses the bytes of a file's content.
@@ -37,6 +38,13 @@ public:
     // listed once per line).
     std::vector<std::string> Keys(std::string_view section) const;
 
+    // The entries (key, value) of the section that counts, in file order,
+    // duplicates included; a later one of the same key is the one that counts.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
+
+    // The names of all sections in file order, duplicates included.
+    std::vector<std::string> SectionNames() const;
+
     // Replaces the entry in its place, or adds it at the end of the section
     // that counts, or adds the section at the end.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
@@ -50,7 +58,7 @@ public:
     // the file on disk is left as it was.
     void UpdateFile(const QString& fileName) const;
 
-private:
+  private:
     struct Line {
         std::string key;   // empty for a line without "="
         std::string value; // the whole trimmed line when there is no "="

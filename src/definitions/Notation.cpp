@@ -1,1 +1,116 @@
 #include "definitions/Notation.h"
+
+#include "definitions/Error.h"
+
+namespace quelmo {
+
+namespace {
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// Hex digits only, at least one, at most 8 once leading zeros are dropped.
+// The 32 bits are taken as two's complement, so FFFFFFFF is -1.
+std::optional<std::int32_t> ParseHexDigits(std::string_view digits) {
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (char c : digits) {
+        const int d = HexDigitValue(c);
+        if (d < 0)
+            return std::nullopt;
+        if (significant == 0 && d == 0)
+            continue;
+        if (++significant > 8)
+            return std::nullopt;
+        value = (value << 4) | std::uint32_t(d);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int32_t> ParseDecimal(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    // Accumulate as a magnitude; -2147483648 is the one value whose magnitude
+    // exceeds INT32_MAX.
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t magnitude = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+} // namespace
+
+std::int32_t StrToInt(std::string_view text) {
+    if (!text.empty() && text.front() == '$') {
+        if (const auto value = ParseHexDigits(text.substr(1)))
+            return *value;
+    }
+    RaiseNotAnInteger(std::string(text));
+}
+
+std::optional<std::int32_t> ParseIntegerValue(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    if (text.front() == '$' || text.front() == 'x' || text.front() == 'X')
+        return ParseHexDigits(text.substr(1));
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return ParseHexDigits(text.substr(2));
+    return ParseDecimal(text);
+}
+
+std::string HexText(std::uint32_t value, int minDigits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string reversed;
+    do {
+        reversed.push_back(kDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    while (int(reversed.size()) < minDigits)
+        reversed.push_back('0');
+    return std::string(reversed.rbegin(), reversed.rend());
+}
+
+std::string_view TrimControl(std::string_view text) {
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && isControl(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isControl(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace quelmo

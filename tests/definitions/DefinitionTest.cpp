@@ -1,0 +1,513 @@
+#include "definitions/Definition.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <QDir>
+
+#include "definitions/Error.h"
+#include "support/TempDir.h"
+
+namespace quelmo {
+namespace {
+
+using quelmo::testing::ReadFileBytes;
+using quelmo::testing::TempDir;
+using ::testing::ElementsAre;
+using Ints = std::vector<std::int32_t>;
+
+// Loads `text` as a definition file into `def`; returns the error text, or
+// an empty text when the load finished.
+std::string LoadText(const std::string& text, TSADataFileStr& def) {
+    TempDir dir;
+    try {
+        LoadDefinitionFile(dir.Write("def.ini", text), def);
+    } catch (const QuelmoError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A record as an earlier definition with one table may have left it.
+TSADataFileStr OldRecord() {
+    TSADataFileStr def;
+    def.GameName = "old";
+    def.PaletteByte1 = def.PaletteByte2 = def.PaletteByte3 = def.PaletteByte4 = 0x11;
+    def.TSABlockSizeMultiplier = 9;
+    def.NumberOfLevels = 7;
+    def.TSADataHeight = def.TSADataWidth = 9;
+    def.NumberOfPatternTableLocations = 6;
+    def.PatternTableLocations = {101, 102, 103, 104, 105, 106};
+    def.PatternTableTileCounts = {201, 202, 203, 204, 205, 206};
+    def.TSADataLocation = 301;
+    def.NumberOfBlocksToLoad = 9;
+    def.ManuallySpecifyBlockLocations = true;
+    def.ManualBlocks = {401, 402};
+    LevelsStr level;
+    level.LevelName = "old level";
+    level.NumberOfPatternTableLocations = 3;
+    level.PatternTableLocations = {501, 502, 503};
+    level.PatternTableTileCounts = {601, 602, 603};
+    level.TSADataLocation = 701;
+    level.NumberOfBlocksToLoad = 9;
+    level.ManuallySpecifyBlockLocations = true;
+    level.ManualBlocks = {801, 802};
+    def.Levels = {level, level};
+    return def;
+}
+
+TEST(DefinitionTest, ReadsTheWorkedExample) {
+    TSADataFileStr def;
+    LoadDefinitionFile(QUELMO_TEST_DATA "/sample_quest.ini", def);
+
+    EXPECT_EQ(def.GameName, "Sample Quest");
+    EXPECT_EQ(def.TSADataHeight, 2);
+    EXPECT_EQ(def.TSADataWidth, 2);
+    EXPECT_EQ(def.TSABlockSizeMultiplier, 4);
+    EXPECT_EQ(def.PaletteByte1, 0x0F);
+    EXPECT_EQ(def.PaletteByte2, 0x16);
+    EXPECT_EQ(def.PaletteByte3, 0x27);
+    EXPECT_EQ(def.PaletteByte4, 0x30);
+    EXPECT_FALSE(def.LoadColumnsFirst);
+    EXPECT_EQ(def.NumberOfBlocksToLoad, 1);
+    EXPECT_EQ(def.NumberOfLevels, 2);
+    // One-table fields are not read in a definition with levels.
+    EXPECT_TRUE(def.PatternTableLocations.empty());
+    ASSERT_EQ(def.Levels.size(), 2u);
+
+    const LevelsStr& forest = def.Levels[0];
+    EXPECT_EQ(forest.LevelName, "Forest");
+    EXPECT_EQ(forest.NumberOfPatternTableLocations, 2);
+    EXPECT_THAT(forest.PatternTableLocations, ElementsAre(0x810, 0xA10));
+    EXPECT_THAT(forest.PatternTableTileCounts, ElementsAre(128, 128));
+    EXPECT_EQ(forest.TSADataLocation, 0x410);
+    EXPECT_EQ(forest.NumberOfBlocksToLoad, 64);
+    EXPECT_FALSE(forest.ManuallySpecifyBlockLocations);
+
+    const LevelsStr& cave = def.Levels[1];
+    EXPECT_EQ(cave.LevelName, "Cave");
+    EXPECT_EQ(cave.NumberOfPatternTableLocations, 0);
+    EXPECT_THAT(cave.PatternTableLocations, ElementsAre(0xC10));
+    EXPECT_THAT(cave.PatternTableTileCounts, ElementsAre(255));
+    EXPECT_EQ(cave.TSADataLocation, 0);
+    EXPECT_EQ(cave.NumberOfBlocksToLoad, 3);
+    EXPECT_TRUE(cave.ManuallySpecifyBlockLocations);
+    EXPECT_THAT(cave.ManualBlocks, ElementsAre(0x510, 0x530, 336));
+}
+
+struct ValueCase {
+    std::string name;
+    std::string text;
+    std::function<std::int64_t(const TSADataFileStr&)> field;
+    std::int64_t expected;
+};
+
+class DefinitionValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(DefinitionValueTest, ReadsTheField) {
+    TSADataFileStr def;
+    ASSERT_EQ(LoadText(GetParam().text, def), "");
+    EXPECT_EQ(GetParam().field(def), GetParam().expected);
+}
+
+std::int64_t Palette1(const TSADataFileStr& d) {
+    return d.PaletteByte1;
+}
+std::int64_t Blocks(const TSADataFileStr& d) {
+    return d.NumberOfBlocksToLoad;
+}
+std::int64_t Columns(const TSADataFileStr& d) {
+    return d.LoadColumnsFirst;
+}
+std::int64_t Piece(const TSADataFileStr& d, std::size_t i) {
+    return d.PatternTableLocations.at(i);
+}
+std::int64_t Tiles(const TSADataFileStr& d, std::size_t i) {
+    return d.PatternTableTileCounts.at(i);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Definition, DefinitionValueTest,
+    ::testing::Values(
+        ValueCase{"PaletteAbsent", "[General]\n", Palette1, 0x0F},
+        ValueCase{"PaletteLow8Bits", "[General]\nPaletteByte1=1FF\n", Palette1, 0xFF},
+        ValueCase{"HeightLow8Bits", "[General]\nTSADataHeight=258\n",
+                  [](const auto& d) { return d.TSADataHeight; }, 2},
+        ValueCase{"ZoomMinusOne", "[General]\nTSABlockSizeMultiplier=-1\n",
+                  [](const auto& d) { return d.TSABlockSizeMultiplier; }, 255},
+        ValueCase{"SkipNegative", "[General]\nSkipBytesAfterTSA=-4\n",
+                  [](const auto& d) { return d.SkipBytesAfterTSA; }, -4},
+        ValueCase{"Blocks0x", "[General]\nNumberOfBlocksToLoad=0x40\n", Blocks, 64},
+        ValueCase{"BlocksDollar", "[General]\nNumberOfBlocksToLoad=$40\n", Blocks, 64},
+        ValueCase{"BlocksSuffixIsMalformed", "[General]\nNumberOfBlocksToLoad=40h\n", Blocks, 1},
+        ValueCase{"BlocksEmpty", "[General]\nNumberOfBlocksToLoad=\n", Blocks, 1},
+        ValueCase{"BoolWord", "[General]\nLoadColumnsFirst=True\n", Columns, 0},
+        ValueCase{"BoolTwo", "[General]\nLoadColumnsFirst=2\n", Columns, 1},
+        ValueCase{"BoolMinusOne", "[General]\nLoadColumnsFirst=-1\n", Columns, 1},
+        ValueCase{"LaterKeyWins", "[General]\nPaletteByte1=01\npalettebyte1=02\n", Palette1, 2},
+        ValueCase{"NoSectionLineWithTrailingText",
+                  "[General]\nPaletteByte1=01\n[General] ; main\nPaletteByte1=02\n", Palette1, 2},
+        ValueCase{"SixteenPieces",
+                  "[General]\nNumberOfPatternTableLocations=10\nPatternTableLocation16=20\n",
+                  [](const auto& d) { return Piece(d, 15); }, 0x20},
+        ValueCase{"MissingTileCountOfNumberedPiece",
+                  "[General]\nNumberOfPatternTableLocations=10\nPatternTableLocation16=20\n",
+                  [](const auto& d) { return Tiles(d, 15); }, 0},
+        ValueCase{"PieceNumbersAreDecimal",
+                  "[General]\nNumberOfPatternTableLocations=A\nPatternTableLocation10=ABC\n",
+                  [](const auto& d) { return Piece(d, 9); }, 0xABC},
+        ValueCase{"PieceNumberWithLeadingZeroIsAnotherKey",
+                  "[General]\nNumberOfPatternTableLocations=1\nPatternTableLocation01=ABC\n",
+                  [](const auto& d) { return Piece(d, 0); }, 0},
+        ValueCase{"GeneralTileCountIsHex",
+                  "[General]\nNumberOfPatternTableLocations=1\nPatternTableNumberOfTiles1=80\n",
+                  [](const auto& d) { return Tiles(d, 0); }, 128},
+        ValueCase{"LevelTileCountIsInteger",
+                  "[General]\nNumberOfLevels=1\n[Level0]\nNumberOfPatternTableLocations=1\n"
+                  "PatternTableNumberOfTiles1=80\n",
+                  [](const auto& d) { return d.Levels.at(0).PatternTableTileCounts.at(0); }, 80},
+        ValueCase{"LevelMissingTileCount",
+                  "[General]\nNumberOfLevels=1\n[Level0]\nNumberOfPatternTableLocations=2\n",
+                  [](const auto& d) { return d.Levels.at(0).PatternTableTileCounts.at(1); }, 255},
+        ValueCase{"SinglePieceFallsBackToNumberOne",
+                  "[General]\nPatternTableLocation=0\nPatternTableLocation1=810\n",
+                  [](const auto& d) { return Piece(d, 0); }, 0x810},
+        ValueCase{"SinglePieceFirstKeyWins",
+                  "[General]\nPatternTableLocation=5\nPatternTableLocation1=810\n",
+                  [](const auto& d) { return Piece(d, 0); }, 5},
+        ValueCase{"SinglePieceTileCountHex", "[General]\nPatternTableNumberOfTiles1=80\n",
+                  [](const auto& d) { return Tiles(d, 0); }, 128},
+        ValueCase{"LevelKeyNotTakenFromGeneral",
+                  "[General]\nNumberOfLevels=1\nNumberOfBlocksToLoad=5\n[Level0]\n",
+                  [](const auto& d) { return d.Levels.at(0).NumberOfBlocksToLoad; }, 1},
+        ValueCase{"LevelSectionNameIgnoresCase",
+                  "[General]\nNumberOfLevels=1\n[level0]\nNumberOfBlocksToLoad=5\n",
+                  [](const auto& d) { return d.Levels.at(0).NumberOfBlocksToLoad; }, 5},
+        ValueCase{"ManualBlockOutsideCountIgnored",
+                  "[General]\nNumberOfBlocksToLoad=2\nManuallySpecifyBlockLocations=1\n"
+                  "ManualBlock1=7\nManualBlock2=8\nManualBlock01=9\n",
+                  [](const auto& d) { return d.ManualBlocks.at(1) * 100 + d.ManualBlocks.size(); },
+                  702}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(DefinitionTest, NamesIgnoreCaseAndKeepTheirBytes) {
+    TSADataFileStr def;
+    ASSERT_EQ(LoadText("[general]\ngamename=Caf\xE9 Quest\n", def), "");
+    EXPECT_EQ(def.GameName, "Caf\xE9 Quest");
+}
+
+class DefinitionDefaultsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DefinitionDefaultsTest, GiveTheOneTableDefinition) {
+    TSADataFileStr def;
+    if (GetParam() == "missing") {
+        TempDir dir;
+        LoadDefinitionFile(dir.Path("missing.ini"), def);
+    } else {
+        ASSERT_EQ(LoadText(GetParam(), def), "");
+    }
+    EXPECT_EQ(def.GameName, "");
+    EXPECT_EQ(def.PaletteByte1, 0x0F);
+    EXPECT_EQ(def.PaletteByte2, 0x27);
+    EXPECT_EQ(def.PaletteByte3, 0x02);
+    EXPECT_EQ(def.PaletteByte4, 0x16);
+    EXPECT_EQ(def.TSADataHeight, 1);
+    EXPECT_EQ(def.TSADataWidth, 1);
+    EXPECT_EQ(def.TSABlockSizeMultiplier, 2);
+    EXPECT_EQ(def.NumberOfBlocksToLoad, 1);
+    EXPECT_EQ(def.NumberOfLevels, 0);
+    EXPECT_EQ(def.NumberOfPatternTableLocations, 0);
+    EXPECT_THAT(def.PatternTableLocations, ElementsAre(0));
+    EXPECT_THAT(def.PatternTableTileCounts, ElementsAre(255));
+    EXPECT_EQ(def.TSADataLocation, 0);
+    EXPECT_FALSE(def.ManuallySpecifyBlockLocations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Definition, DefinitionDefaultsTest,
+                         ::testing::Values("missing", "", "[Other]\nGameName=X\n"));
+
+struct FailureCase {
+    std::string name;
+    std::string text;
+    std::string error;
+    std::function<void(const TSADataFileStr&)> check; // what is new, what is old
+};
+
+class DefinitionFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DefinitionFailureTest, StopsWithEarlierFieldsNewAndLaterOld) {
+    TSADataFileStr def = OldRecord();
+    EXPECT_EQ(LoadText(GetParam().text, def), GetParam().error);
+    GetParam().check(def);
+}
+
+std::string NotAnInteger(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
+
+const std::string kHead = "[General]\nGameName=new\nTSABlockSizeMultiplier=4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Definition, DefinitionFailureTest,
+    ::testing::Values(
+        FailureCase{"EmptyPaletteByte", kHead + "PaletteByte1=\n", NotAnInteger("$"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.GameName, "new");
+                        EXPECT_EQ(d.TSABlockSizeMultiplier, 4);
+                        EXPECT_EQ(d.PaletteByte1, 0x11);
+                        EXPECT_EQ(d.PaletteByte2, 0x11);
+                        EXPECT_EQ(d.NumberOfLevels, 7);
+                    }},
+        FailureCase{"PrefixedPaletteByte", kHead + "PaletteByte1=0x0F\n", NotAnInteger("$0x0F"),
+                    [](const auto& d) { EXPECT_EQ(d.PaletteByte1, 0x11); }},
+        FailureCase{"TrailingComment", kHead + "PaletteByte1=0F ; black\n",
+                    NotAnInteger("$0F ; black"),
+                    [](const auto& d) { EXPECT_EQ(d.PaletteByte1, 0x11); }},
+        FailureCase{"SignedThirdByte", kHead + "PaletteByte2=20\nPaletteByte3=-1\n",
+                    NotAnInteger("$-1"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.PaletteByte1, 0x0F);
+                        EXPECT_EQ(d.PaletteByte2, 0x20);
+                        EXPECT_EQ(d.PaletteByte3, 0x11);
+                        EXPECT_EQ(d.PaletteByte4, 0x11);
+                        EXPECT_EQ(d.NumberOfBlocksToLoad, 9);
+                    }},
+        FailureCase{"NineDigits", kHead + "PaletteByte4=123456789\n", NotAnInteger("$123456789"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.PaletteByte3, 0x02);
+                        EXPECT_EQ(d.PaletteByte4, 0x11);
+                    }},
+        FailureCase{"BadCount", kHead + "NumberOfBlocksToLoad=5\nNumberOfPatternTableLocations=G\n",
+                    NotAnInteger("$G"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.NumberOfBlocksToLoad, 5);
+                        EXPECT_EQ(d.NumberOfLevels, 0);
+                        EXPECT_EQ(d.NumberOfPatternTableLocations, 6);
+                        EXPECT_EQ(d.PatternTableLocations, (Ints{101, 102, 103, 104, 105, 106}));
+                    }},
+        // Pieces 1 to 3 come from defaults, piece 4 fails: entries from index 3
+        // on keep what they held, counts included.
+        FailureCase{"BadNumberedPiece",
+                    kHead + "NumberOfPatternTableLocations=5\nPatternTableLocation2=20\n"
+                            "PatternTableLocation4=zz\nPatternTableNumberOfTiles4=1\n",
+                    NotAnInteger("$zz"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.NumberOfPatternTableLocations, 5);
+                        EXPECT_EQ(d.PatternTableLocations, (Ints{0, 0x20, 0, 104, 105}));
+                        EXPECT_EQ(d.PatternTableTileCounts, (Ints{0, 0, 0, 204, 205}));
+                        EXPECT_EQ(d.TSADataLocation, 301);
+                    }},
+        FailureCase{"BadNumberedTileCount",
+                    kHead + "NumberOfPatternTableLocations=3\nPatternTableLocation2=20\n"
+                            "PatternTableNumberOfTiles2=-5\n",
+                    NotAnInteger("$-5"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.PatternTableLocations, (Ints{0, 0x20, 103}));
+                        EXPECT_EQ(d.PatternTableTileCounts, (Ints{0, 202, 203}));
+                    }},
+        FailureCase{"BadSinglePieceFallback",
+                    kHead + "PatternTableLocation=0\nPatternTableLocation1=$1\n",
+                    NotAnInteger("$$1"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.NumberOfPatternTableLocations, 0);
+                        EXPECT_EQ(d.PatternTableLocations, Ints{0});
+                        EXPECT_EQ(d.PatternTableTileCounts, Ints{201});
+                    }},
+        FailureCase{"BadDataLocation",
+                    kHead + "TSADataLocation=4 10\nManuallySpecifyBlockLocations=0\n",
+                    NotAnInteger("$4 10"),
+                    [](const auto& d) {
+                        EXPECT_EQ(d.PatternTableLocations, Ints{0});
+                        EXPECT_EQ(d.TSADataLocation, 301);
+                        EXPECT_TRUE(d.ManuallySpecifyBlockLocations);
+                    }},
+        FailureCase{"BadLevelValue",
+                    kHead + "NumberOfLevels=3\n[Level1]\nLevelName=L1\nTSADataLocation=-\n"
+                            "NumberOfBlocksToLoad=5\n[Level2]\nLevelName=L2\n",
+                    NotAnInteger("$-"),
+                    [](const auto& d) {
+                        ASSERT_EQ(d.Levels.size(), 3u);
+                        EXPECT_EQ(d.Levels[0].LevelName, "");
+                        EXPECT_EQ(d.Levels[0].NumberOfBlocksToLoad, 1);
+                        EXPECT_EQ(d.Levels[1].LevelName, "L1");
+                        EXPECT_EQ(d.Levels[1].PatternTableTileCounts, Ints{255});
+                        EXPECT_EQ(d.Levels[1].TSADataLocation, 701);
+                        EXPECT_EQ(d.Levels[1].NumberOfBlocksToLoad, 9);
+                        EXPECT_EQ(d.Levels[2].LevelName, "");
+                    }},
+        // Negative counts are stored, then sizing fails and the arrays stay.
+        FailureCase{"NegativePieceCount", kHead + "NumberOfPatternTableLocations=80000000\n",
+                    "Range check error",
+                    [](const auto& d) {
+                        EXPECT_EQ(d.NumberOfPatternTableLocations, INT32_MIN);
+                        EXPECT_EQ(d.PatternTableLocations, (Ints{101, 102, 103, 104, 105, 106}));
+                        EXPECT_EQ(d.PatternTableTileCounts, (Ints{201, 202, 203, 204, 205, 206}));
+                        EXPECT_EQ(d.TSADataLocation, 301);
+                    }},
+        FailureCase{"NegativeManualBlockCount",
+                    kHead + "NumberOfBlocksToLoad=-1\nTSADataLocation=10\n"
+                            "ManuallySpecifyBlockLocations=1\n",
+                    "Range check error",
+                    [](const auto& d) {
+                        EXPECT_EQ(d.NumberOfBlocksToLoad, -1);
+                        EXPECT_EQ(d.TSADataLocation, 0x10);
+                        EXPECT_EQ(d.ManualBlocks, (Ints{401, 402}));
+                    }},
+        FailureCase{"NegativeLevelPieceCount",
+                    kHead + "NumberOfLevels=1\n[Level0]\nNumberOfPatternTableLocations=FFFFFFFF\n",
+                    "Range check error",
+                    [](const auto& d) {
+                        ASSERT_EQ(d.Levels.size(), 1u);
+                        EXPECT_EQ(d.Levels[0].NumberOfPatternTableLocations, -1);
+                        EXPECT_EQ(d.Levels[0].PatternTableLocations, (Ints{501, 502, 503}));
+                    }},
+        // 512 Mi entries of 4 bytes reach the 2 GB limit.
+        FailureCase{"PieceArrayOf2GB", kHead + "NumberOfPatternTableLocations=20000000\n",
+                    "Range check error",
+                    [](const auto& d) {
+                        EXPECT_EQ(d.NumberOfPatternTableLocations, 0x20000000);
+                        EXPECT_EQ(d.PatternTableLocations.size(), 6u);
+                    }},
+        FailureCase{"MostLevels", kHead + "NumberOfLevels=2147483647\n", "Range check error",
+                    [](const auto& d) {
+                        EXPECT_EQ(d.NumberOfLevels, 2147483647);
+                        EXPECT_EQ(d.Levels.size(), 2u);
+                    }}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(DefinitionTest, UnreadableFileLeavesTheRecord) {
+    TempDir dir;
+    const QString path = dir.Path("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(path));
+    TSADataFileStr def = OldRecord();
+    try {
+        LoadDefinitionFile(path, def);
+        FAIL() << "no error";
+    } catch (const QuelmoError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.toStdString());
+    }
+    EXPECT_EQ(def.GameName, "old");
+}
+
+TEST(DefinitionTest, AbsentLevelSectionReadsDefaultsAndKeepsManualBlocks) {
+    TSADataFileStr def = OldRecord();
+    ASSERT_EQ(LoadText("[General]\nNumberOfLevels=3\n[Level0]\nLevelName=A\n[Level2]\n"
+                       "LevelName=C\nManuallySpecifyBlockLocations=1\nNumberOfBlocksToLoad=2\n"
+                       "ManualBlock1=5\n",
+                       def),
+              "");
+    ASSERT_EQ(def.Levels.size(), 3u);
+    const LevelsStr& absent = def.Levels[1];
+    EXPECT_EQ(absent.LevelName, "");
+    EXPECT_EQ(absent.NumberOfPatternTableLocations, 0);
+    EXPECT_EQ(absent.PatternTableLocations, Ints{0});
+    EXPECT_EQ(absent.PatternTableTileCounts, Ints{255});
+    EXPECT_EQ(absent.TSADataLocation, 0);
+    EXPECT_EQ(absent.NumberOfBlocksToLoad, 1);
+    EXPECT_FALSE(absent.ManuallySpecifyBlockLocations);
+    // Not read while the switch is off, so the earlier blocks stay.
+    EXPECT_EQ(absent.ManualBlocks, (Ints{801, 802}));
+    // A manual level replaces every entry, also the absent ones.
+    EXPECT_EQ(def.Levels[2].LevelName, "C");
+    EXPECT_EQ(def.Levels[2].ManualBlocks, (Ints{0, 5}));
+}
+
+TEST(DefinitionTest, ModesLeaveWhatTheyDoNotRead) {
+    TSADataFileStr def = OldRecord();
+    ASSERT_EQ(LoadText("[General]\nNumberOfLevels=0\n", def), "");
+    EXPECT_EQ(def.Levels.size(), 2u);
+    EXPECT_EQ(def.Levels[0].LevelName, "old level");
+    EXPECT_EQ(CurrentBlockCount(def, 0), 1);
+
+    def = OldRecord();
+    ASSERT_EQ(LoadText("[General]\nNumberOfLevels=-1\nTSADataLocation=zz\n[Level0]\n", def), "");
+    EXPECT_EQ(def.NumberOfLevels, -1);
+    EXPECT_EQ(def.TSADataLocation, 301);
+    EXPECT_EQ(def.Levels[0].LevelName, "old level");
+    EXPECT_EQ(CurrentBlockCount(def, 0), 0);
+    EXPECT_EQ(CurrentLevelOf(def, 0), nullptr);
+}
+
+// Counts run to hundreds of millions; absent numbered keys must cost nothing
+// per number, even in a section with many lines.
+TEST(DefinitionTest, HugeCountsLoadPromptly) {
+    std::string text = "[General]\nNumberOfPatternTableLocations=1000000\n"
+                       "NumberOfBlocksToLoad=16777216\nManuallySpecifyBlockLocations=1\n";
+    for (int i = 1; i <= 3000; ++i) {
+        text += "PatternTableLocation" + std::to_string(i * 5000) + "=" + std::to_string(i) + "\n";
+        text += "ManualBlock" + std::to_string(i * 5000) + "=" + std::to_string(i) + "\n";
+    }
+    text += "PatternTableNumberOfTiles16777216=80\nManualBlock16777215=77\n";
+
+    TSADataFileStr def = OldRecord();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(LoadText(text, def), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+
+    ASSERT_EQ(def.PatternTableLocations.size(), 16777216u);
+    ASSERT_EQ(def.PatternTableTileCounts.size(), 16777216u);
+    EXPECT_EQ(def.PatternTableLocations[0], 0);
+    EXPECT_EQ(def.PatternTableLocations[4999], 0x1);
+    EXPECT_EQ(def.PatternTableLocations[5000], 0);
+    EXPECT_EQ(def.PatternTableLocations[14999999], 0x3000);
+    EXPECT_EQ(def.PatternTableTileCounts[16777215], 0x80);
+    ASSERT_EQ(def.ManualBlocks.size(), 16777216u);
+    EXPECT_EQ(def.ManualBlocks[0], 0);
+    EXPECT_EQ(def.ManualBlocks[1], 0);
+    EXPECT_EQ(def.ManualBlocks[5000], 1);
+    EXPECT_EQ(def.ManualBlocks[16777215], 77);
+}
+
+TEST(DefinitionTest, PaletteSaveRewritesTheFile) {
+    TempDir dir;
+    const QString path =
+        dir.Write("def.ini", "; Sample Quest\n[General]\nGameName = Sample Quest\n\n"
+                             "PaletteByte1 = 0f\n; colours\nPaletteByte3=27\n[Level0]\n"
+                             "LevelName=Forest\n");
+    TSADataFileStr def;
+    def.PaletteByte1 = 0x0F;
+    def.PaletteByte2 = 0x3A;
+    def.PaletteByte3 = 0x00;
+    def.PaletteByte4 = 0xFF;
+    SavePaletteConfig(path, def);
+    EXPECT_EQ(ReadFileBytes(path), "[General]\r\nGameName=Sample Quest\r\nPaletteByte1=0F\r\n"
+                                   "PaletteByte3=00\r\nPaletteByte2=3A\r\nPaletteByte4=FF\r\n"
+                                   "\r\n[Level0]\r\nLevelName=Forest\r\n\r\n");
+
+    TSADataFileStr reread;
+    LoadDefinitionFile(path, reread);
+    EXPECT_EQ(reread.PaletteByte2, 0x3A);
+    EXPECT_EQ(reread.PaletteByte4, 0xFF);
+}
+
+TEST(DefinitionTest, PaletteSaveCreatesAMissingFile) {
+    TempDir dir;
+    TSADataFileStr def;
+    def.PaletteByte1 = 0x0F;
+    def.PaletteByte2 = 0x27;
+    def.PaletteByte3 = 0x02;
+    def.PaletteByte4 = 0x16;
+    SavePaletteConfig(dir.Path("new.ini"), def);
+    EXPECT_EQ(ReadFileBytes(dir.Path("new.ini")), "[General]\r\nPaletteByte1=0F\r\n"
+                                                  "PaletteByte2=27\r\nPaletteByte3=02\r\n"
+                                                  "PaletteByte4=16\r\n\r\n");
+}
+
+TEST(DefinitionTest, PaletteSaveOfAnUnreadableFileCannotOpenIt) {
+    TempDir dir;
+    const QString path = dir.Path("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(path));
+    try {
+        SavePaletteConfig(path, TSADataFileStr{});
+        FAIL() << "no error";
+    } catch (const QuelmoError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.toStdString());
+    }
+}
+
+} // namespace
+} // namespace quelmo
