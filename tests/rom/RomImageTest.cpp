@@ -1,0 +1,265 @@
+#include "rom/RomImage.h"
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "definitions/Error.h"
+#include "support/TempDir.h"
+
+namespace quelmo {
+namespace {
+
+// Names each case of a parameterised test after its `name` field.
+struct CaseName {
+    template <typename P> std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+        return p.param.name;
+    }
+};
+
+using quelmo::testing::ReadFileBytes;
+using quelmo::testing::TempDir;
+using quelmo::testing::WriteFileBytes;
+
+std::string Pattern(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed + (i >> 8)) & 0xFF);
+    return bytes;
+}
+
+RomImage AsImage(const std::string& bytes) {
+    return RomImage(bytes.begin(), bytes.end());
+}
+
+std::string AsBytes(const RomImage& image) {
+    return std::string(image.begin(), image.end());
+}
+
+// Runs `action`, which must raise a QuelmoError, and returns its text.
+template <typename F> std::string ErrorText(F&& action) {
+    try {
+        action();
+    } catch (const QuelmoError& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "no error raised";
+    return {};
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::size_t size;
+};
+
+class RomRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+// A file of n bytes loads as exactly n bytes, and saving it again reproduces
+// the file, header included.
+TEST_P(RomRoundTrip, LoadThenSaveReproducesTheFile) {
+    TempDir dir;
+    std::string bytes = Pattern(GetParam().size, 3);
+    if (bytes.size() >= 16)
+        bytes.replace(0, 4, "NES\x1A");
+    const QString source = dir.Write("game.nes", bytes);
+
+    RomImage rom = AsImage("stale");
+    LoadRomFile(source, rom);
+    ASSERT_EQ(rom.size(), bytes.size());
+    EXPECT_EQ(AsBytes(rom), bytes);
+
+    const QString copy = dir.Path("copy.nes");
+    SaveRomFile(copy, rom);
+    EXPECT_EQ(ReadFileBytes(copy), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RomRoundTrip,
+                         ::testing::Values(RoundTripCase{"Empty", 0}, RoundTripCase{"OneByte", 1},
+                                           RoundTripCase{"HeaderOnly", 16},
+                                           RoundTripCase{"Small", 16 + 0x4000 + 0x2000},
+                                           RoundTripCase{"Large", 16 + 0x40000 + 0x20000 + 5}),
+                         CaseName());
+
+TEST(RomImage, EachLoadReplacesTheWholeImage) {
+    TempDir dir;
+    const std::string longer = Pattern(5000, 1);
+    const std::string shorter = Pattern(40, 2);
+    RomImage rom;
+    LoadRomFile(dir.Write("long.nes", longer), rom);
+    LoadRomFile(dir.Write("short.nes", shorter), rom);
+    EXPECT_EQ(AsBytes(rom), shorter);
+    LoadRomFile(dir.Write("long2.nes", longer), rom);
+    EXPECT_EQ(AsBytes(rom), longer);
+}
+
+// A pipe reports no size, so the image must come from reading to the end.
+TEST(RomImage, LoadsAFileWhoseSizeIsNotKnownInAdvance) {
+    TempDir dir;
+    const QString fifo = dir.Path("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::string bytes = Pattern(300000, 9);
+    std::thread writer([&] { WriteFileBytes(fifo, bytes); });
+    RomImage rom;
+    LoadRomFile(fifo, rom);
+    writer.join();
+    EXPECT_EQ(AsBytes(rom), bytes);
+}
+
+struct FailedLoadCase {
+    const char* name;
+    // Returns the path to load; empty to skip the case on this machine.
+    QString (*path)(const TempDir& dir);
+    bool textHasName;
+    const char* text;
+};
+
+class RomFailedLoad : public ::testing::TestWithParam<FailedLoadCase> {};
+
+TEST_P(RomFailedLoad, RaisesAndKeepsThePreviousImage) {
+    TempDir dir;
+    const QString path = GetParam().path(dir);
+    if (path.isEmpty())
+        GTEST_SKIP() << "no such file on this machine";
+    const RomImage previous = AsImage(Pattern(64, 5));
+    RomImage rom = previous;
+    const std::string expected =
+        GetParam().textHasName ? GetParam().text + path.toStdString() : GetParam().text;
+    EXPECT_EQ(ErrorText([&] { LoadRomFile(path, rom); }), expected);
+    EXPECT_EQ(rom, previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RomFailedLoad,
+    ::testing::Values(FailedLoadCase{"MissingFile",
+                                     [](const TempDir& d) { return d.Path("absent.nes"); }, true,
+                                     "Cannot open file "},
+                      FailedLoadCase{"Directory",
+                                     [](const TempDir& d) {
+                                         QDir().mkpath(d.Path("folder.nes"));
+                                         return d.Path("folder.nes");
+                                     },
+                                     true, "Cannot open file "},
+                      // Reading the start of a process's own address space fails with an I/O
+                      // error after a successful open: a real read failure, also for root.
+                      FailedLoadCase{"ReadFails",
+                                     [](const TempDir&) {
+                                         QFile probe("/proc/self/mem");
+                                         return probe.open(QIODevice::ReadOnly)
+                                                    ? QString("/proc/self/mem")
+                                                    : QString();
+                                     },
+                                     false, "Stream read error"}),
+    CaseName());
+
+TEST(RomImage, SavingAnEmptyImageWritesAnEmptyFile) {
+    TempDir dir;
+    const QString path = dir.Write("game.nes", Pattern(100, 1));
+    SaveRomFile(path, RomImage{});
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(ReadFileBytes(path), "");
+}
+
+TEST(RomImage, SaveKeepsTheFilesPermissions) {
+    TempDir dir;
+    const QString path = dir.Write("game.nes", Pattern(100, 1));
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(chmod(native.constData(), 0640), 0);
+    SaveRomFile(path, AsImage(Pattern(200, 2)));
+    EXPECT_EQ(ReadFileBytes(path), Pattern(200, 2));
+    struct stat info {};
+    ASSERT_EQ(stat(native.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+struct FailedCreateCase {
+    const char* name;
+    // Prepares the folder and returns the target path.
+    QString (*prepare)(const TempDir& dir);
+};
+
+class RomFailedCreate : public ::testing::TestWithParam<FailedCreateCase> {};
+
+TEST_P(RomFailedCreate, RaisesCannotCreateFileAndLeavesTheFolderAsItWas) {
+    TempDir dir;
+    const QString path = GetParam().prepare(dir);
+    const QStringList before = QDir(dir.Path("")).entryList(QDir::AllEntries | QDir::Hidden);
+    EXPECT_EQ(ErrorText([&] { SaveRomFile(path, AsImage(Pattern(50, 1))); }),
+              "Cannot create file " + path.toStdString());
+    EXPECT_EQ(QDir(dir.Path("")).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RomFailedCreate,
+                         ::testing::Values(FailedCreateCase{"MissingParentFolder",
+                                                            [](const TempDir& d) {
+                                                                return d.Path("no/such/game.nes");
+                                                            }},
+                                           FailedCreateCase{"TargetIsAFolder",
+                                                            [](const TempDir& d) {
+                                                                QDir().mkpath(d.Path("game.nes"));
+                                                                return d.Path("game.nes");
+                                                            }}),
+                         CaseName());
+
+// Limits the size of files this process may write, which also binds root.
+// The signal a write past the limit raises is ignored so that the write just
+// fails.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool Active() const { return active_; }
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+TEST(RomImage, FailedWriteLeavesTheFileByteIdentical) {
+    TempDir dir;
+    const std::string original = Pattern(1000, 4);
+    const QString path = dir.Write("game.nes", original);
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(ErrorText([&] { SaveRomFile(path, AsImage(Pattern(100000, 8))); }),
+                  "Stream write error");
+    }
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_EQ(QDir(dir.Path("")).entryList(QDir::Files | QDir::Hidden), QStringList{"game.nes"});
+}
+
+// Root ignores folder permissions, so this case only runs for other users.
+TEST(RomImage, SaveInAReadOnlyFolderLeavesTheFileByteIdentical) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    TempDir dir;
+    const std::string original = Pattern(300, 6);
+    const QString path = dir.Write("game.nes", original);
+    const QString folder = dir.Path("");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const std::string text = ErrorText([&] { SaveRomFile(path, AsImage(Pattern(300, 7))); });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(text, "Cannot create file " + path.toStdString());
+    EXPECT_EQ(ReadFileBytes(path), original);
+}
+
+} // namespace
+} // namespace quelmo
