@@ -24,7 +24,7 @@ public:
         QString filter;
     };
 
-    std::deque<std::optional<QString>> answers; // next file choices; nullopt = Cancel
+    std::deque<QString> answers; // next file choices; a null QString is Cancel
     std::vector<Request> requests;
     QStringList errors;
     QStringList messages;
@@ -37,8 +37,10 @@ public:
             ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
             return std::nullopt;
         }
-        auto answer = answers.front();
+        const QString answer = answers.front();
         answers.pop_front();
+        if (answer.isNull())
+            return std::nullopt;
         return answer;
     }
     void ShowError(QWidget*, const QString& text) override { errors.append(text); }

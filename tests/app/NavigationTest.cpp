@@ -1,9 +1,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "FakeDialogs.h"
+#include "views/BlockView.h"
 #include "views/ImageView.h"
 
 namespace quelmo::testing {
@@ -15,10 +17,9 @@ protected:
         EXPECT_EQ(window->CurrentBlock, block);
         EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: " + BlockNumberText(block));
         EXPECT_EQ(window->cbBlock->currentIndex(), block);
-        // Block b holds tiles 4b..4b+3; its top-left tile decides pixel (0, 0).
-        const auto& blockData = window->TSABlocks[std::size_t(block)].Data;
-        EXPECT_EQ(blockData[0][0], window->RomData[std::size_t(window->TSADataFile.TSADataLocation +
-                                                               4 * block)]);
+        EXPECT_EQ(window->imgTSABlock->Image(),
+                  ToQImage(ComposeBlock(window->TSABlocks[std::size_t(block)],
+                                        window->PatternStrip.get())));
     }
 
     // Key releases reach the window through the focused control, as typing does.

@@ -4,6 +4,7 @@
 #include "FakeDialogs.h"
 #include "nes/NesPalette.h"
 #include "views/ImageView.h"
+#include "views/PaletteEditor.h"
 
 namespace quelmo::testing {
 namespace {
@@ -31,10 +32,10 @@ protected:
 
 TEST_F(PaletteEditorTest, TypingRecoloursEveryView) {
     const struct {
-        Qt::Key key;
+        char key;
         const char* text;
         int byte;
-    } steps[] = {{Qt::Key_1, "1", 0x01}, {Qt::Key_F, "1F", 0x1F}, {Qt::Key_2, "1F", 0x1F}};
+    } steps[] = {{'1', "1", 0x01}, {'F', "1F", 0x1F}, {'2', "1F", 0x1F}};
     for (const auto& step : steps) {
         QTest::keyClick(box, step.key);
         SCOPED_TRACE(step.text);
@@ -118,7 +119,7 @@ TEST_F(PaletteEditorTest, WindowShortcutsWinOverTheBoxsEditingKeys) {
     QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(box->text(), "16") << "Ctrl+X is Exit here, not Cut";
-    dialogs->answers.push_back(std::nullopt);
+    dialogs->answers.push_back(QString());
     QTest::keyClick(box, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs->requests.back().title, "Please select a NES ROM");
 }

@@ -136,15 +136,15 @@ TEST_F(EditorTest, GameNameFallsBackToTheRomNameAndNamesTheLevel) {
 }
 
 TEST_F(EditorTest, CancelledDialogsChangeNothing) {
-    dialogs->answers.push_back(std::nullopt);
+    dialogs->answers.push_back(QString());
     window->actOpenROMExecute();
     EXPECT_TRUE(window->RomFileName.isEmpty());
     OpenBoth();
     window->imgPatternTableMouseUp(40, 40);
     const QImage before = Grab(window->ClientArea);
-    dialogs->answers.push_back(std::nullopt);
+    dialogs->answers.push_back(QString());
     window->actOpenTSADefFilesExecute();
-    dialogs->answers.push_back(std::nullopt);
+    dialogs->answers.push_back(QString());
     window->actOpenROMExecute();
     EXPECT_EQ(Grab(window->ClientArea), before);
     EXPECT_EQ(window->SelectedTile, 16 * 2 + 2);
@@ -176,13 +176,12 @@ TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
 TEST_F(EditorTest, ReleasesOutsideTheViewsDoNothing) {
     OpenBoth();
     window->imgPatternTableMouseUp(37, 100);
-    const struct {
-        int x, y;
-    } outside[] = {{-1, 5}, {5, -3}, {256, 0}, {0, 256}, {32, 5}, {5, 32}};
-    for (const auto& p : outside) {
-        window->imgPatternTableMouseUp(p.x, p.y);
-        window->imgTSABlockMouseUp(p.x, p.y);
-    }
+    const QPoint outsideTable[] = {{-1, 5}, {5, -3}, {256, 0}, {0, 256}};
+    for (const QPoint& p : outsideTable)
+        window->imgPatternTableMouseUp(p.x(), p.y());
+    const QPoint outsideBlock[] = {{-1, 5}, {5, -1}, {32, 5}, {5, 32}};
+    for (const QPoint& p : outsideBlock)
+        window->imgTSABlockMouseUp(p.x(), p.y());
     EXPECT_EQ(window->SelectedTile, 98);
     EXPECT_EQ(window->TSABlocks[0].Data[0][0], 0);
     EXPECT_EQ(window->TSABlocks[0].Data[1][1], 3);
