@@ -62,17 +62,18 @@ void DrawTile(const RomImage& RomData, std::int32_t offset, Bitmap32& target, in
         }
     }
 
+    // Clip once per tile, not per pixel.
     const int rows = std::min(kTileSize, target.Height());
+    const int firstColumn = int(std::clamp<std::int64_t>(-std::int64_t(x), 0, kTileSize));
+    const int endColumn =
+        int(std::clamp<std::int64_t>(std::int64_t(target.Width()) - x, 0, kTileSize));
     for (int r = 0; r < rows; ++r) {
         const unsigned plane0 = bytes[r];
         const unsigned plane1 = bytes[r + kTileSize];
-        for (int c = 0; c < kTileSize; ++c) {
-            const std::int64_t px = std::int64_t(x) + c;
-            if (px < 0 || px >= target.Width())
-                continue;
+        for (int c = firstColumn; c < endColumn; ++c) {
             const unsigned bit = 7u - unsigned(c);
             const unsigned value = ((plane0 >> bit) & 1u) | (((plane1 >> bit) & 1u) << 1);
-            target.SetPixel(int(px), r, colours[value]);
+            target.SetPixel(x + c, r, colours[value]);
         }
     }
 }

@@ -1,0 +1,57 @@
+#include <benchmark/benchmark.h>
+
+#include "rom/BlockTable.h"
+
+namespace quelmo {
+namespace {
+
+// A table of 256 square blocks of the given side, stored with a step of 2 so
+// that the walk is not a plain copy.
+TSADataFileStr Table(int side) {
+    TSADataFileStr def;
+    def.TSADataHeight = std::uint8_t(side);
+    def.TSADataWidth = std::uint8_t(side);
+    def.SkipBytesBetweenEachTSAByte = 2;
+    def.SkipBytesBeforeTSA = 1;
+    def.SkipBytesAfterTSA = 3;
+    def.TSADataLocation = 0x10;
+    def.NumberOfBlocksToLoad = 256;
+    return def;
+}
+
+RomImage Rom() {
+    RomImage rom(0x40010);
+    for (std::size_t i = 0; i < rom.size(); ++i)
+        rom[i] = std::uint8_t(i * 13);
+    return rom;
+}
+
+// Write-back of every block: this runs on every block move.
+void BM_StoreTSABlocks(benchmark::State& state) {
+    const TSADataFileStr def = Table(int(state.range(0)));
+    RomImage rom = Rom();
+    BlockTable blocks;
+    LoadTSABlocks(def, 0, rom, blocks);
+    for (auto _ : state) {
+        StoreTSABlocks(def, 0, blocks, rom);
+        benchmark::DoNotOptimize(rom.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 256 * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_StoreTSABlocks)->Arg(2)->Arg(4);
+
+void BM_LoadTSABlocks(benchmark::State& state) {
+    const TSADataFileStr def = Table(int(state.range(0)));
+    const RomImage rom = Rom();
+    BlockTable blocks;
+    for (auto _ : state) {
+        LoadTSABlocks(def, 0, rom, blocks);
+        benchmark::DoNotOptimize(blocks.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 256 * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_LoadTSABlocks)->Arg(2)->Arg(4);
+
+} // namespace
+} // namespace quelmo
