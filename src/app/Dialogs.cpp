@@ -18,7 +18,7 @@ QString ErrorBoxText(const QString& errorText) {
 namespace {
 
 class QtDialogs final : public Dialogs {
-public:
+  public:
     std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
                                             const QString& filter) override {
         QFileDialog dialog(parent, title);
@@ -52,12 +52,14 @@ public:
 
     void ShowAbout(QWidget* parent) override { TfrmAbout::ShowModal(parent); }
 
-private:
+  private:
     QString lastChosen_;
 };
 
 } // namespace
 
-std::unique_ptr<Dialogs> MakeQtDialogs() { return std::make_unique<QtDialogs>(); }
+std::unique_ptr<Dialogs> MakeQtDialogs() {
+    return std::make_unique<QtDialogs>();
+}
 
 } // namespace quelmo

@@ -13,7 +13,7 @@ namespace quelmo {
 // Everything modal the main window shows goes through here, so that tests
 // can run every command without a dialog on screen.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // The open dialog: returns the full path chosen, or nothing on cancel.

@@ -31,7 +31,9 @@ constexpr int kVkPageDown = 34;
 
 const char* const kCaption = "Quelmo - The NES TSA Editor";
 
-QString Text(const char* text) { return QString::fromLatin1(text); }
+QString Text(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                   bool bold) {
@@ -193,9 +195,9 @@ void TfrmQuelmo::BuildLayout() {
     StatusBar->addWidget(StatusPanel, 1);
 
     // Everything but the status bar waits for editing to start.
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             lblGameName, lblTSABlock, lblPatternTable, imgTSABlock, imgPatternTable,
-             cmdPreviousBlock, cbBlock, cmdNext})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblGameName, lblTSABlock, lblPatternTable, imgTSABlock,
+                                         imgPatternTable, cmdPreviousBlock, cbBlock, cmdNext})
         w->setVisible(false);
     for (int k = 0; k < 4; ++k) {
         imgPalette[std::size_t(k)]->setVisible(false);
@@ -218,8 +220,7 @@ void TfrmQuelmo::BuildMenu() {
     actSaveROM = makeAction("actSaveROM", "Save ROM", QKeySequence(Qt::CTRL | Qt::Key_S));
     actSaveROM->setEnabled(false);
     connect(actShowAboutForm, &QAction::triggered, this, [this] { actShowAboutFormExecute(); });
-    connect(actOpenTSADefFiles, &QAction::triggered, this,
-            [this] { actOpenTSADefFilesExecute(); });
+    connect(actOpenTSADefFiles, &QAction::triggered, this, [this] { actOpenTSADefFilesExecute(); });
     connect(actOpenROM, &QAction::triggered, this, [this] { actOpenROMExecute(); });
     connect(actSaveROM, &QAction::triggered, this, [this] { actSaveROMExecute(); });
 
@@ -277,8 +278,8 @@ void TfrmQuelmo::BuildMenu() {
 
 QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
     QList<QKeySequence> keys;
-    for (const QAction* action : {actOpenTSADefFiles, actOpenROM, actSaveROM,
-                                  mnuSaveCurrentPaletteConfig, mnuExit})
+    for (const QAction* action :
+         {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig, mnuExit})
         if (action->isEnabled())
             keys.append(action->shortcut());
     return keys;
@@ -324,7 +325,9 @@ bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
     return false; // the focused control still receives the key
 }
 
-bool TfrmQuelmo::EditingStarted() const { return !imgTSABlock->isHidden(); }
+bool TfrmQuelmo::EditingStarted() const {
+    return !imgTSABlock->isHidden();
+}
 
 // --- Opening and saving ----------------------------------------------------
 
@@ -379,7 +382,9 @@ void TfrmQuelmo::mnuSaveCurrentPaletteConfigClick() {
     });
 }
 
-void TfrmQuelmo::mnuExitClick() { exitHandler_(); }
+void TfrmQuelmo::mnuExitClick() {
+    exitHandler_();
+}
 
 // --- Starting to edit --------------------------------------------------------
 
@@ -394,10 +399,10 @@ void TfrmQuelmo::StartEditing() {
     SelectedTile = 0;
     HighlightX = 0; // the frame follows the picked tile back to tile 0
     HighlightY = 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3], imgTSABlock,
-             imgPatternTable, lblTSABlock, lblPatternTable, cmdPreviousBlock, cbBlock,
-             lblGameName, cmdNext})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3],
+                                         imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,
+                                         cmdPreviousBlock, cbBlock, lblGameName, cmdNext})
         w->setVisible(true);
     actSaveROM->setEnabled(true);
     for (QLineEdit* box : txtPal)
@@ -408,9 +413,7 @@ void TfrmQuelmo::StartEditing() {
     BuildPatternStrip(PatternStrip, TSADataFile, CurrentLevel, RomData, NESPalette);
     ShowGameName();
     DrawPatternTable();
-    lblTSABlock->setText(Text("TSA Block: ") + BlockNumberText(CurrentBlock));
-    FitLabel(lblTSABlock);
-    FillBlockList();
+    ShowBlockLabelAndList();
     DrawTSABlock(CurrentBlock);
     ShowPalette(true);
 }
@@ -424,7 +427,15 @@ void TfrmQuelmo::ShowGameName() {
     StatusPanel->setText(romName);
 }
 
-void TfrmQuelmo::FillBlockList() {
+void TfrmQuelmo::SetBlockLabel() {
+    lblTSABlock->setText(Text("TSA Block: ") + BlockNumberText(CurrentBlock));
+    FitLabel(lblTSABlock);
+}
+
+// The label names the current block, and the list holds every block of the
+// current table with the first one selected.
+void TfrmQuelmo::ShowBlockLabelAndList() {
+    SetBlockLabel();
     const std::int32_t count = std::max(0, CurrentBlockCount(TSADataFile, CurrentLevel));
     QStringList entries;
     entries.reserve(count);
@@ -435,7 +446,9 @@ void TfrmQuelmo::FillBlockList() {
     cbBlock->setCurrentIndex(count > 0 ? 0 : -1);
 }
 
-void TfrmQuelmo::StoreBlocks() { StoreTSABlocks(TSADataFile, CurrentLevel, TSABlocks, RomData); }
+void TfrmQuelmo::StoreBlocks() {
+    StoreTSABlocks(TSADataFile, CurrentLevel, TSABlocks, RomData);
+}
 
 // --- Pattern table view --------------------------------------------------------
 
@@ -474,8 +487,8 @@ void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
         if (CurrentBlock < 0 || std::size_t(CurrentBlock) >= TSABlocks.size())
             return;
         ByteGrid& grid = TSABlocks[std::size_t(CurrentBlock)].Data;
-        const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
-                                          TSADataFile.TSABlockSizeMultiplier);
+        const auto cell =
+            CellAtViewPixel(x, y, grid.Columns(), grid.Rows(), TSADataFile.TSABlockSizeMultiplier);
         if (!cell)
             return;
         grid[cell->row][cell->column] = std::uint8_t(SelectedTile & 0xFF);
@@ -486,10 +499,9 @@ void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
 // --- Block and level navigation ------------------------------------------------
 
 void TfrmQuelmo::ShowBlockNumber() {
-    const QString text = BlockNumberText(CurrentBlock);
-    lblTSABlock->setText(Text("TSA Block: ") + text);
-    FitLabel(lblTSABlock);
-    cbBlock->setCurrentIndex(cbBlock->findText(text, Qt::MatchFixedString));
+    SetBlockLabel();
+    cbBlock->setCurrentIndex(
+        cbBlock->findText(BlockNumberText(CurrentBlock), Qt::MatchFixedString));
 }
 
 void TfrmQuelmo::cmdNextClick() {
@@ -544,16 +556,16 @@ void TfrmQuelmo::FormKeyUp(int keyCode) {
         ShowGameName();
         LoadTSABlocks(TSADataFile, CurrentLevel, RomData, TSABlocks);
         DrawPatternTable();
-        lblTSABlock->setText(Text("TSA Block: ") + BlockNumberText(CurrentBlock));
-        FitLabel(lblTSABlock);
-        FillBlockList();
+        ShowBlockLabelAndList();
         DrawTSABlock(CurrentBlock);
     });
 }
 
 // --- Palette editor -------------------------------------------------------------
 
-QLineEdit* TfrmQuelmo::PaletteBox(int box) const { return txtPal[std::size_t(box - 1)]; }
+QLineEdit* TfrmQuelmo::PaletteBox(int box) const {
+    return txtPal[std::size_t(box - 1)];
+}
 
 std::uint8_t& TfrmQuelmo::PaletteByte(int box) {
     switch (box) {

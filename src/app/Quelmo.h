@@ -31,7 +31,7 @@ class PaletteBoxFilter;
 // The main window: the editor's layout, its commands, and the editing state.
 class TfrmQuelmo : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
     ~TfrmQuelmo() override;
 
@@ -78,18 +78,18 @@ public:
     // The window's own shortcuts, which win over a text box's editing keys.
     QList<QKeySequence> WindowShortcuts() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildLayout();
     void BuildMenu();
     void ShowBlockNumber();
-    void FillBlockList();
+    void SetBlockLabel();
+    void ShowBlockLabelAndList();
     void StoreBlocks();
-    void SwitchLevel(int keyCode);
     QLineEdit* PaletteBox(int box) const;
     std::uint8_t& PaletteByte(int box);
     template <typename F> void Guarded(F&& command);
@@ -98,7 +98,7 @@ private:
     std::function<void()> exitHandler_;
     bool centred_ = false;
 
-public:
+  public:
     // --- Controls, named as the layout names them ------------------------
     QWidget* ClientArea = nullptr;
     QLabel* lblGameName = nullptr;
@@ -131,7 +131,7 @@ public:
     QAction* actOpenROM = nullptr;
     QAction* actSaveROM = nullptr;
 
-private:
+  private:
     PaletteBoxFilter* paletteFilter_ = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "definitions/IniFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 
@@ -183,22 +183,7 @@ std::string MemIniFile::ToBytes() const {
 
 void MemIniFile::UpdateFile(const QString& fileName) const {
     const std::string bytes = ToBytes();
-    // QSaveFile writes a temporary file beside the target and renames it over
-    // the target only on commit, so a failure never leaves the file short.
-    // Unbuffered, and flushed before commit: Qt 6.4's commit() does not see an
-    // error that only shows when its own buffer is flushed, and would rename
-    // a short file over the original.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        RaiseCannotCreateFile(fileName.toStdString());
-    const bool written = file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) &&
-                         file.flush() && file.error() == QFileDevice::NoError;
-    if (!written) {
-        file.cancelWriting();
-        RaiseStreamWriteError();
-    }
-    if (!file.commit())
-        RaiseStreamWriteError();
+    ReplaceFileAtomically(fileName, bytes.data(), bytes.size());
 }
 
 } // namespace quelmo

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
 
 namespace quelmo {
@@ -44,25 +44,7 @@ void LoadRomFile(const QString& fileName, RomImage& RomData) {
 }
 
 void SaveRomFile(const QString& fileName, const RomImage& RomData) {
-    // QSaveFile writes a new file beside the target and renames it over the
-    // old one only on commit, so a failure never leaves the ROM file short.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        RaiseCannotCreateFile(fileName.toStdString());
-
-    const char* bytes = reinterpret_cast<const char*>(RomData.data());
-    std::int64_t written = 0;
-    const std::int64_t total = std::int64_t(RomData.size());
-    while (written < total) {
-        const qint64 put = file.write(bytes + written, total - written);
-        if (put <= 0) {
-            file.cancelWriting();
-            RaiseStreamWriteError();
-        }
-        written += put;
-    }
-    if (!file.commit())
-        RaiseStreamWriteError();
+    ReplaceFileAtomically(fileName, reinterpret_cast<const char*>(RomData.data()), RomData.size());
 }
 
 } // namespace quelmo

@@ -14,7 +14,7 @@ namespace quelmo {
 // went down, so releases outside the widget are reported too.
 class ImageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class ScaleMode { Scale, Stretch };
 
     explicit ImageView(QWidget* parent = nullptr);
@@ -28,14 +28,14 @@ public:
 
     const QImage& Image() const { return image_; }
 
-signals:
+  signals:
     void MouseReleased(Qt::MouseButton button, int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage image_;
     ScaleMode mode_ = ScaleMode::Scale;
     int scale_ = 1;

@@ -25,7 +25,9 @@ PaletteBoxFilter::PaletteBoxFilter(std::function<QList<QKeySequence>()> windowSh
                                    QObject* parent)
     : QObject(parent), windowShortcuts_(std::move(windowShortcuts)) {}
 
-void PaletteBoxFilter::Watch(QLineEdit* box) { box->installEventFilter(this); }
+void PaletteBoxFilter::Watch(QLineEdit* box) {
+    box->installEventFilter(this);
+}
 
 namespace {
 

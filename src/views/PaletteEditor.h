@@ -32,19 +32,19 @@ bool IsPaletteBoxChar(QChar c);
 // real key release.
 class PaletteBoxFilter : public QObject {
     Q_OBJECT
-public:
+  public:
     // `windowShortcuts` lists the shortcuts the window must keep.
     PaletteBoxFilter(std::function<QList<QKeySequence>()> windowShortcuts, QObject* parent);
 
     void Watch(QLineEdit* box);
 
-signals:
+  signals:
     void KeyReleased(QLineEdit* box);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     std::function<QList<QKeySequence>()> windowShortcuts_;
 };
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include "app/Dialogs.h"
 #include "app/Quelmo.h"
@@ -18,7 +18,7 @@ namespace quelmo::testing {
 
 // Answers the window's dialogs from a script and records what it showed.
 class FakeDialogs final : public Dialogs {
-public:
+  public:
     struct Request {
         QString title;
         QString filter;
@@ -82,7 +82,7 @@ inline const char* const kDefinition = "[General]\r\n"
 
 // The window with scripted dialogs, shown offscreen.
 class EditorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
@@ -92,9 +92,7 @@ protected:
         romPath = dir.Write("game.nes", MakeRom());
         definitionPath = dir.Write("game.ini", kDefinition);
     }
-    void TearDown() override {
-        window.reset();
-    }
+    void TearDown() override { window.reset(); }
 
     void OpenDefinition(const QString& path) {
         dialogs->answers.push_back(path);

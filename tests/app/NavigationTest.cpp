@@ -12,7 +12,7 @@ namespace quelmo::testing {
 namespace {
 
 class NavigationTest : public EditorTest {
-protected:
+  protected:
     void ExpectShown(int block) {
         EXPECT_EQ(window->CurrentBlock, block);
         EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: " + BlockNumberText(block));
@@ -95,7 +95,7 @@ const char* const kLevels = "[General]\nGameName=Quest\nTSADataHeight=2\nTSAData
                             "TSADataLocation=14\nNumberOfBlocksToLoad=1\n";
 
 class LevelKeysTest : public NavigationTest {
-protected:
+  protected:
     void OpenLevels() {
         definitionPath = dir.Write("levels.ini", kLevels);
         OpenBoth();

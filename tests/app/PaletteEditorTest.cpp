@@ -10,7 +10,7 @@ namespace quelmo::testing {
 namespace {
 
 class PaletteEditorTest : public EditorTest {
-protected:
+  protected:
     void SetUp() override {
         EditorTest::SetUp();
         OpenBoth();

@@ -23,7 +23,9 @@ QRgb NesRgb(int number) {
 // Colours of pixel values 0..3 in the test definition.
 const int kColourNumbers[4] = {0x0F, 0x16, 0x27, 0x30};
 
-QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
     TfrmQuelmo window(std::make_unique<FakeDialogs>());
@@ -34,12 +36,12 @@ TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
         QRect geometry;
     };
     const Place places[] = {
-        {"lblGameName", {0, 0, 480, 13}},        {"lblTSABlock", {8, 16, 58, 13}},
-        {"imgTSABlock", {8, 32, 128, 128}},      {"imgPatternTable", {216, 32, 256, 256}},
-        {"cmdPreviousBlock", {8, 296, 33, 25}},  {"cbBlock", {48, 296, 145, 21}},
-        {"cmdNext", {200, 296, 33, 25}},         {"imgPalette1", {352, 296, 25, 25}},
-        {"imgPalette4", {448, 296, 25, 25}},     {"txtPal1", {352, 328, 25, 21}},
-        {"txtPal3", {416, 328, 25, 21}},         {"StatusBar", {0, 353, 480, 19}},
+        {"lblGameName", {0, 0, 480, 13}},       {"lblTSABlock", {8, 16, 58, 13}},
+        {"imgTSABlock", {8, 32, 128, 128}},     {"imgPatternTable", {216, 32, 256, 256}},
+        {"cmdPreviousBlock", {8, 296, 33, 25}}, {"cbBlock", {48, 296, 145, 21}},
+        {"cmdNext", {200, 296, 33, 25}},        {"imgPalette1", {352, 296, 25, 25}},
+        {"imgPalette4", {448, 296, 25, 25}},    {"txtPal1", {352, 328, 25, 21}},
+        {"txtPal3", {416, 328, 25, 21}},        {"StatusBar", {0, 353, 480, 19}},
     };
     for (const Place& place : places) {
         auto* w = window.ClientArea->findChild<QWidget*>(QString::fromLatin1(place.name));
@@ -159,10 +161,10 @@ TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
     EXPECT_EQ(window->HighlightY, 48);
     const QImage table = Grab(window->imgPatternTable);
     const QRgb red = qRgb(255, 0, 0);
-    EXPECT_EQ(table.pixel(32, 96), red);       // frame corner, doubled
-    EXPECT_EQ(table.pixel(47, 111), red);      // opposite corner
+    EXPECT_EQ(table.pixel(32, 96), red);                             // frame corner, doubled
+    EXPECT_EQ(table.pixel(47, 111), red);                            // opposite corner
     EXPECT_EQ(table.pixel(40, 104), NesRgb(kColourNumbers[98 % 4])); // inside shows the tile
-    EXPECT_EQ(table.pixel(0, 0), NesRgb(kColourNumbers[0]));          // old frame is gone
+    EXPECT_EQ(table.pixel(0, 0), NesRgb(kColourNumbers[0]));         // old frame is gone
 
     // The right button edits too; (17, 5) with zoom 2 is row 0, column 1.
     QTest::mouseClick(window->imgTSABlock, Qt::RightButton, {}, QPoint(17, 5));
@@ -219,7 +221,8 @@ TEST_F(EditorTest, FailedRomOpenKeepsTheRomInUse) {
     const RomImage before = window->RomData;
     OpenRom(dir.Path("missing.nes"));
     ASSERT_EQ(dialogs->errors.size(), 1);
-    EXPECT_TRUE(dialogs->errors[0].startsWith("Cannot open file ")) << dialogs->errors[0].toStdString();
+    EXPECT_TRUE(dialogs->errors[0].startsWith("Cannot open file "))
+        << dialogs->errors[0].toStdString();
     EXPECT_TRUE(dialogs->errors[0].endsWith("missing.nes."));
     EXPECT_EQ(window->RomFileName, QFileInfo(romPath).absoluteFilePath());
     EXPECT_EQ(window->RomData, before);

@@ -1,13 +1,17 @@
 #include "support/TempDir.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace quelmo::testing {
 
-TempDir::TempDir() { EXPECT_TRUE(dir_.isValid()); }
+TempDir::TempDir() {
+    EXPECT_TRUE(dir_.isValid());
+}
 
-QString TempDir::Path(const QString& name) const { return dir_.filePath(name); }
+QString TempDir::Path(const QString& name) const {
+    return dir_.filePath(name);
+}
 
 QString TempDir::Write(const QString& name, std::string_view bytes) const {
     const QString path = Path(name);

@@ -10,13 +10,13 @@ namespace quelmo::testing {
 
 // A scratch folder that is removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     QString Path(const QString& name) const;
     // Writes the bytes to `name` inside the folder and returns the full path.
     QString Write(const QString& name, std::string_view bytes) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
