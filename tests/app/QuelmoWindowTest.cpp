@@ -263,6 +263,13 @@ TEST_F(EditorTest, NegativeBlockCountIsARangeError) {
     EXPECT_EQ(dialogs->errors, QStringList{"Range check error."});
 }
 
+TEST_F(EditorTest, HelpAboutShowsTheAboutBoxAndExitEndsTheProgram) {
+    window->mnuAbout->trigger();
+    EXPECT_EQ(dialogs->aboutShown, 1);
+    window->mnuExit->trigger();
+    EXPECT_EQ(exits, 1);
+}
+
 TEST(ErrorBoxText, AddsAFullStopAfterLettersAndDigitsOnly) {
     const struct {
         const char* in;

@@ -10,10 +10,13 @@
 #include <QDir>
 
 #include "definitions/Error.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 using quelmo::testing::ReadFileBytes;
 using quelmo::testing::TempDir;

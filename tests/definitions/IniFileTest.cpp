@@ -12,10 +12,13 @@
 #include <unistd.h>
 
 #include "definitions/Error.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 using namespace std::string_literals;
 using quelmo::testing::ReadFileBytes;

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "definitions/Error.h"
+#include "support/CaseName.h"
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -18,6 +21,9 @@ struct StrToIntCase {
     std::string text;
     std::optional<std::int32_t> expected; // nothing: the conversion must fail
 };
+void PrintTo(const StrToIntCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class StrToIntTest : public ::testing::TestWithParam<StrToIntCase> {};
 
@@ -50,6 +56,9 @@ struct IntegerCase {
     std::string text;
     std::optional<std::int32_t> expected;
 };
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ParseIntegerValueTest : public ::testing::TestWithParam<IntegerCase> {};
 
@@ -79,6 +88,9 @@ struct HexTextCase {
     int minDigits;
     std::string expected;
 };
+void PrintTo(const HexTextCase& c, std::ostream* os) {
+    *os << c.expected;
+}
 
 class HexTextTest : public ::testing::TestWithParam<HexTextCase> {};
 

@@ -3,10 +3,13 @@
 #include <climits>
 #include <string>
 
+#include "support/CaseName.h"
 #include <gtest/gtest.h>
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 // Names each case of a parameterised test after its `name` field.
 struct CaseName {

@@ -1,9 +1,12 @@
 #include "nes/NesPalette.h"
 
+#include "support/CaseName.h"
 #include <gtest/gtest.h>
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 // The stored colours as 0xRRGGBB, numbers $00..$3F, written down from the
 // published RGB values of the table rather than derived from its colour texts.
@@ -44,6 +47,9 @@ struct SameColourCase {
     std::uint8_t second;
     TColor32 colour;
 };
+void PrintTo(const SameColourCase& c, std::ostream* os) {
+    *os << int(c.first) << " and " << int(c.second);
+}
 
 class NesPaletteSameColour : public ::testing::TestWithParam<SameColourCase> {};
 

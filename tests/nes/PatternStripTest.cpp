@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "support/CaseName.h"
 #include <gtest/gtest.h>
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 // Names each case of a parameterised test after its `name` field.
 struct CaseName {
@@ -107,6 +110,10 @@ struct ColourCase {
     std::array<std::uint8_t, 4> paletteBytes;
     std::array<std::uint8_t, 4> entries;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    for (std::uint8_t b : c.paletteBytes)
+        *os << int(b) << ' ';
+}
 
 class TileColourLookup : public ::testing::TestWithParam<ColourCase> {};
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "definitions/Error.h"
+#include "support/CaseName.h"
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 // Names each case of a parameterised test after its `name` field.
 struct CaseName {

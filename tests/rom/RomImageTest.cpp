@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include "definitions/Error.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 // Names each case of a parameterised test after its `name` field.
 struct CaseName {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+
+// Test cases in tables carry a `name`. Used inside a test file's own namespace
+// (ADL looks there), this makes reports and test names show that name rather
+// than the case's raw bytes.
+#define QUELMO_PRINT_CASES_BY_NAME()                                                               \
+    template <typename Case>                                                                       \
+    requires requires(const Case& c, std::ostream& os) {                                           \
+        os << c.name;                                                                              \
+    }                                                                                              \
+    [[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) {                               \
+        *os << c.name;                                                                             \
+    }
