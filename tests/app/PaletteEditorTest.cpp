@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -112,6 +114,15 @@ TEST_F(PaletteEditorTest, SavingWritesThePaletteIntoTheDefinition) {
                                              "TSADataLocation=10\r\n"
                                              "PatternTableLocation=50\r\n"
                                              "\r\n");
+}
+
+TEST_F(PaletteEditorTest, FailedSaveSaysSoAndNotThatItWorked) {
+    ASSERT_TRUE(QFile::remove(definitionPath));
+    ASSERT_TRUE(QDir().mkdir(definitionPath)); // nothing can read or replace it now
+    window->mnuSaveCurrentPaletteConfig->trigger();
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].endsWith("game.ini.")) << dialogs->errors[0].toStdString();
+    EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
 TEST_F(PaletteEditorTest, WindowShortcutsWinOverTheBoxsEditingKeys) {

@@ -263,6 +263,19 @@ TEST_F(EditorTest, NegativeBlockCountIsARangeError) {
     EXPECT_EQ(dialogs->errors, QStringList{"Range check error."});
 }
 
+TEST_F(EditorTest, SaveCommandsWaitForEditing) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    OpenDefinition(definitionPath);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+    OpenRom(romPath);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->messages, QStringList{"Changes saved."});
+}
+
 TEST_F(EditorTest, HelpAboutShowsTheAboutBoxAndExitEndsTheProgram) {
     window->mnuAbout->trigger();
     EXPECT_EQ(dialogs->aboutShown, 1);
