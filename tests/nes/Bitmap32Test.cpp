@@ -11,12 +11,7 @@ namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
 
-// Names each case of a parameterised test after its `name` field.
-struct CaseName {
-    template <typename P> std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
+using ::quelmo::testing::CaseName;
 
 constexpr TColor32 kInk = 0xFF123456u;
 

@@ -10,12 +10,7 @@ namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
 
-// Names each case of a parameterised test after its `name` field.
-struct CaseName {
-    template <typename P> std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
+using ::quelmo::testing::CaseName;
 
 // Distinct colours for the four pixel values, so a pixel names its value.
 constexpr std::array<TColor32, 4> kValueColours = {0xFF000010u, 0xFF000011u, 0xFF000012u,

@@ -13,12 +13,7 @@ namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
 
-// Names each case of a parameterised test after its `name` field.
-struct CaseName {
-    template <typename P> std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
+using ::quelmo::testing::CaseName;
 
 // A 200-byte image whose byte at position p is p + 1, so a cell's value names
 // the position it came from and 0 means "outside the image".

@@ -21,12 +21,7 @@ namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
 
-// Names each case of a parameterised test after its `name` field.
-struct CaseName {
-    template <typename P> std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
+using ::quelmo::testing::CaseName;
 
 using quelmo::testing::ReadFileBytes;
 using quelmo::testing::TempDir;

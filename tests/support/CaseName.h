@@ -13,3 +13,18 @@
     [[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) {                               \
         *os << c.name;                                                                             \
     }
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace quelmo::testing {
+
+// Names each case of a parameterised test after its `name` field.
+struct CaseName {
+    template <typename P> std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+        return p.param.name;
+    }
+};
+
+} // namespace quelmo::testing
