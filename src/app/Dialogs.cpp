@@ -1,6 +1,5 @@
 #include "app/Dialogs.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>

@@ -6,7 +6,6 @@
 #include <QString>
 
 class QWidget;
-class QFileDialog;
 
 namespace quelmo {
 
