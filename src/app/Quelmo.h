@@ -9,11 +9,8 @@
 #include <QString>
 
 #include "app/Dialogs.h"
-#include "definitions/Definition.h"
-#include "nes/Bitmap32.h"
-#include "nes/NesPalette.h"
-#include "rom/BlockTable.h"
-#include "rom/RomImage.h"
+#include "editor/QuelmoDocument.h"
+#include "render/Captions.h"
 
 class QAction;
 class QComboBox;
@@ -25,10 +22,16 @@ class QStatusBar;
 
 namespace quelmo {
 
+// Virtual key codes of the level keys, as FormKeyUp receives them.
+inline constexpr int kVkPageUp = 33;
+inline constexpr int kVkPageDown = 34;
+
 class ImageView;
 class PaletteBoxFilter;
 
-// The main window: the editor's layout, its commands, and the editing state.
+// The main window: the editor's layout and its commands. Each command turns a
+// widget event into one call on the document, and the views follow the
+// document's signals.
 class TfrmQuelmo : public QMainWindow {
     Q_OBJECT
   public:
@@ -38,27 +41,16 @@ class TfrmQuelmo : public QMainWindow {
     // What File > Exit does; the default ends the application.
     void SetExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
 
-    // --- Editing state -------------------------------------------------
-    QString DefinitionFileName; // the definition last opened successfully
-    QString RomFileName;        // the ROM last opened successfully; Save ROM writes here
-    std::int32_t CurrentLevel = 0;
-    TSADataFileStr TSADataFile;
-    RomImage RomData;
-    BlockTable TSABlocks;
-    NESPaletteTable NESPalette{};
-    std::int32_t CurrentBlock = 0;
-    std::int32_t SelectedTile = 0;
-    std::unique_ptr<Bitmap32> PatternStrip;
-    int HighlightX = 0;
-    int HighlightY = 0;
+    // The editing state and every operation on it.
+    QuelmoDocument& Document() { return *document_; }
+    const QuelmoDocument& Document() const { return *document_; }
 
-    // --- Operations ----------------------------------------------------
-    void StartEditing();
+    // --- Reactions to the document ----------------------------------------
     void ShowGameName();
     void DrawPatternTable();
     void DrawTSABlock(std::int32_t block);
     void ShowPalette(bool fillBoxes);
-    bool EditingStarted() const;
+    bool EditingStarted() const { return document_->IsEditing(); }
 
     // --- Commands (each shows its errors in the error box) --------------
     void actOpenTSADefFilesExecute();
@@ -84,16 +76,17 @@ class TfrmQuelmo : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void BuildLayout();
-    void BuildMenu();
+    void BuildLayout(); // QuelmoLayout.cpp
+    void BuildMenu();   // QuelmoLayout.cpp
+    void ConnectDocument();
+    void OnEditingStarted();
     void ShowBlockNumber();
     void SetBlockLabel();
     void ShowBlockLabelAndList();
-    void StoreBlocks();
     QLineEdit* PaletteBox(int box) const;
-    std::uint8_t& PaletteByte(int box);
     template <typename F> void Guarded(F&& command);
 
+    QuelmoDocument* document_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;
     std::function<void()> exitHandler_;
     bool centred_ = false;
@@ -134,12 +127,5 @@ class TfrmQuelmo : public QMainWindow {
   private:
     PaletteBoxFilter* paletteFilter_ = nullptr;
 };
-
-// Definition names are bytes: shown as UTF-8 when they are valid UTF-8,
-// otherwise as Windows-1252.
-QString DecodeName(const std::string& bytes);
-
-// Upper-case hex, at least two digits: block 10 is "0A".
-QString BlockNumberText(std::int32_t block);
 
 } // namespace quelmo

@@ -7,16 +7,6 @@
 
 namespace quelmo {
 
-QImage ToQImage(const Bitmap32& bitmap) {
-    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.Width(); ++x)
-            line[x] = bitmap.Pixel(x, y) | 0xFF000000u;
-    }
-    return image;
-}
-
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 
 void ImageView::SetScaleMode(ScaleMode mode) {

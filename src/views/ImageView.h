@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "nes/Bitmap32.h"
+#include "render/QtImage.h"
 
 namespace quelmo {
 
@@ -40,8 +41,5 @@ class ImageView : public QWidget {
     ScaleMode mode_ = ScaleMode::Scale;
     int scale_ = 1;
 };
-
-// The whole bitmap as an opaque QImage.
-QImage ToQImage(const Bitmap32& bitmap);
 
 } // namespace quelmo

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "FakeDialogs.h"
-#include "views/BlockView.h"
+#include "render/BlockImage.h"
 #include "views/ImageView.h"
 
 namespace quelmo::testing {
@@ -14,12 +14,12 @@ namespace {
 class NavigationTest : public EditorTest {
   protected:
     void ExpectShown(int block) {
-        EXPECT_EQ(window->CurrentBlock, block);
+        EXPECT_EQ(window->Document().CurrentBlock(), block);
         EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: " + BlockNumberText(block));
         EXPECT_EQ(window->cbBlock->currentIndex(), block);
         EXPECT_EQ(window->imgTSABlock->Image(),
-                  ToQImage(ComposeBlock(window->TSABlocks[std::size_t(block)],
-                                        window->PatternStrip.get())));
+                  ToQImage(ComposeBlock(window->Document().TSABlocks()[std::size_t(block)],
+                                        window->Document().PatternStrip())));
     }
 
     // Key releases reach the window through the focused control, as typing does.
@@ -29,7 +29,7 @@ class NavigationTest : public EditorTest {
     }
 
     void EditTopLeftCell(int tile) {
-        window->SelectedTile = tile;
+        window->Document().SelectTile(tile);
         window->imgTSABlockMouseUp(0, 0);
     }
 };
@@ -53,36 +53,40 @@ TEST_F(NavigationTest, ButtonsWrapAtBothEndsAndKeepLabelAndListInStep) {
 TEST_F(NavigationTest, EveryMoveWritesTheBlocksBack) {
     OpenBoth();
     EditTopLeftCell(0xAB);
-    EXPECT_EQ(window->RomData[kBlocksAt], 0) << "an edit stays in the table until a move";
+    EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0)
+        << "an edit stays in the table until a move";
     window->cmdNextClick();
-    EXPECT_EQ(window->RomData[kBlocksAt], 0xAB);
+    EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0xAB);
     EditTopLeftCell(0xCD);
     window->cmdPreviousBlockClick();
-    EXPECT_EQ(window->RomData[kBlocksAt + 4], 0xCD);
+    EXPECT_EQ(window->Document().RomData()[kBlocksAt + 4], 0xCD);
 }
 
 TEST_F(NavigationTest, OneBlockTableStaysOnBlockZeroButStillWritesBack) {
     definitionPath = dir.Write("one.ini", "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
                                           "TSADataLocation=10\nPatternTableLocation=50\n");
     OpenBoth();
-    for (auto click : {&TfrmQuelmo::cmdNextClick, &TfrmQuelmo::cmdPreviousBlockClick}) {
-        EditTopLeftCell(0x77);
-        (window.get()->*click)();
+    const struct {
+        void (TfrmQuelmo::*click)();
+        int tile;
+    } steps[] = {{&TfrmQuelmo::cmdNextClick, 0x77}, {&TfrmQuelmo::cmdPreviousBlockClick, 0x78}};
+    for (const auto& step : steps) {
+        EditTopLeftCell(step.tile);
+        (window.get()->*step.click)();
         ExpectShown(0);
-        EXPECT_EQ(window->RomData[kBlocksAt], 0x77);
-        window->RomData[kBlocksAt] = 0;
+        EXPECT_EQ(window->Document().RomData()[kBlocksAt], step.tile);
     }
 }
 
 TEST_F(NavigationTest, ChoosingFromTheListShowsThatBlock) {
     OpenBoth();
     window->cbBlock->setCurrentIndex(9); // the program's own selection runs nothing
-    EXPECT_EQ(window->CurrentBlock, 0);
+    EXPECT_EQ(window->Document().CurrentBlock(), 0);
     EditTopLeftCell(0x55);
     window->cbBlock->setFocus();
     QTest::keyClick(window->cbBlock, Qt::Key_Down); // the user picks "0A"
     ExpectShown(10);
-    EXPECT_EQ(window->RomData[kBlocksAt], 0x55);
+    EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0x55);
 }
 
 const char* const kLevels = "[General]\nGameName=Quest\nTSADataHeight=2\nTSADataWidth=2\n"
@@ -104,10 +108,10 @@ class LevelKeysTest : public NavigationTest {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void ExpectLevel(int level, const char* name, int blocks) {
-        EXPECT_EQ(window->CurrentLevel, level);
+        EXPECT_EQ(window->Document().CurrentLevel(), level);
         EXPECT_EQ(window->lblGameName->text(), QString("Quest - ") + name);
         EXPECT_EQ(window->cbBlock->count(), blocks);
-        EXPECT_EQ(int(window->TSABlocks.size()), blocks);
+        EXPECT_EQ(int(window->Document().TSABlocks().size()), blocks);
         ExpectShown(0);
     }
 };
@@ -135,14 +139,15 @@ TEST_F(LevelKeysTest, PageKeysStepThroughTheLevelsWithWrapAround) {
 
 TEST_F(LevelKeysTest, SwitchRedrawsTheNewLevelsTiles) {
     OpenLevels();
-    window->SelectedTile = 7;
-    const TColor32 valueOne = window->NESPalette[window->TSADataFile.PaletteByte2];
-    ASSERT_NE(window->PatternStrip->Pixel(3, 3), valueOne);
+    window->Document().SelectTile(7);
+    const TColor32 valueOne =
+        window->Document().NESPalette()[window->Document().TSADataFile().PaletteByte2];
+    ASSERT_NE(window->Document().PatternStrip()->Pixel(3, 3), valueOne);
     Type(Qt::Key_PageUp);
     // Cave's tiles start one tile later, so its tile 0 has pixel value 1.
-    EXPECT_EQ(window->PatternStrip->Pixel(3, 3), valueOne);
+    EXPECT_EQ(window->Document().PatternStrip()->Pixel(3, 3), valueOne);
     EXPECT_EQ(window->imgPatternTable->Image().pixel(4, 4), valueOne | 0xFF000000u);
-    EXPECT_EQ(window->SelectedTile, 7) << "the picked tile survives a level switch";
+    EXPECT_EQ(window->Document().SelectedTile(), 7) << "the picked tile survives a level switch";
 }
 
 TEST_F(LevelKeysTest, AnyKeyReleaseWritesBackWithoutMoving) {
@@ -150,9 +155,9 @@ TEST_F(LevelKeysTest, AnyKeyReleaseWritesBackWithoutMoving) {
     window->cmdNextClick();
     EditTopLeftCell(0x99);
     Type(Qt::Key_A);
-    EXPECT_EQ(window->RomData[kBlocksAt + 4], 0x99);
-    EXPECT_EQ(window->CurrentLevel, 0);
-    EXPECT_EQ(window->CurrentBlock, 1);
+    EXPECT_EQ(window->Document().RomData()[kBlocksAt + 4], 0x99);
+    EXPECT_EQ(window->Document().CurrentLevel(), 0);
+    EXPECT_EQ(window->Document().CurrentBlock(), 1);
 }
 
 TEST_F(LevelKeysTest, LeavingALevelWritesItsBlocksBack) {
@@ -160,29 +165,31 @@ TEST_F(LevelKeysTest, LeavingALevelWritesItsBlocksBack) {
     Type(Qt::Key_PageUp); // to Cave, whose table starts at $20
     EditTopLeftCell(0x42);
     Type(Qt::Key_PageUp);
-    EXPECT_EQ(window->RomData[0x20], 0x42);
-    EXPECT_EQ(window->CurrentLevel, 2);
+    EXPECT_EQ(window->Document().RomData()[0x20], 0x42);
+    EXPECT_EQ(window->Document().CurrentLevel(), 2);
 }
 
 TEST_F(LevelKeysTest, NothingHappensWithoutLevelsOrBeforeEditing) {
     OpenDefinition(dir.Write("levels.ini", kLevels));
     window->FormKeyUp(33);
-    EXPECT_EQ(window->CurrentLevel, 0);
+    EXPECT_EQ(window->Document().CurrentLevel(), 0);
     OpenRom(romPath);
-    window->TSADataFile.NumberOfLevels = 0; // as a one-table definition would be
     window->FormKeyUp(33);
-    EXPECT_EQ(window->CurrentLevel, 0);
+    ASSERT_EQ(window->Document().CurrentLevel(), 1);
+    OpenDefinition(definitionPath); // a one-table definition keeps the level number
+    window->FormKeyUp(33);
+    EXPECT_EQ(window->Document().CurrentLevel(), 1);
     EXPECT_TRUE(dialogs->errors.isEmpty());
 }
 
 TEST_F(LevelKeysTest, ANewDefinitionWithFewerLevelsStartsAtLevelZero) {
     OpenLevels();
     Type(Qt::Key_PageDown);
-    ASSERT_EQ(window->CurrentLevel, 2);
+    ASSERT_EQ(window->Document().CurrentLevel(), 2);
     OpenDefinition(dir.Write("two.ini", "[General]\nNumberOfLevels=2\nTSADataHeight=2\n"
                                         "TSADataWidth=2\n[Level0]\nLevelName=A\n"));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(window->CurrentLevel, 0);
+    EXPECT_EQ(window->Document().CurrentLevel(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "FakeDialogs.h"
 #include "nes/NesPalette.h"
+#include "render/Swatch.h"
 #include "views/ImageView.h"
 #include "views/PaletteEditor.h"
 
@@ -27,7 +28,9 @@ class PaletteEditorTest : public EditorTest {
     QRgb Swatch() const { return window->imgPalette[0]->Image().pixel(12, 12); }
     // Inside tile 0 of the pattern table, whose pixels all have value 0.
     QRgb Tile0() const { return window->imgPatternTable->Image().pixel(4, 4); }
-    QRgb Nes(int number) const { return window->NESPalette[std::size_t(number)] | 0xFF000000u; }
+    QRgb Nes(int number) const {
+        return window->Document().NESPalette()[std::size_t(number)] | 0xFF000000u;
+    }
 
     QLineEdit* box = nullptr;
 };
@@ -42,7 +45,7 @@ TEST_F(PaletteEditorTest, TypingRecoloursEveryView) {
         QTest::keyClick(box, step.key);
         SCOPED_TRACE(step.text);
         EXPECT_EQ(box->text(), step.text);
-        EXPECT_EQ(window->TSADataFile.PaletteByte1, step.byte);
+        EXPECT_EQ(window->Document().TSADataFile().PaletteByte1, step.byte);
         EXPECT_EQ(Swatch(), Nes(step.byte));
         EXPECT_EQ(Tile0(), Nes(step.byte));
         EXPECT_EQ(window->imgTSABlock->Image().pixel(4, 4), Nes(step.byte));
@@ -54,7 +57,7 @@ TEST_F(PaletteEditorTest, TypingRecoloursEveryView) {
 TEST_F(PaletteEditorTest, LowerCaseDigitsGiveTheSameColour) {
     QTest::keyClicks(box, "2a");
     EXPECT_EQ(box->text(), "2a");
-    EXPECT_EQ(window->TSADataFile.PaletteByte1, 0x2A);
+    EXPECT_EQ(window->Document().TSADataFile().PaletteByte1, 0x2A);
     EXPECT_EQ(window->imgPalette[0]->toolTip(), "$2A");
     EXPECT_EQ(Swatch(), Nes(0x2A));
 }
@@ -64,20 +67,21 @@ TEST_F(PaletteEditorTest, EmptyingTheBoxKeepsTheColour) {
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClick(box, Qt::Key_Backspace);
     EXPECT_EQ(box->text(), "");
-    EXPECT_EQ(window->TSADataFile.PaletteByte1, 0x03) << "the last non-empty text counts";
+    EXPECT_EQ(window->Document().TSADataFile().PaletteByte1, 0x03)
+        << "the last non-empty text counts";
     EXPECT_EQ(Swatch(), Nes(0x03));
 }
 
 TEST_F(PaletteEditorTest, RefusedCharactersNeverReachTheBoxButTheReleaseRedraws) {
     QTest::keyClicks(box, "16");
-    window->TSADataFile.PaletteByte1 = 0x30; // changed behind the views' back
+    window->Document().SetPaletteByte(1, 0x30); // changed from elsewhere
     for (Qt::Key key : {Qt::Key_G, Qt::Key_Space, Qt::Key_Return}) {
         QTest::keyClick(box, key);
         EXPECT_EQ(box->text(), "16");
     }
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); // a typed paste is dropped too
     EXPECT_EQ(box->text(), "16");
-    EXPECT_EQ(window->TSADataFile.PaletteByte1, 0x16);
+    EXPECT_EQ(window->Document().TSADataFile().PaletteByte1, 0x16);
     EXPECT_EQ(Tile0(), Nes(0x16));
 }
 
@@ -86,12 +90,12 @@ TEST_F(PaletteEditorTest, PastedTextThatIsNotHexIsAnError) {
     box->setText("zz"); // as a paste from the context menu would
     QTest::keyClick(box, Qt::Key_Right);
     EXPECT_EQ(dialogs->errors, QStringList{"'$zz' is not a valid integer value."});
-    EXPECT_EQ(window->TSADataFile.PaletteByte1, 0x16);
+    EXPECT_EQ(window->Document().TSADataFile().PaletteByte1, 0x16);
 }
 
 TEST_F(PaletteEditorTest, NumbersAboveTheTableShowTheirSixBitColour) {
     QTest::keyClicks(box, "D6");
-    EXPECT_EQ(window->TSADataFile.PaletteByte1, 0xD6);
+    EXPECT_EQ(window->Document().TSADataFile().PaletteByte1, 0xD6);
     EXPECT_EQ(window->imgPalette[0]->toolTip(), "$D6");
     EXPECT_EQ(Swatch(), Nes(0x16));
     EXPECT_EQ(Tile0(), Nes(0x16));

@@ -140,7 +140,7 @@ TEST_F(EditorTest, GameNameFallsBackToTheRomNameAndNamesTheLevel) {
 TEST_F(EditorTest, CancelledDialogsChangeNothing) {
     dialogs->answers.push_back(QString());
     window->actOpenROMExecute();
-    EXPECT_TRUE(window->RomFileName.isEmpty());
+    EXPECT_TRUE(window->Document().RomFileName().isEmpty());
     OpenBoth();
     window->imgPatternTableMouseUp(40, 40);
     const QImage before = Grab(window->ClientArea);
@@ -149,16 +149,16 @@ TEST_F(EditorTest, CancelledDialogsChangeNothing) {
     dialogs->answers.push_back(QString());
     window->actOpenROMExecute();
     EXPECT_EQ(Grab(window->ClientArea), before);
-    EXPECT_EQ(window->SelectedTile, 16 * 2 + 2);
+    EXPECT_EQ(window->Document().SelectedTile(), 16 * 2 + 2);
     EXPECT_TRUE(dialogs->errors.isEmpty());
 }
 
 TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
     OpenBoth();
     QTest::mouseClick(window->imgPatternTable, Qt::LeftButton, {}, QPoint(37, 100));
-    EXPECT_EQ(window->SelectedTile, 98);
-    EXPECT_EQ(window->HighlightX, 16);
-    EXPECT_EQ(window->HighlightY, 48);
+    EXPECT_EQ(window->Document().SelectedTile(), 98);
+    EXPECT_EQ(window->Document().HighlightX(), 16);
+    EXPECT_EQ(window->Document().HighlightY(), 48);
     const QImage table = Grab(window->imgPatternTable);
     const QRgb red = qRgb(255, 0, 0);
     EXPECT_EQ(table.pixel(32, 96), red);                             // frame corner, doubled
@@ -168,11 +168,12 @@ TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
 
     // The right button edits too; (17, 5) with zoom 2 is row 0, column 1.
     QTest::mouseClick(window->imgTSABlock, Qt::RightButton, {}, QPoint(17, 5));
-    EXPECT_EQ(window->TSABlocks[0].Data[0][1], 98);
-    EXPECT_EQ(window->TSABlocks[0].Data[0][0], 0);
+    EXPECT_EQ(window->Document().TSABlocks()[0].Data[0][1], 98);
+    EXPECT_EQ(window->Document().TSABlocks()[0].Data[0][0], 0);
     const QImage block = Grab(window->imgTSABlock);
     EXPECT_EQ(block.pixel(20, 4), NesRgb(kColourNumbers[98 % 4]));
-    EXPECT_EQ(window->RomData[std::size_t(kBlocksAt + 1)], 1) << "only the table changes";
+    EXPECT_EQ(window->Document().RomData()[std::size_t(kBlocksAt + 1)], 1)
+        << "only the table changes";
 }
 
 TEST_F(EditorTest, ReleasesOutsideTheViewsDoNothing) {
@@ -184,9 +185,9 @@ TEST_F(EditorTest, ReleasesOutsideTheViewsDoNothing) {
     const QPoint outsideBlock[] = {{-1, 5}, {5, -1}, {32, 5}, {5, 32}};
     for (const QPoint& p : outsideBlock)
         window->imgTSABlockMouseUp(p.x(), p.y());
-    EXPECT_EQ(window->SelectedTile, 98);
-    EXPECT_EQ(window->TSABlocks[0].Data[0][0], 0);
-    EXPECT_EQ(window->TSABlocks[0].Data[1][1], 3);
+    EXPECT_EQ(window->Document().SelectedTile(), 98);
+    EXPECT_EQ(window->Document().TSABlocks()[0].Data[0][0], 0);
+    EXPECT_EQ(window->Document().TSABlocks()[0].Data[1][1], 3);
 }
 
 TEST_F(EditorTest, SaveRomWritesExactlyTheEditedBytes) {
@@ -206,8 +207,9 @@ TEST_F(EditorTest, MalformedDefinitionKeepsTheOneInUse) {
     const QString bad = dir.Write("bad.ini", "[General]\nTSADataLocation=20\nPaletteByte1=0x0F\n");
     OpenDefinition(bad);
     EXPECT_EQ(dialogs->errors, QStringList{"'$0x0F' is not a valid integer value."});
-    EXPECT_EQ(window->DefinitionFileName, QFileInfo(definitionPath).absoluteFilePath());
-    EXPECT_EQ(window->TSADataFile.TSADataLocation, 0x10);
+    EXPECT_EQ(window->Document().DefinitionFileName(),
+              QFileInfo(definitionPath).absoluteFilePath());
+    EXPECT_EQ(window->Document().TSADataFile().TSADataLocation, 0x10);
     window->imgPatternTableMouseUp(16, 0); // tile 1
     window->imgTSABlockMouseUp(0, 0);
     window->actSaveROMExecute();
@@ -218,14 +220,14 @@ TEST_F(EditorTest, MalformedDefinitionKeepsTheOneInUse) {
 
 TEST_F(EditorTest, FailedRomOpenKeepsTheRomInUse) {
     OpenBoth();
-    const RomImage before = window->RomData;
+    const RomImage before = window->Document().RomData();
     OpenRom(dir.Path("missing.nes"));
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].startsWith("Cannot open file "))
         << dialogs->errors[0].toStdString();
     EXPECT_TRUE(dialogs->errors[0].endsWith("missing.nes."));
-    EXPECT_EQ(window->RomFileName, QFileInfo(romPath).absoluteFilePath());
-    EXPECT_EQ(window->RomData, before);
+    EXPECT_EQ(window->Document().RomFileName(), QFileInfo(romPath).absoluteFilePath());
+    EXPECT_EQ(window->Document().RomData(), before);
     EXPECT_EQ(window->StatusPanel->text(), "game.nes");
 }
 
@@ -235,12 +237,12 @@ TEST_F(EditorTest, ReopeningStartsAgainAtBlockZeroAndTileZero) {
     window->cmdNextClick();
     window->imgTSABlockMouseUp(0, 0); // not written back: a re-open discards it
     OpenRom(romPath);
-    EXPECT_EQ(window->CurrentBlock, 0);
-    EXPECT_EQ(window->SelectedTile, 0);
-    EXPECT_EQ(window->HighlightX, 0);
-    EXPECT_EQ(window->HighlightY, 0);
+    EXPECT_EQ(window->Document().CurrentBlock(), 0);
+    EXPECT_EQ(window->Document().SelectedTile(), 0);
+    EXPECT_EQ(window->Document().HighlightX(), 0);
+    EXPECT_EQ(window->Document().HighlightY(), 0);
     EXPECT_EQ(window->cbBlock->currentIndex(), 0);
-    EXPECT_EQ(window->TSABlocks[1].Data[0][0], 4);
+    EXPECT_EQ(window->Document().TSABlocks()[1].Data[0][0], 4);
 }
 
 TEST_F(EditorTest, EmptyBlockTableShowsNothingToEdit) {
@@ -254,7 +256,7 @@ TEST_F(EditorTest, EmptyBlockTableShowsNothingToEdit) {
     window->cmdNextClick();
     window->cmdPreviousBlockClick();
     EXPECT_TRUE(dialogs->errors.isEmpty());
-    EXPECT_EQ(window->CurrentBlock, 0);
+    EXPECT_EQ(window->Document().CurrentBlock(), 0);
 }
 
 TEST_F(EditorTest, NegativeBlockCountIsARangeError) {

@@ -1,4 +1,4 @@
-#include "views/PatternTableView.h"
+#include "render/PatternTableImage.h"
 
 namespace quelmo {
 

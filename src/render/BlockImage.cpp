@@ -1,4 +1,4 @@
-#include "views/BlockView.h"
+#include "render/BlockImage.h"
 
 namespace quelmo {
 

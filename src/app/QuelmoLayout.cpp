@@ -1,0 +1,231 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "app/Quelmo.h"
+#include "app/WidgetHelpers.h"
+#include "render/PatternTableImage.h"
+#include "render/Swatch.h"
+#include "views/ImageView.h"
+#include "views/PaletteEditor.h"
+
+// The window's fixed layout, its menus and shortcuts, and the key preview.
+
+namespace quelmo {
+
+void TfrmQuelmo::BuildLayout() {
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(Text("ClientArea"));
+    ClientArea->setFixedSize(480, 372);
+    setCentralWidget(ClientArea);
+
+    lblGameName = MakeLabel(ClientArea, "lblGameName", QString(), {0, 0, 480, 13}, true);
+    lblGameName->setAutoFillBackground(true);
+    QPalette namePalette = lblGameName->palette();
+    namePalette.setColor(QPalette::Window, Qt::black);
+    namePalette.setColor(QPalette::WindowText, Qt::white);
+    lblGameName->setPalette(namePalette);
+
+    lblTSABlock = MakeLabel(ClientArea, "lblTSABlock", Text("TSA Block:"), {8, 16, 58, 13}, true);
+    lblPatternTable =
+        MakeLabel(ClientArea, "lblPatternTable", Text("Pattern Table:"), {216, 16, 80, 13}, true);
+    FitLabel(lblPatternTable);
+
+    imgTSABlock = new ImageView(ClientArea);
+    imgTSABlock->setObjectName(Text("imgTSABlock"));
+    imgTSABlock->setGeometry(8, 32, 128, 128);
+    imgTSABlock->SetScaleMode(ImageView::ScaleMode::Stretch);
+    imgTSABlock->SetScale(4);
+    connect(imgTSABlock, &ImageView::MouseReleased, this,
+            [this](Qt::MouseButton, int x, int y) { imgTSABlockMouseUp(x, y); });
+
+    imgPatternTable = new ImageView(ClientArea);
+    imgPatternTable->setObjectName(Text("imgPatternTable"));
+    imgPatternTable->setGeometry(216, 32, 256, 256);
+    imgPatternTable->SetScale(kPatternViewScale);
+    connect(imgPatternTable, &ImageView::MouseReleased, this,
+            [this](Qt::MouseButton, int x, int y) { imgPatternTableMouseUp(x, y); });
+
+    cmdPreviousBlock = new QPushButton(Text("<"), ClientArea);
+    cmdPreviousBlock->setObjectName(Text("cmdPreviousBlock"));
+    cmdPreviousBlock->setGeometry(8, 296, 33, 25);
+    connect(cmdPreviousBlock, &QPushButton::clicked, this, [this] { cmdPreviousBlockClick(); });
+
+    cbBlock = new QComboBox(ClientArea);
+    cbBlock->setObjectName(Text("cbBlock"));
+    cbBlock->setGeometry(48, 296, 145, 21);
+    cbBlock->setEditable(false);
+    // Only a choice by the user runs the handler, never a selection made here.
+    connect(cbBlock, &QComboBox::activated, this, &TfrmQuelmo::cbBlockChange);
+
+    cmdNext = new QPushButton(Text(">"), ClientArea);
+    cmdNext->setObjectName(Text("cmdNext"));
+    cmdNext->setGeometry(200, 296, 33, 25);
+    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNextClick(); });
+
+    paletteFilter_ = new PaletteBoxFilter([this] { return WindowShortcuts(); }, this);
+    connect(paletteFilter_, &PaletteBoxFilter::KeyReleased, this, [this](QLineEdit* box) {
+        for (int k = 0; k < 4; ++k)
+            if (txtPal[std::size_t(k)] == box)
+                txtPalKeyUp(k + 1);
+    });
+    for (int k = 0; k < 4; ++k) {
+        const int left = 352 + 32 * k;
+        auto* swatch = new ImageView(ClientArea);
+        swatch->setObjectName(QStringLiteral("imgPalette%1").arg(k + 1));
+        swatch->setGeometry(left, 296, kSwatchSize, kSwatchSize);
+        imgPalette[std::size_t(k)] = swatch;
+
+        auto* box = new QLineEdit(ClientArea);
+        box->setObjectName(QStringLiteral("txtPal%1").arg(k + 1));
+        box->setGeometry(left, 328, 25, 21);
+        box->setMaxLength(2);
+        box->setTextMargins(0, 0, 0, 0);
+        paletteFilter_->Watch(box);
+        txtPal[std::size_t(k)] = box;
+    }
+    for (int k = 0; k < 3; ++k)
+        setTabOrder(txtPal[std::size_t(k)], txtPal[std::size_t(k + 1)]);
+
+    StatusBar = new QStatusBar(ClientArea);
+    StatusBar->setObjectName(Text("StatusBar"));
+    StatusBar->setGeometry(0, 353, 480, 19);
+    StatusBar->setSizeGripEnabled(false);
+    StatusPanel = new QLabel(Text("ROM Not Loaded"), StatusBar);
+    StatusPanel->setObjectName(Text("StatusPanel0"));
+    StatusPanel->setTextFormat(Qt::PlainText);
+    StatusBar->addWidget(StatusPanel, 1);
+
+    // Everything but the status bar waits for editing to start.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblGameName, lblTSABlock, lblPatternTable, imgTSABlock,
+                                         imgPatternTable, cmdPreviousBlock, cbBlock, cmdNext})
+        w->setVisible(false);
+    for (int k = 0; k < 4; ++k) {
+        imgPalette[std::size_t(k)]->setVisible(false);
+        txtPal[std::size_t(k)]->setVisible(false);
+    }
+}
+
+void TfrmQuelmo::BuildMenu() {
+    auto makeAction = [this](const char* name, const char* caption, const QKeySequence& keys) {
+        auto* action = new QAction(Text(caption), this);
+        action->setObjectName(Text(name));
+        action->setShortcut(keys);
+        addAction(action); // shortcuts work whichever control has the focus
+        return action;
+    };
+    actShowAboutForm = makeAction("actShowAboutForm", "About...", QKeySequence());
+    actOpenTSADefFiles = makeAction("actOpenTSADefFiles", "Open TSA Definition File",
+                                    QKeySequence(Qt::CTRL | Qt::Key_T));
+    actOpenROM = makeAction("actOpenROM", "Open ROM", QKeySequence(Qt::CTRL | Qt::Key_O));
+    actSaveROM = makeAction("actSaveROM", "Save ROM", QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSaveROM->setEnabled(false);
+    connect(actShowAboutForm, &QAction::triggered, this, [this] { actShowAboutFormExecute(); });
+    connect(actOpenTSADefFiles, &QAction::triggered, this, [this] { actOpenTSADefFilesExecute(); });
+    connect(actOpenROM, &QAction::triggered, this, [this] { actOpenROMExecute(); });
+    connect(actSaveROM, &QAction::triggered, this, [this] { actSaveROMExecute(); });
+
+    // A menu item bound to an action shows its caption, shortcut and enabled
+    // state; the shortcut itself belongs to the action alone.
+    auto bindItem = [this](QMenu* menu, const char* name, QAction* action) {
+        auto* item = menu->addAction(QString());
+        item->setObjectName(Text(name));
+        auto sync = [item, action] {
+            const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+            item->setText(keys.isEmpty() ? action->text() : action->text() + u'\t' + keys);
+            item->setEnabled(action->isEnabled());
+        };
+        sync();
+        connect(action, &QAction::changed, item, sync);
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        return item;
+    };
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(Text("MainMenu"));
+    mnuFile = bar->addMenu(Text("File"));
+    mnuFile->setObjectName(Text("mnuFile"));
+    mnuOpenTSADefinitionFile = bindItem(mnuFile, "mnuOpenTSADefinitionFile", actOpenTSADefFiles);
+    mnuOpenROM = bindItem(mnuFile, "mnuOpenROM", actOpenROM);
+    mnuSaveROM = bindItem(mnuFile, "mnuSaveROM", actSaveROM);
+    mnuFile->addSeparator()->setObjectName(Text("N1"));
+    mnuSaveCurrentPaletteConfig = mnuFile->addAction(Text("Save Current Palette Config"));
+    mnuSaveCurrentPaletteConfig->setObjectName(Text("mnuSaveCurrentPaletteConfig"));
+    mnuSaveCurrentPaletteConfig->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    mnuSaveCurrentPaletteConfig->setEnabled(false);
+    addAction(mnuSaveCurrentPaletteConfig);
+    connect(mnuSaveCurrentPaletteConfig, &QAction::triggered, this,
+            [this] { mnuSaveCurrentPaletteConfigClick(); });
+    mnuFile->addSeparator()->setObjectName(Text("N2"));
+    mnuExit = mnuFile->addAction(Text("Exit"));
+    mnuExit->setObjectName(Text("mnuExit"));
+    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    addAction(mnuExit);
+    connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
+
+    mnuTools = bar->addMenu(Text("Tools"));
+    mnuTools->setObjectName(Text("mnuTools"));
+    mnuSetCurrentPalette = mnuTools->addAction(Text("Set Current Palette Colours"));
+    mnuSetCurrentPalette->setObjectName(Text("mnuSetCurrentPalette"));
+    mnuSetCurrentPalette->setVisible(false);
+    mnuSetPaletteFile = mnuTools->addAction(Text("Set Palette File"));
+    mnuSetPaletteFile->setObjectName(Text("mnuSetPaletteFile"));
+    mnuTools->menuAction()->setVisible(false);
+
+    mnuHelp = bar->addMenu(Text("Help"));
+    mnuHelp->setObjectName(Text("mnuHelp"));
+    mnuAbout = bindItem(mnuHelp, "mnuAbout", actShowAboutForm);
+}
+
+QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
+    QList<QKeySequence> keys;
+    for (const QAction* action :
+         {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig, mnuExit})
+        if (action->isEnabled())
+            keys.append(action->shortcut());
+    return keys;
+}
+
+void TfrmQuelmo::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    // Shortcuts work at once, even where no window manager hands out focus.
+    activateWindow();
+}
+
+bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this)
+        return false;
+    // The release travels up from the focused control; take it once, first.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* firstReceiver = focus && focus->window() == this ? focus : this;
+    if (widget != firstReceiver)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return false;
+    const int code = key->key() == Qt::Key_PageUp     ? kVkPageUp
+                     : key->key() == Qt::Key_PageDown ? kVkPageDown
+                                                      : 0;
+    FormKeyUp(code);
+    return false; // the focused control still receives the key
+}
+
+} // namespace quelmo

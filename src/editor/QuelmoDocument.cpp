@@ -1,0 +1,211 @@
+#include "editor/QuelmoDocument.h"
+
+#include <utility>
+
+#include "nes/PatternStrip.h"
+
+namespace quelmo {
+
+// What a level or a new pair of files gives the editor. Built aside, so that
+// a failure anywhere leaves the document untouched.
+struct QuelmoDocument::EditingState {
+    std::int32_t level = 0;
+    BlockTable blocks;
+    std::unique_ptr<Bitmap32> strip;
+    NESPaletteTable palette{};
+};
+
+QuelmoDocument::QuelmoDocument(QObject* parent) : QObject(parent) {}
+
+QuelmoDocument::~QuelmoDocument() = default;
+
+std::int32_t QuelmoDocument::BlockCount() const {
+    return CurrentBlockCount(definition_, currentLevel_);
+}
+
+std::uint8_t QuelmoDocument::PaletteByte(int box) const {
+    switch (box) {
+    case 1:
+        return definition_.PaletteByte1;
+    case 2:
+        return definition_.PaletteByte2;
+    case 3:
+        return definition_.PaletteByte3;
+    default:
+        return definition_.PaletteByte4;
+    }
+}
+
+// --- Files -------------------------------------------------------------------
+
+QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& definition,
+                                                          const RomImage& rom,
+                                                          std::int32_t level) const {
+    EditingState state;
+    // A newly opened definition may have fewer levels than the one before.
+    if (LevelsInUse(definition) && (level < 0 || level >= definition.NumberOfLevels))
+        level = 0;
+    state.level = level;
+    BuildNESPalette(state.palette);
+    LoadTSABlocks(definition, level, rom, state.blocks);
+    // Tile slots a build does not reach keep what they showed before.
+    if (strip_)
+        state.strip = std::make_unique<Bitmap32>(*strip_);
+    BuildPatternStrip(state.strip, definition, level, rom, state.palette);
+    return state;
+}
+
+void QuelmoDocument::Adopt(EditingState&& state) {
+    currentLevel_ = state.level;
+    blocks_.swap(state.blocks);
+    strip_ = std::move(state.strip);
+    palette_ = state.palette;
+    currentBlock_ = 0;
+    selectedTile_ = 0;
+    highlightX_ = 0; // the frame follows the picked tile back to tile 0
+    highlightY_ = 0;
+    editing_ = true;
+    emit EditingStarted();
+}
+
+void QuelmoDocument::OpenDefinition(const QString& path) {
+    TSADataFileStr loaded = definition_;
+    LoadDefinitionFile(path, loaded);
+    if (romFileName_.isEmpty()) {
+        definitionFileName_ = path;
+        definition_ = std::move(loaded);
+        return;
+    }
+    EditingState state = StartEditing(loaded, rom_, currentLevel_);
+    definitionFileName_ = path;
+    definition_ = std::move(loaded);
+    Adopt(std::move(state));
+}
+
+void QuelmoDocument::OpenRom(const QString& path) {
+    RomImage loaded;
+    LoadRomFile(path, loaded);
+    if (definitionFileName_.isEmpty()) {
+        romFileName_ = path;
+        rom_.swap(loaded);
+        return;
+    }
+    EditingState state = StartEditing(definition_, loaded, currentLevel_);
+    romFileName_ = path;
+    rom_.swap(loaded);
+    Adopt(std::move(state));
+}
+
+void QuelmoDocument::SaveRom() {
+    StoreBlocks();
+    SaveRomFile(romFileName_, rom_);
+}
+
+void QuelmoDocument::SavePaletteConfig() {
+    ::quelmo::SavePaletteConfig(definitionFileName_, definition_);
+}
+
+// --- Navigation ----------------------------------------------------------------
+
+void QuelmoDocument::StoreBlocks() {
+    StoreTSABlocks(definition_, currentLevel_, blocks_, rom_);
+}
+
+void QuelmoDocument::NextBlock() {
+    const std::int32_t count = BlockCount();
+    if (count <= 0)
+        return;
+    currentBlock_ = currentBlock_ >= count - 1 ? 0 : currentBlock_ + 1;
+    StoreBlocks();
+    emit BlockChanged(currentBlock_);
+}
+
+void QuelmoDocument::PreviousBlock() {
+    const std::int32_t count = BlockCount();
+    if (count <= 0)
+        return;
+    currentBlock_ = currentBlock_ <= 0 ? count - 1 : currentBlock_ - 1;
+    StoreBlocks();
+    emit BlockChanged(currentBlock_);
+}
+
+void QuelmoDocument::SelectBlock(std::int32_t block) {
+    if (BlockCount() <= 0 || block < 0)
+        return;
+    currentBlock_ = block;
+    StoreBlocks();
+    emit BlockChanged(currentBlock_);
+}
+
+void QuelmoDocument::SwitchLevel(std::int32_t level) {
+    EditingState state;
+    LoadTSABlocks(definition_, level, rom_, state.blocks);
+    if (strip_)
+        state.strip = std::make_unique<Bitmap32>(*strip_);
+    BuildPatternStrip(state.strip, definition_, level, rom_, palette_);
+    currentLevel_ = level;
+    blocks_.swap(state.blocks);
+    strip_ = std::move(state.strip);
+    currentBlock_ = 0;
+    emit LevelChanged(level);
+}
+
+void QuelmoDocument::NextLevel() {
+    if (!editing_ || !LevelsInUse(definition_))
+        return;
+    StoreBlocks(); // the level being left keeps its edits
+    const std::int32_t last = definition_.NumberOfLevels - 1;
+    SwitchLevel(currentLevel_ >= last ? 0 : currentLevel_ + 1);
+}
+
+void QuelmoDocument::PreviousLevel() {
+    if (!editing_ || !LevelsInUse(definition_))
+        return;
+    StoreBlocks();
+    const std::int32_t last = definition_.NumberOfLevels - 1;
+    SwitchLevel(currentLevel_ <= 0 ? last : currentLevel_ - 1);
+}
+
+// --- Editing -----------------------------------------------------------------
+
+void QuelmoDocument::SelectTile(int tile) {
+    highlightX_ = 8 * (tile % 16);
+    highlightY_ = 8 * (tile / 16);
+    selectedTile_ = tile;
+    emit TileSelected(tile);
+}
+
+void QuelmoDocument::SetCell(int row, int column) {
+    if (currentBlock_ < 0 || std::size_t(currentBlock_) >= blocks_.size())
+        return;
+    ByteGrid& grid = blocks_[std::size_t(currentBlock_)].Data;
+    if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
+        return;
+    grid[row][column] = std::uint8_t(selectedTile_ & 0xFF);
+    emit BlockEdited(currentBlock_);
+}
+
+void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
+    switch (box) {
+    case 1:
+        definition_.PaletteByte1 = colourNumber;
+        break;
+    case 2:
+        definition_.PaletteByte2 = colourNumber;
+        break;
+    case 3:
+        definition_.PaletteByte3 = colourNumber;
+        break;
+    default:
+        definition_.PaletteByte4 = colourNumber;
+        break;
+    }
+    BuildPatternStrip(strip_, definition_, currentLevel_, rom_, palette_);
+    emit PaletteChanged();
+}
+
+void QuelmoDocument::ReleasePatternStrip() {
+    strip_.reset();
+}
+
+} // namespace quelmo

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "definitions/Definition.h"
+#include "nes/Bitmap32.h"
+#include "nes/NesPalette.h"
+#include "rom/BlockTable.h"
+#include "rom/RomImage.h"
+
+namespace quelmo {
+
+// The editing state of one definition and one ROM, and every operation on it.
+// Each operation is a whole step: it either succeeds, or raises QuelmoError
+// (or std::bad_alloc) and leaves the document exactly as it was, except where
+// its comment says otherwise. A signal tells what must be shown anew.
+class QuelmoDocument : public QObject {
+    Q_OBJECT
+  public:
+    explicit QuelmoDocument(QObject* parent = nullptr);
+    ~QuelmoDocument() override;
+
+    // --- State ----------------------------------------------------------
+    const QString& DefinitionFileName() const { return definitionFileName_; }
+    const QString& RomFileName() const { return romFileName_; }
+    const TSADataFileStr& TSADataFile() const { return definition_; }
+    const RomImage& RomData() const { return rom_; }
+    const BlockTable& TSABlocks() const { return blocks_; }
+    const NESPaletteTable& NESPalette() const { return palette_; }
+    // The decoded tiles of the current pattern table; null before editing
+    // starts and after ReleasePatternStrip.
+    const Bitmap32* PatternStrip() const { return strip_.get(); }
+    std::int32_t CurrentLevel() const { return currentLevel_; }
+    std::int32_t CurrentBlock() const { return currentBlock_; }
+    std::int32_t SelectedTile() const { return selectedTile_; }
+    // The pixel corner of the selection frame in the 128 x 128 pattern table.
+    int HighlightX() const { return highlightX_; }
+    int HighlightY() const { return highlightY_; }
+    // Editing starts once both files are open.
+    bool IsEditing() const { return editing_; }
+    // The current block count (0 when there is no table).
+    std::int32_t BlockCount() const;
+    // PaletteByte1..4 of the definition; box is 1..4.
+    std::uint8_t PaletteByte(int box) const;
+
+    // --- Files ----------------------------------------------------------
+    // Reads the definition and, when a ROM is open, starts editing with it.
+    // All of it is one transaction: on any error nothing changes, the file
+    // name included.
+    void OpenDefinition(const QString& path);
+    // Reads the ROM and, when a definition is open, starts editing with it;
+    // one transaction, as OpenDefinition.
+    void OpenRom(const QString& path);
+    // Writes the blocks back, then the image over the ROM file. On a failed
+    // write the file on disk is left as it was (the write-back stays).
+    void SaveRom();
+    // Writes the four palette bytes into the definition file.
+    void SavePaletteConfig();
+
+    // --- Navigation -----------------------------------------------------
+    // Each move writes every block of the table back into the ROM image.
+    void NextBlock();     // wraps to 0 after the last
+    void PreviousBlock(); // wraps to the last before 0
+    // Shows `block`; does nothing without blocks or for a negative number.
+    void SelectBlock(std::int32_t block);
+    // With levels in use: writes the blocks back, then switches to the next
+    // (previous) level, wrapping, and shows its block 0. A switch that fails
+    // keeps the current level; the write-back stays.
+    void NextLevel();
+    void PreviousLevel();
+    // Writes every block of the current table back into the ROM image.
+    void StoreBlocks();
+
+    // --- Editing --------------------------------------------------------
+    // Picks tile 0..255 and moves the selection frame onto it.
+    void SelectTile(int tile);
+    // Puts the picked tile into a cell of the current block; a cell outside
+    // the block, or no current block, changes nothing.
+    void SetCell(int row, int column);
+    // Sets PaletteByte1..4 and decodes the tiles again in the new colours.
+    void SetPaletteByte(int box, std::uint8_t colourNumber);
+
+    // Frees the decoded tiles (the window does so as it closes).
+    void ReleasePatternStrip();
+
+  signals:
+    // Editing (re)started: everything is new.
+    void EditingStarted();
+    // Another level is current, with its block 0, tiles and block list.
+    void LevelChanged(int level);
+    // Another block is current.
+    void BlockChanged(int block);
+    // A cell of the current block changed.
+    void BlockEdited(int block);
+    // The picked tile changed.
+    void TileSelected(int tile);
+    // A palette byte changed and the tiles were decoded again.
+    void PaletteChanged();
+
+  private:
+    struct EditingState;
+    // Everything editing needs, built aside from the given inputs; raises on
+    // any error and changes nothing.
+    EditingState StartEditing(const TSADataFileStr& definition, const RomImage& rom,
+                              std::int32_t level) const;
+    void Adopt(EditingState&& state);
+    void SwitchLevel(std::int32_t level);
+
+    QString definitionFileName_;
+    QString romFileName_;
+    TSADataFileStr definition_;
+    RomImage rom_;
+    BlockTable blocks_;
+    NESPaletteTable palette_{};
+    std::unique_ptr<Bitmap32> strip_;
+    std::int32_t currentLevel_ = 0;
+    std::int32_t currentBlock_ = 0;
+    std::int32_t selectedTile_ = 0;
+    int highlightX_ = 0;
+    int highlightY_ = 0;
+    bool editing_ = false;
+};
+
+} // namespace quelmo

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QString>
+
+namespace quelmo {
+
+// Definition names are bytes: shown as UTF-8 when they are valid UTF-8,
+// otherwise as Windows-1252.
+QString DecodeName(const std::string& bytes);
+
+// Upper-case hex, at least two digits: block 10 is "0A".
+QString BlockNumberText(std::int32_t block);
+
+} // namespace quelmo

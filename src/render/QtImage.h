@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QImage>
+
+#include "nes/Bitmap32.h"
+
+namespace quelmo {
+
+// The whole bitmap as an opaque QImage (RGB32); alpha is ignored.
+QImage ToQImage(const Bitmap32& bitmap);
+
+} // namespace quelmo
