@@ -314,3 +314,39 @@ TEST(BlockNumberText, UpperCaseHexWithAtLeastTwoDigits) {
 
 } // namespace
 } // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// Opening is one transaction: a definition that fails anywhere in the start
+// of editing leaves every view, command and the saved bytes as they were.
+TEST_F(EditorTest, ARejectedDefinitionLeavesTheWindowAndTheSaveAsTheyWere) {
+    const char* const rejected[] = {
+        "[General]\nTSADataLocation=10\nNumberOfBlocksToLoad=-1\n",
+        "[General]\nTSADataLocation=10\nTSADataHeight=2\nTSADataWidth=2\n"
+        "NumberOfBlocksToLoad=$1FFFFFFF\n",
+    };
+    OpenBoth();
+    window->cmdNextClick();
+    window->imgPatternTableMouseUp(16, 0); // tile 1
+    window->imgTSABlockMouseUp(0, 0);
+    const QImage before = Grab(window->ClientArea);
+    for (const char* definition : rejected) {
+        SCOPED_TRACE(definition);
+        dialogs->errors.clear();
+        OpenDefinition(dir.Write("bad.ini", definition));
+        EXPECT_EQ(dialogs->errors.size(), 1);
+        EXPECT_EQ(Grab(window->ClientArea), before);
+        EXPECT_EQ(window->cbBlock->count(), 16);
+        EXPECT_EQ(window->cbBlock->currentIndex(), 1);
+        EXPECT_TRUE(window->actSaveROM->isEnabled());
+    }
+    window->actSaveROM->trigger();
+    EXPECT_EQ(dialogs->messages, QStringList{"Changes saved."});
+    std::string expected = MakeRom();
+    expected[std::size_t(kBlocksAt + 4)] = 1;
+    EXPECT_TRUE(ReadFileBytes(romPath) == expected) << "only the one edit is saved";
+}
+
+} // namespace
+} // namespace quelmo::testing

@@ -1,0 +1,228 @@
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+
+#include "definitions/Error.h"
+#include "editor/QuelmoDocument.h"
+#include "support/CaseName.h"
+#include "support/TempDir.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+// 16 blocks of 2 x 2 at $10 (block b holds 4b..4b+3), a second table of 4
+// blocks at $50, and 256 tiles at $60 whose pixels all have value t % 4.
+std::string MakeRom() {
+    std::string rom(0x60, '\0');
+    for (int i = 0; i < 64; ++i)
+        rom[std::size_t(0x10 + i)] = char(i);
+    for (int i = 0; i < 16; ++i)
+        rom[std::size_t(0x50 + i)] = char(0x80 + i);
+    for (int t = 0; t < 256; ++t) {
+        rom += std::string(8, (t & 1) ? char(0xFF) : char(0));
+        rom += std::string(8, (t & 2) ? char(0xFF) : char(0));
+    }
+    return rom;
+}
+
+const char* const kTwoLevels = "[General]\nGameName=Quest\nTSADataHeight=2\nTSADataWidth=2\n"
+                               "NumberOfLevels=2\n"
+                               "[Level0]\nPatternTableLocation=60\nTSADataLocation=10\n"
+                               "NumberOfBlocksToLoad=16\n"
+                               "[Level1]\nPatternTableLocation=70\nTSADataLocation=50\n"
+                               "NumberOfBlocksToLoad=4\n";
+
+// What the user can see or save: it must not move when a step fails.
+struct Snapshot {
+    QString definitionFile, romFile;
+    std::string gameName;
+    std::int32_t numberOfLevels = 0;
+    RomImage rom;
+    BlockTable blocks;
+    std::int32_t level = 0, block = 0, tile = 0, highlightX = 0, highlightY = 0;
+    Bitmap32 strip;
+    bool editing = false;
+
+    explicit Snapshot(const QuelmoDocument& d)
+        : definitionFile(d.DefinitionFileName()), romFile(d.RomFileName()),
+          gameName(d.TSADataFile().GameName), numberOfLevels(d.TSADataFile().NumberOfLevels),
+          rom(d.RomData()), blocks(d.TSABlocks()), level(d.CurrentLevel()), block(d.CurrentBlock()),
+          tile(d.SelectedTile()), highlightX(d.HighlightX()), highlightY(d.HighlightY()),
+          strip(d.PatternStrip() ? *d.PatternStrip() : Bitmap32()), editing(d.IsEditing()) {}
+    bool operator==(const Snapshot&) const = default;
+};
+
+class DocumentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        romPath = dir.Write("game.nes", MakeRom());
+        levelsPath = dir.Write("levels.ini", kTwoLevels);
+    }
+
+    // Editing on level 1, block 2, tile 9, with an edit not yet written back.
+    void OpenAndMoveAway(QuelmoDocument& d) {
+        d.OpenDefinition(levelsPath);
+        d.OpenRom(romPath);
+        d.NextLevel();
+        d.NextBlock();
+        d.NextBlock();
+        d.SelectTile(9);
+        d.SetCell(1, 1);
+    }
+
+    TempDir dir;
+    QuelmoDocument doc;
+    QString romPath;
+    QString levelsPath;
+};
+
+TEST_F(DocumentTest, EditingStartsOnceBothFilesAreOpenInEitherOrder) {
+    for (bool romFirst : {false, true}) {
+        QuelmoDocument d;
+        QSignalSpy started(&d, &QuelmoDocument::EditingStarted);
+        if (romFirst)
+            d.OpenRom(romPath);
+        else
+            d.OpenDefinition(levelsPath);
+        EXPECT_FALSE(d.IsEditing());
+        EXPECT_EQ(started.count(), 0);
+        if (romFirst)
+            d.OpenDefinition(levelsPath);
+        else
+            d.OpenRom(romPath);
+        EXPECT_TRUE(d.IsEditing());
+        EXPECT_EQ(started.count(), 1);
+        ASSERT_EQ(d.TSABlocks().size(), 16u);
+        EXPECT_EQ(d.TSABlocks()[15].Data[1][1], 63);
+    }
+}
+
+// A failed open of either file changes nothing at all: not the record, the
+// image, the names, the level, the block, the picked tile or the tiles.
+TEST_F(DocumentTest, AFailedOpenChangesNothing) {
+    const struct {
+        const char* name;
+        const char* definition; // null: open a ROM instead
+        const char* romFile;
+    } cases[] = {
+        {"MalformedValue", "[General]\nPaletteByte1=0x0F\n", nullptr},
+        {"NegativeBlockCount", "[General]\nTSADataLocation=10\nNumberOfBlocksToLoad=-1\n", nullptr},
+        {"TableTooLarge",
+         "[General]\nTSADataLocation=10\nTSADataHeight=2\nTSADataWidth=2\n"
+         "NumberOfBlocksToLoad=$1FFFFFFF\n",
+         nullptr},
+        {"LevelWithNegativeCount",
+         "[General]\nNumberOfLevels=2\n[Level1]\nNumberOfBlocksToLoad=-5\n", nullptr},
+        {"MissingRom", nullptr, "missing.nes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuelmoDocument d;
+        OpenAndMoveAway(d);
+        const Snapshot before(d);
+        QSignalSpy started(&d, &QuelmoDocument::EditingStarted);
+        if (c.definition)
+            EXPECT_THROW(d.OpenDefinition(dir.Write("bad.ini", c.definition)), QuelmoError);
+        else
+            EXPECT_THROW(d.OpenRom(dir.Path(QString::fromLatin1(c.romFile))), QuelmoError);
+        EXPECT_TRUE(Snapshot(d) == before);
+        EXPECT_EQ(started.count(), 0);
+        // Saving afterwards writes the blocks of the definition in use.
+        d.SaveRom();
+        std::string expected = MakeRom();
+        expected[0x50 + 2 * 4 + 3] = 9;
+        EXPECT_EQ(ReadFileBytes(romPath), expected);
+        WriteFileBytes(romPath, MakeRom());
+    }
+}
+
+TEST_F(DocumentTest, ALevelSwitchThatFailsKeepsTheCurrentLevel) {
+    const QString path =
+        dir.Write("broken.ini", "[General]\nNumberOfLevels=2\nTSADataHeight=2\n"
+                                "TSADataWidth=2\n[Level0]\nTSADataLocation=10\n"
+                                "NumberOfBlocksToLoad=16\nPatternTableLocation=60\n"
+                                "[Level1]\nNumberOfBlocksToLoad=-1\n");
+    doc.OpenDefinition(path);
+    doc.OpenRom(romPath);
+    doc.NextBlock();
+    doc.SelectTile(0x33);
+    doc.SetCell(0, 0);
+    const RomImage romBefore = doc.RomData();
+    QSignalSpy changed(&doc, &QuelmoDocument::LevelChanged);
+    for (auto step : {&QuelmoDocument::NextLevel, &QuelmoDocument::PreviousLevel}) {
+        EXPECT_THROW((doc.*step)(), QuelmoError);
+        EXPECT_EQ(doc.CurrentLevel(), 0);
+        EXPECT_EQ(doc.CurrentBlock(), 1);
+        EXPECT_EQ(doc.TSABlocks().size(), 16u);
+        EXPECT_EQ(doc.TSABlocks()[1].Data[0][0], 0x33);
+    }
+    EXPECT_EQ(changed.count(), 0);
+    // The level being left was written back before the switch was tried.
+    EXPECT_EQ(doc.RomData()[0x14], 0x33);
+    EXPECT_NE(romBefore[0x14], 0x33);
+}
+
+TEST_F(DocumentTest, MovesWriteBackAndLevelsWrapBothWays) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        std::int32_t level, block;
+    } steps[] = {
+        {"previous block wraps to the last", [&] { doc.PreviousBlock(); }, 0, 15},
+        {"next block wraps to 0", [&] { doc.NextBlock(); }, 0, 0},
+        {"list choice", [&] { doc.SelectBlock(7); }, 0, 7},
+        {"next level", [&] { doc.NextLevel(); }, 1, 0},
+        {"next level wraps", [&] { doc.NextLevel(); }, 0, 0},
+        {"previous level wraps", [&] { doc.PreviousLevel(); }, 1, 0},
+        {"previous block on a level", [&] { doc.PreviousBlock(); }, 1, 3},
+    };
+    int tile = 0x40;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        const std::int32_t level = doc.CurrentLevel();
+        const std::int32_t block = doc.CurrentBlock();
+        doc.SelectTile(tile);
+        doc.SetCell(0, 0);
+        s.step();
+        EXPECT_EQ(doc.CurrentLevel(), s.level);
+        EXPECT_EQ(doc.CurrentBlock(), s.block);
+        // The edit reached the image, at the table of the level it was made on.
+        const int at = (level == 0 ? 0x10 : 0x50) + 4 * block;
+        EXPECT_EQ(doc.RomData()[std::size_t(at)], tile);
+        ++tile;
+    }
+}
+
+TEST_F(DocumentTest, AnEditStaysInTheTableUntilAMoveOrSave) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    doc.SelectTile(0xEE);
+    QSignalSpy edited(&doc, &QuelmoDocument::BlockEdited);
+    doc.SetCell(1, 0);
+    doc.SetCell(2, 0); // outside the block: nothing
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(doc.TSABlocks()[0].Data[1][0], 0xEE);
+    EXPECT_EQ(doc.RomData()[0x12], 2);
+    doc.SaveRom();
+    EXPECT_EQ(ReadFileBytes(romPath)[0x12], char(0xEE));
+}
+
+TEST_F(DocumentTest, PaletteBytesRecolourTheTiles) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    QSignalSpy changed(&doc, &QuelmoDocument::PaletteChanged);
+    doc.SetPaletteByte(4, 0x2A);
+    EXPECT_EQ(doc.PaletteByte(4), 0x2A);
+    EXPECT_EQ(changed.count(), 1);
+    // Tile 3 has pixel value 3 everywhere.
+    EXPECT_EQ(doc.PatternStrip()->Pixel(3 * 8, 0), NESColour(doc.NESPalette(), 0x2A));
+}
+
+} // namespace
+} // namespace quelmo::testing
