@@ -121,4 +121,29 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
     }
 }
 
+std::optional<std::int32_t> TileSourcePosition(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                                               int slot) {
+    TileSources sources;
+    if (slot < 0 || slot >= kSlots || !ChooseSources(def, CurrentLevel, sources))
+        return std::nullopt;
+    const std::vector<std::int32_t>& locations = *sources.locations;
+    const std::vector<std::int32_t>& tileCounts = *sources.tileCounts;
+    if (sources.count == 0) {
+        if (locations.empty())
+            return std::nullopt;
+        return TileOffset(locations[0], slot);
+    }
+    // The same piece walk as the build above.
+    const std::size_t pieces =
+        std::min({std::size_t(std::max(sources.count, 0)), locations.size(), tileCounts.size()});
+    std::int64_t first = 0;
+    for (std::size_t i = 0; i < pieces && first < kSlots; ++i) {
+        const std::int64_t count = std::max(tileCounts[i], 0);
+        if (slot < first + count)
+            return TileOffset(locations[i], slot - first);
+        first += count;
+    }
+    return std::nullopt;
+}
+
 } // namespace quelmo

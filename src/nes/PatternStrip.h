@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "definitions/Definition.h"
 #include "nes/Bitmap32.h"
@@ -28,5 +29,11 @@ void DrawTile(const RomImage& RomData, std::int32_t offset, Bitmap32& target, in
 void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFileStr& def,
                        std::int32_t CurrentLevel, const RomImage& RomData,
                        const NESPaletteTable& NESPalette);
+
+// The ROM position of the first byte of the tile that the strip build puts
+// in `slot` (0..255), or nothing when no pattern-table piece supplies it.
+// The position may lie outside the image.
+std::optional<std::int32_t> TileSourcePosition(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                                               int slot);
 
 } // namespace quelmo

@@ -132,4 +132,27 @@ void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
     });
 }
 
+std::optional<std::int32_t> CellPosition(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                                         std::int32_t block, int row, int column) {
+    const std::optional<TableLayout> t = SelectTable(def, CurrentLevel);
+    if (!t || block < 0 || block >= t->count || row < 0 || column < 0 || row >= t->height ||
+        column >= t->width)
+        return std::nullopt;
+    // The walk in closed form, in the same wrapping arithmetic.
+    const std::uint32_t step = std::uint32_t(t->step);
+    std::uint32_t base;
+    if (t->manual) {
+        base = std::size_t(block) < t->list->size() ? std::uint32_t((*t->list)[std::size_t(block)])
+                                                    : 0u;
+    } else {
+        const std::uint32_t cells = std::uint32_t(t->height) * std::uint32_t(t->width);
+        const std::uint32_t stride =
+            std::uint32_t(t->before) + cells * step + std::uint32_t(t->after);
+        base = std::uint32_t(t->start) + std::uint32_t(block) * stride;
+    }
+    const std::uint32_t index =
+        std::uint32_t(row) * std::uint32_t(t->width) + std::uint32_t(column);
+    return std::int32_t(base + std::uint32_t(t->before) + index * step);
+}
+
 } // namespace quelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "definitions/Definition.h"
@@ -11,7 +12,7 @@ namespace quelmo {
 // A rows x columns grid of bytes in one flat buffer, indexed as
 // grid[row][column].
 class ByteGrid {
-public:
+  public:
     ByteGrid() = default;
     ByteGrid(int rows, int columns)
         : rows_(rows), columns_(columns),
@@ -30,7 +31,7 @@ public:
 
     bool operator==(const ByteGrid&) const = default;
 
-private:
+  private:
     int rows_ = 0;
     int columns_ = 0;
     std::vector<std::uint8_t> cells_;
@@ -54,7 +55,14 @@ void LoadTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const R
 
 // Writes every cell of every block back to the position it came from, in
 // increasing block order. Positions outside the image are skipped.
-void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const BlockTable& TSABlocks,
-                    RomImage& RomData);
+void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                    const BlockTable& TSABlocks, RomImage& RomData);
+
+// The ROM position that cell (row, column) of block `block` of the current
+// table comes from and is written back to, by the same rules as the walk;
+// nothing when there is no such table, block or cell. The position may lie
+// outside the image.
+std::optional<std::int32_t> CellPosition(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                                         std::int32_t block, int row, int column);
 
 } // namespace quelmo

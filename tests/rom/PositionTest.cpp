@@ -1,0 +1,133 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "definitions/Definition.h"
+#include "rom/BlockTable.h"
+#include "rom/INesHeader.h"
+#include "support/CaseName.h"
+#include "support/TempDir.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+TSADataFileStr Read(const std::string& ini) {
+    TempDir dir;
+    TSADataFileStr def;
+    LoadDefinitionFile(dir.Write("d.ini", ini), def);
+    return def;
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* definition;
+};
+
+class CellPositionTest : public ::testing::TestWithParam<LayoutCase> {};
+
+// Every cell's position is where the block walk reads it from: marking that
+// one byte shows up in that cell.
+TEST_P(CellPositionTest, AgreesWithTheWalkForEveryCell) {
+    const TSADataFileStr def = Read(GetParam().definition);
+    const std::int32_t level = def.NumberOfLevels > 0 ? 1 : 0;
+    const std::int32_t blocks = CurrentBlockCount(def, level);
+    ASSERT_GT(blocks, 0);
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        for (int r = 0; r < def.TSADataHeight; ++r) {
+            for (int c = 0; c < def.TSADataWidth; ++c) {
+                const auto pos = CellPosition(def, level, b, r, c);
+                ASSERT_TRUE(pos.has_value());
+                ASSERT_GE(*pos, 0);
+                ASSERT_LT(*pos, 256);
+                RomImage rom(256, 0);
+                rom[std::size_t(*pos)] = 0xAA;
+                BlockTable table;
+                LoadTSABlocks(def, level, rom, table);
+                EXPECT_EQ(table[std::size_t(b)].Data[r][c], 0xAA)
+                    << "block " << b << " row " << r << " column " << c;
+            }
+        }
+    }
+    EXPECT_FALSE(CellPosition(def, level, blocks, 0, 0).has_value());
+    EXPECT_FALSE(CellPosition(def, level, 0, def.TSADataHeight, 0).has_value());
+    EXPECT_FALSE(CellPosition(def, level, -1, 0, 0).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CellPositionTest,
+    ::testing::Values(
+        LayoutCase{"Interleaved", "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                                  "TSADataLocation=10\nNumberOfBlocksToLoad=5\n"},
+        LayoutCase{"BeforeStepAndAfter", "[General]\nTSADataHeight=2\nTSADataWidth=3\n"
+                                         "SkipBytesBeforeTSA=2\nSkipBytesBetweenEachTSAByte=3\n"
+                                         "SkipBytesAfterTSA=1\nTSADataLocation=4\n"
+                                         "NumberOfBlocksToLoad=4\n"},
+        LayoutCase{"PerCornerArrays", "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                                      "SkipBytesBetweenEachTSAByte=8\nSkipBytesAfterTSA=-31\n"
+                                      "TSADataLocation=20\nNumberOfBlocksToLoad=8\n"},
+        LayoutCase{"Manual", "[General]\nTSADataHeight=1\nTSADataWidth=2\n"
+                             "ManuallySpecifyBlockLocations=1\nNumberOfBlocksToLoad=3\n"
+                             "ManualBlock0=40\nManualBlock1=$10\nManualBlock2=7\n"},
+        LayoutCase{"Level", "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=2\n"
+                            "[Level1]\nTSADataLocation=30\nNumberOfBlocksToLoad=6\n"}),
+    CaseName());
+
+TEST(CellPositionTest, NoTableNoPosition) {
+    const TSADataFileStr def = Read("[General]\nNumberOfLevels=-1\n");
+    EXPECT_FALSE(CellPosition(def, 0, 0, 0, 0).has_value());
+}
+
+struct HeaderCase {
+    const char* name;
+    std::uint8_t flags6;
+    std::int64_t position;
+    std::optional<std::pair<INesOffset::Area, std::int64_t>> expected;
+};
+
+class INesHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+// Two 16 KiB PRG banks and one 8 KiB CHR bank, with or without a trainer.
+TEST_P(INesHeaderTest, LocatesPositionsInPrgAndChr) {
+    const HeaderCase& c = GetParam();
+    RomImage rom = {'N', 'E', 'S', 0x1A, 2, 1, c.flags6, 0x30};
+    rom.resize(16);
+    const auto header = ReadINesHeader(rom);
+    ASSERT_TRUE(header.has_value());
+    const auto where = LocateInINes(*header, c.position);
+    ASSERT_EQ(where.has_value(), c.expected.has_value());
+    if (where) {
+        EXPECT_EQ(where->area, c.expected->first);
+        EXPECT_EQ(where->offset, c.expected->second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, INesHeaderTest,
+    ::testing::Values(
+        HeaderCase{"InTheHeader", 0, 15, std::nullopt},
+        HeaderCase{"FirstPrgByte", 0, 16, std::pair{INesOffset::Area::Prg, 0}},
+        HeaderCase{"LastPrgByte", 0, 16 + 0x7FFF, std::pair{INesOffset::Area::Prg, 0x7FFF}},
+        HeaderCase{"FirstChrByte", 0, 16 + 0x8000, std::pair{INesOffset::Area::Chr, 0}},
+        HeaderCase{"LastChrByte", 0, 16 + 0x9FFF, std::pair{INesOffset::Area::Chr, 0x1FFF}},
+        HeaderCase{"PastChr", 0, 16 + 0xA000, std::nullopt},
+        HeaderCase{"TrainerIsNotPrg", 4, 16 + 511, std::nullopt},
+        HeaderCase{"PrgAfterTrainer", 4, 16 + 512, std::pair{INesOffset::Area::Prg, 0}}),
+    CaseName());
+
+TEST(INesHeaderTest, FieldsAndImages) {
+    RomImage rom = {'N', 'E', 'S', 0x1A, 2, 1, 0x14, 0x30};
+    rom.resize(16);
+    const auto header = ReadINesHeader(rom);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->mapper, 0x31);
+    EXPECT_TRUE(header->trainer);
+    EXPECT_EQ(header->ImpliedFileSize(), 16 + 512 + 0x8000 + 0x2000);
+    rom[3] = 0x1B;
+    EXPECT_FALSE(ReadINesHeader(rom).has_value());
+    EXPECT_FALSE(ReadINesHeader(RomImage{'N', 'E', 'S', 0x1A}).has_value()) << "too short";
+}
+
+} // namespace
+} // namespace quelmo::testing
