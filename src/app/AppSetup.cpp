@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 
 namespace quelmo {
 
@@ -32,6 +33,7 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     app.setFont(font);
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.Quelmo.svg")));
 }
 
 } // namespace quelmo
