@@ -34,6 +34,7 @@ void SetUpApplication(QApplication& app) {
     font.setWeight(QFont::Normal);
     app.setFont(font);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.Quelmo.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.Quelmo"));
 }
 
 } // namespace quelmo
