@@ -1335,8 +1335,8 @@ def check_example(out_dir, example):
 def manifest_text(entries):
     """layouts.json, with each row of cells or positions on one line."""
     text = json.dumps({"examples": entries}, indent=2)
-    return re.sub(r"\[\s+([-\d,\s]+?)\s+\]",
-                  lambda m: "[" + ", ".join(m.group(1).replace(",", " ").split()) + "]", text) + "\n"
+    one_line = lambda m: "[" + ", ".join(m.group(1).replace(",", " ").split()) + "]"
+    return re.sub(r"\[\s+([-\d,\s]+?)\s+\]", one_line, text) + "\n"
 
 
 def main():

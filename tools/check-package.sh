@@ -87,7 +87,8 @@ if [ -f "$metainfo" ]; then
         fail "appstreamcli validate: $(cat "$scratch/metainfo.log")"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch $app_id.desktop"
-    grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+    grep -q "<release version=\"$version\"" "$metainfo" ||
+        fail "the metainfo has no release $version"
 fi
 for page in "$prefix"/share/man/man1/*.1.gz; do
     [ -f "$page" ] || continue
