@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 
 namespace quelmo {
 
@@ -80,6 +81,8 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     app.setFont(font);
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.Quelmo.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.Quelmo"));
 }
 
 } // namespace quelmo
