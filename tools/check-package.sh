@@ -117,16 +117,13 @@ for program in $programs; do
             fail "quelmo-cli check on the installed sample failed: $output"
         ;;
     quelmo)
-        # An editor that does not take --version shows its window instead and
-        # keeps running; that it is still up after a while shows it started.
+        # --version is answered before any window exists, so no display is needed.
         status=0
-        output=$(timeout 3 "$binary" --version 2>&1) || status=$?
-        if [ "$status" -eq 124 ]; then
-            echo "note: quelmo started, but does not answer --version"
-        elif [ "$status" -ne 0 ]; then
+        output=$(timeout 10 "$binary" --version 2>&1) || status=$?
+        if [ "$status" -ne 0 ]; then
             fail "quelmo --version ended with status $status: $output"
         else
-            grep -q "$version" <<<"$output" || fail "quelmo --version says '$output'"
+            grep -qx "Quelmo $version" <<<"$output" || fail "quelmo --version says '$output'"
         fi
         ;;
     esac
