@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include "definitions/AtomicFile.h"
+
 namespace quelmo {
 
 namespace {
@@ -25,6 +27,8 @@ bool HaveTahoma() {
 } // namespace
 
 void SetUpApplication(QApplication& app) {
+    // A save beyond the file-size limit then reports an error, not a crash.
+    IgnoreFileSizeSignal();
     QCoreApplication::setApplicationName(QStringLiteral("Quelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
     QFont font = HaveTahoma() ? QFont(QStringLiteral("Tahoma"))
