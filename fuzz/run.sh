@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs each libFuzzer target of build/fuzz for FUZZ_SECONDS seconds (default
+# 60) with the key dictionary and a scratch copy of its seed corpus, so runs
+# add nothing to fuzz/corpus. Inputs that break a promise are kept in
+# build/fuzz/findings; the full logs are in build/fuzz/logs. Extra libFuzzer
+# options can be given in FUZZ_FLAGS. Exits non-zero when any target found
+# something.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-60}
+build=build/fuzz
+mkdir -p "$build/findings" "$build/logs"
+
+# Longest input each target is given: a definition, or a definition and
+# a ROM of up to 64 KiB.
+declare -A max_len=([definition]=16384 [blocktable]=70000)
+
+status=0
+for name in definition blocktable; do
+    work="$build/corpus/$name"
+    rm -rf "$work"
+    mkdir -p "$work"
+    cp fuzz/corpus/"$name"/* "$work"/
+    log="$build/logs/$name.log"
+    echo "== ${name}_fuzzer for ${seconds} s (log: $log)"
+    # shellcheck disable=SC2086 # FUZZ_FLAGS holds several options
+    if "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -dict=fuzz/quelmo.dict \
+        -timeout=30 -max_len="${max_len[$name]}" -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$name-" ${FUZZ_FLAGS:-} "$work" >"$log" 2>&1; then
+        grep -E '^(stat::|Done)' "$log" || true
+    else
+        status=1
+        echo "!! ${name}_fuzzer found something:"
+        grep -E 'FINDING|ERROR|SUMMARY|Test unit written|^stat::' "$log" || tail -n 40 "$log"
+    fi
+done
+exit $status
