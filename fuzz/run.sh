@@ -22,17 +22,21 @@ for name in definition blocktable; do
     rm -rf "$work"
     mkdir -p "$work"
     cp fuzz/corpus/"$name"/* "$work"/
+    rm -f "$build/findings/$name"-*
     log="$build/logs/$name.log"
     echo "== ${name}_fuzzer for ${seconds} s (log: $log)"
     # shellcheck disable=SC2086 # FUZZ_FLAGS holds several options
-    if "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -dict=fuzz/quelmo.dict \
+    "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -dict=fuzz/quelmo.dict \
         -timeout=30 -max_len="${max_len[$name]}" -print_final_stats=1 \
-        -artifact_prefix="$build/findings/$name-" ${FUZZ_FLAGS:-} "$work" >"$log" 2>&1; then
-        grep -E '^(stat::|Done)' "$log" || true
-    else
+        -artifact_prefix="$build/findings/$name-" ${FUZZ_FLAGS:-} "$work" >"$log" 2>&1 || true
+    # Plain runs end with stat:: lines, runs with -fork with progress lines.
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' "$log" ||
+        grep -E '^#[0-9]+:' "$log" | tail -n 1
+    if compgen -G "$build/findings/$name-*" >/dev/null; then
         status=1
         echo "!! ${name}_fuzzer found something:"
-        grep -E 'FINDING|ERROR|SUMMARY|Test unit written|^stat::' "$log" || tail -n 40 "$log"
+        grep -E 'FINDING|^==[0-9]+==ERROR|^SUMMARY' "$log" | sort | uniq -c || true
+        ls "$build/findings/$name"-*
     fi
 done
 exit $status
