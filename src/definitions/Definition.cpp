@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 #include "definitions/Error.h"
 #include "definitions/IniFile.h"
@@ -34,14 +35,9 @@ constexpr std::string_view kTileCountKey = "PatternTableNumberOfTiles";
 constexpr std::string_view kManualBlockKey = "ManualBlock";
 constexpr std::string_view kLevelSection = "Level";
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return lower;
-}
+// The range limit on the number of levels has always counted each level as
+// a 128-byte record; it still does, so the same counts pass and fail.
+constexpr std::size_t kLevelRecordBytes = 128;
 
 std::uint8_t LowByte(std::int32_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
@@ -77,8 +73,8 @@ class SectionReader {
     SectionReader() = default; // a section that is absent: every key is absent
 
     SectionReader(const MemIniFile& ini, std::string_view section) {
-        for (auto& [key, value] : ini.Entries(section))
-            values_[Lower(key)] = std::move(value); // a later duplicate wins
+        for (IniEntry& entry : ini.Entries(section))
+            values_[AsciiLowerCase(entry.key)] = std::move(entry.value); // a later duplicate wins
     }
 
     std::string Text(std::string_view key, std::string_view defaultText) const {
@@ -123,7 +119,7 @@ class SectionReader {
     const std::string* Find(std::string_view key) const {
         if (values_.empty())
             return nullptr;
-        const auto it = values_.find(Lower(key));
+        const auto it = values_.find(AsciiLowerCase(key));
         return it == values_.end() ? nullptr : &it->second;
     }
 
@@ -150,40 +146,50 @@ void ReadPatternTable(const SectionReader& keys, Table& table, Place place) {
     auto& tileCounts = table.PatternTableTileCounts;
 
     if (count == 0) {
-        SizeArray(locations, 1);
-        SizeArray(tileCounts, 1);
-        locations[0] = keys.Hex(kLocationKey, "0");
+        SizeList(locations, 1);
+        SizeList(tileCounts, 1);
+        locations.Set(0, keys.Hex(kLocationKey, "0"));
         if (locations[0] == 0)
-            locations[0] = keys.Hex(Numbered(kLocationKey, 1), "0");
-        tileCounts[0] = tileCount(Numbered(kTileCountKey, 1), "ff");
+            locations.Set(0, keys.Hex(Numbered(kLocationKey, 1), "0"));
+        tileCounts.Set(0, tileCount(Numbered(kTileCountKey, 1), "ff"));
         return;
     }
 
-    SizeArray(locations, count);
-    SizeArray(tileCounts, count);
+    SizeList(locations, count);
+    SizeList(tileCounts, count);
     const std::int32_t locationDefault = StrToInt("$0");
     const std::int32_t tileCountDefault = place == Place::Level ? 255 : StrToInt("$0");
     // Pieces are numbered from 1; entry n - 1 holds piece n.
     auto fillDefaults = [&](std::int64_t from, std::int64_t to) {
-        std::fill(locations.begin() + (from - 1), locations.begin() + (to - 1), locationDefault);
-        std::fill(tileCounts.begin() + (from - 1), tileCounts.begin() + (to - 1), tileCountDefault);
+        locations.Fill(std::size_t(from - 1), std::size_t(to - 1), locationDefault);
+        tileCounts.Fill(std::size_t(from - 1), std::size_t(to - 1), tileCountDefault);
     };
     std::int64_t next = 1;
     for (std::int64_t n : keys.PresentNumbers({kLocationKey, kTileCountKey}, 1, count)) {
         fillDefaults(next, n);
-        locations[std::size_t(n - 1)] = keys.Hex(Numbered(kLocationKey, n), "0");
-        tileCounts[std::size_t(n - 1)] = tileCount(Numbered(kTileCountKey, n), "0");
+        locations.Set(std::size_t(n - 1), keys.Hex(Numbered(kLocationKey, n), "0"));
+        tileCounts.Set(std::size_t(n - 1), tileCount(Numbered(kTileCountKey, n), "0"));
         next = n + 1;
     }
     fillDefaults(next, count + 1);
 }
 
 template <typename Table> void ReadManualBlocks(const SectionReader& keys, Table& table) {
-    SizeArray(table.ManualBlocks, table.NumberOfBlocksToLoad);
-    std::fill(table.ManualBlocks.begin(), table.ManualBlocks.end(), 0);
+    auto& blocks = table.ManualBlocks;
+    SizeList(blocks, table.NumberOfBlocksToLoad);
+    blocks.Fill(0, blocks.size(), 0);
     for (std::int64_t n :
          keys.PresentNumbers({kManualBlockKey}, 0, std::int64_t(table.NumberOfBlocksToLoad) - 1))
-        table.ManualBlocks[std::size_t(n)] = keys.Integer(Numbered(kManualBlockKey, n), 0);
+        blocks.Set(std::size_t(n), keys.Integer(Numbered(kManualBlockKey, n), 0));
+}
+
+CellOrderKind ReadCellOrder(const SectionReader& keys) {
+    const std::string text = keys.Text("CellOrder", "Rows");
+    if (SameTextIgnoringCase(text, "Rows"))
+        return CellOrderKind::Rows;
+    if (SameTextIgnoringCase(text, "Columns"))
+        return CellOrderKind::Columns;
+    throw QuelmoError("CellOrder must be Rows or Columns, not '" + text + "'.");
 }
 
 void ReadLevel(const SectionReader& keys, LevelsStr& level) {
@@ -198,7 +204,7 @@ void ReadLevel(const SectionReader& keys, LevelsStr& level) {
 
 void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
     const std::int64_t count = def.NumberOfLevels;
-    SizeArray(def.Levels, count);
+    SizeList(def.Levels, count, kLevelRecordBytes);
 
     std::vector<std::int64_t> present;
     for (const std::string& name : ini.SectionNames()) {
@@ -209,17 +215,20 @@ void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
     std::sort(present.begin(), present.end());
     present.erase(std::unique(present.begin(), present.end()), present.end());
 
-    // A level without a section reads every key as its default.
+    // A level without a section reads every key as its default. Such levels
+    // are read run by run: equal old levels become equal new ones.
     const SectionReader absent;
+    auto readAbsent = [&](std::int64_t from, std::int64_t to) {
+        def.Levels.EditEach(std::size_t(from), std::size_t(to),
+                            [&](LevelsStr& level) { ReadLevel(absent, level); });
+    };
     std::int64_t next = 0;
     for (std::int64_t n : present) {
-        for (; next < n; ++next)
-            ReadLevel(absent, def.Levels[std::size_t(next)]);
-        ReadLevel(SectionReader(ini, Numbered(kLevelSection, n)), def.Levels[std::size_t(n)]);
+        readAbsent(next, n);
+        ReadLevel(SectionReader(ini, Numbered(kLevelSection, n)), def.Levels.Edit(std::size_t(n)));
         next = n + 1;
     }
-    for (; next < count; ++next)
-        ReadLevel(absent, def.Levels[std::size_t(next)]);
+    readAbsent(next, count);
 }
 
 } // namespace
@@ -241,6 +250,7 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
     def.PaletteByte3 = LowByte(general.Hex("PaletteByte3", "02"));
     def.PaletteByte4 = LowByte(general.Hex("PaletteByte4", "16"));
     def.LoadColumnsFirst = general.Bool("LoadColumnsFirst", false);
+    def.CellOrder = ReadCellOrder(general);
     def.DisableLightBulb = general.Bool("DisableLightBulb", false);
     def.NumberOfBlocksToLoad = general.Integer("NumberOfBlocksToLoad", 1);
     def.NumberOfLevels = general.Integer("NumberOfLevels", 0);

@@ -1,95 +1,124 @@
 #include "definitions/IniFile.h"
 
-#include <QFile>
+#include <algorithm>
 
 #include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "definitions/RegularFile.h"
 
 namespace quelmo {
 
 namespace {
 
-// Splits at CR LF, LF or CR. A text that ends with a line end has no extra
-// empty line after it (it would be dropped as a comment anyway).
-template <typename OnLine> void ForEachLine(std::string_view text, OnLine onLine) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            onLine(text.substr(start));
-            return;
-        }
-        onLine(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Wide encodings would be misread byte by byte, and a NUL byte cuts text
+// short in other tools; such a file is refused before anything can write it.
+void CheckIsSingleByteText(std::string_view bytes, std::string_view fileName) {
+    using namespace std::string_view_literals;
+    const std::string subject =
+        fileName.empty() ? std::string("This") : "'" + std::string(fileName) + "'";
+    const std::string refusal = subject + " is not a text definition file: ";
+    if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv))
+        throw QuelmoError(refusal + "it starts with a UTF-32 byte-order mark.");
+    if (StartsWith(bytes, "\xFF\xFE"sv) || StartsWith(bytes, "\xFE\xFF"sv))
+        throw QuelmoError(refusal + "it starts with a UTF-16 byte-order mark.");
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+        throw QuelmoError(refusal + "it holds a NUL byte at offset " + std::to_string(nul) + ".");
 }
 
 } // namespace
 
-MemIniFile MemIniFile::FromBytes(std::string_view bytes) {
-    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
-
-    MemIniFile ini;
-    ForEachLine(bytes, [&ini](std::string_view raw) {
-        const std::string_view line = TrimControl(raw);
-        if (line.empty() || line.front() == ';')
-            return;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            ini.sections_.push_back(
-                Section{std::string(TrimControl(line.substr(1, line.size() - 2))), {}});
-            return;
-        }
-        if (ini.sections_.empty())
-            return;
-        Line kept;
-        if (const std::size_t eq = line.find('='); eq != std::string_view::npos) {
-            kept.key = TrimControl(line.substr(0, eq));
-            kept.value = TrimControl(line.substr(eq + 1));
-            kept.hasEquals = true;
-        } else {
-            kept.value = line;
-        }
-        ini.sections_.back().lines.push_back(std::move(kept));
-    });
-    return ini;
+MemIniFile MemIniFile::FromBytes(std::string_view bytes, std::string_view fileName) {
+    return FromText(std::string(bytes), fileName);
 }
 
 MemIniFile MemIniFile::FromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.exists())
+    auto bytes = ReadRegularFile<std::string>(fileName, kMaxDefinitionBytes, "definition files");
+    if (!bytes)
         return MemIniFile();
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseCannotOpenFile(fileName.toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        RaiseCannotOpenFile(fileName.toStdString());
-    return FromBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return FromText(std::move(*bytes), fileName.toStdString());
 }
 
-// The later of two sections with the same name is the one that counts.
-const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {
-    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
-        if (SameTextIgnoringCase(it->name, name))
-            return &*it;
+MemIniFile MemIniFile::FromText(std::string text, std::string_view fileName) {
+    CheckIsSingleByteText(text, fileName);
+    MemIniFile ini;
+    ini.text_ = std::move(text);
+    ini.Parse();
+    return ini;
+}
+
+std::string_view MemIniFile::Text(Span span) const {
+    return std::string_view(text_).substr(span.begin, span.end - span.begin);
+}
+
+void MemIniFile::Parse() {
+    sections_.clear();
+    sectionIndex_.clear();
+    bodyStart_ = StartsWith(text_, kUtf8Mark) ? kUtf8Mark.size() : 0;
+
+    const std::string_view text = text_;
+    // The offsets of `part`, a view into `text`.
+    auto spanOf = [&text](std::string_view part) {
+        const std::size_t begin = std::size_t(part.data() - text.data());
+        return Span{begin, begin + part.size()};
+    };
+
+    int number = 0;
+    std::size_t start = bodyStart_;
+    // A text that ends with a line end has no empty line after it.
+    while (start < text.size()) {
+        ++number;
+        LineBounds bounds;
+        bounds.contentEnd = std::min(text.find_first_of("\r\n", start), text.size());
+        bounds.nextLine = bounds.contentEnd;
+        if (bounds.nextLine < text.size()) {
+            ++bounds.nextLine;
+            if (text[bounds.contentEnd] == '\r' && bounds.nextLine < text.size() &&
+                text[bounds.nextLine] == '\n')
+                ++bounds.nextLine;
+        }
+        const std::string_view line = TrimControl(text.substr(start, bounds.contentEnd - start));
+        start = bounds.nextLine;
+
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const Span name = spanOf(TrimControl(line.substr(1, line.size() - 2)));
+            sectionIndex_[AsciiLowerCase(Text(name))] = sections_.size();
+            sections_.push_back(Section{name, bounds, number, {}});
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (sections_.empty() || eq == std::string_view::npos)
+            continue;
+        Entry entry;
+        entry.key = spanOf(TrimControl(line.substr(0, eq)));
+        const std::string_view value = TrimControl(line.substr(eq + 1));
+        entry.value = value.empty() ? spanOf(line.substr(eq + 1, 0)) : spanOf(value);
+        entry.bounds = bounds;
+        entry.line = number;
+        sections_.back().entries.push_back(entry);
     }
-    return nullptr;
 }
 
-MemIniFile::Section* MemIniFile::FindSection(std::string_view name) {
-    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {
+    const auto found = sectionIndex_.find(AsciiLowerCase(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 std::optional<std::string> MemIniFile::Value(std::string_view section, std::string_view key) const {
     const Section* found = FindSection(section);
     if (!found)
         return std::nullopt;
-    for (auto it = found->lines.rbegin(); it != found->lines.rend(); ++it) {
-        if (it->hasEquals && SameTextIgnoringCase(it->key, key))
-            return it->value;
+    for (auto it = found->entries.rbegin(); it != found->entries.rend(); ++it) {
+        if (SameTextIgnoringCase(Text(it->key), key))
+            return std::string(Text(it->value));
     }
     return std::nullopt;
 }
@@ -116,22 +145,20 @@ bool MemIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 std::vector<std::string> MemIniFile::Keys(std::string_view section) const {
     std::vector<std::string> keys;
     if (const Section* found = FindSection(section)) {
-        for (const Line& line : found->lines) {
-            if (line.hasEquals)
-                keys.push_back(line.key);
-        }
+        keys.reserve(found->entries.size());
+        for (const Entry& entry : found->entries)
+            keys.emplace_back(Text(entry.key));
     }
     return keys;
 }
 
-std::vector<std::pair<std::string, std::string>>
-MemIniFile::Entries(std::string_view section) const {
-    std::vector<std::pair<std::string, std::string>> entries;
+std::vector<IniEntry> MemIniFile::Entries(std::string_view section) const {
+    std::vector<IniEntry> entries;
     if (const Section* found = FindSection(section)) {
-        for (const Line& line : found->lines) {
-            if (line.hasEquals)
-                entries.emplace_back(line.key, line.value);
-        }
+        entries.reserve(found->entries.size());
+        for (const Entry& entry : found->entries)
+            entries.push_back(
+                IniEntry{std::string(Text(entry.key)), std::string(Text(entry.value)), entry.line});
     }
     return entries;
 }
@@ -140,50 +167,64 @@ std::vector<std::string> MemIniFile::SectionNames() const {
     std::vector<std::string> names;
     names.reserve(sections_.size());
     for (const Section& section : sections_)
-        names.push_back(section.name);
+        names.emplace_back(Text(section.name));
     return names;
+}
+
+std::vector<IniSection> MemIniFile::Sections() const {
+    std::vector<IniSection> sections;
+    sections.reserve(sections_.size());
+    for (const Section& section : sections_)
+        sections.push_back(IniSection{std::string(Text(section.name)), section.line});
+    return sections;
+}
+
+std::string MemIniFile::LineEnd() const {
+    const std::size_t end = text_.find_first_of("\r\n", bodyStart_);
+    if (end == std::string::npos)
+        return "\r\n";
+    if (text_[end] == '\n')
+        return "\n";
+    return end + 1 < text_.size() && text_[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
+void MemIniFile::Splice(std::size_t offset, std::size_t count, std::string_view insert) {
+    text_.replace(offset, count, insert);
+    Parse();
 }
 
 void MemIniFile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-    Section* target = FindSection(section);
-    if (!target) {
-        sections_.push_back(Section{std::string(section), {}});
-        target = &sections_.back();
+    const std::string lineEnd = LineEnd();
+    if (!FindSection(section)) {
+        // A last line without a line end gets one, so the new section starts
+        // a line of its own.
+        std::string added;
+        if (text_.size() > bodyStart_ && text_.back() != '\n' && text_.back() != '\r')
+            added = lineEnd;
+        added += "[" + std::string(section) + "]" + lineEnd;
+        Splice(text_.size(), 0, added);
     }
-    // Replace the entry that a read would see: the last one of that key.
-    for (auto it = target->lines.rbegin(); it != target->lines.rend(); ++it) {
-        if (it->hasEquals && SameTextIgnoringCase(it->key, key)) {
-            it->key = key;
-            it->value = value;
+    const Section& target = *FindSection(section);
+
+    // The entry that a read would see: the last one of that key.
+    for (auto it = target.entries.rbegin(); it != target.entries.rend(); ++it) {
+        if (SameTextIgnoringCase(Text(it->key), key)) {
+            Splice(it->value.begin, it->value.end - it->value.begin, value);
             return;
         }
     }
-    target->lines.push_back(Line{std::string(key), std::string(value), true});
-}
 
-std::string MemIniFile::ToBytes() const {
-    std::string out;
-    for (const Section& section : sections_) {
-        out += '[';
-        out += section.name;
-        out += "]\r\n";
-        for (const Line& line : section.lines) {
-            if (line.hasEquals) {
-                out += line.key;
-                out += '=';
-            }
-            out += line.value;
-            out += "\r\n";
-        }
-        out += "\r\n";
-    }
-    return out;
+    const std::string entry = std::string(key) + "=" + std::string(value);
+    const LineBounds after = target.entries.empty() ? target.bounds : target.entries.back().bounds;
+    if (after.nextLine > after.contentEnd)
+        Splice(after.nextLine, 0, entry + lineEnd);
+    else // the last line of the file, without a line end
+        Splice(after.contentEnd, 0, lineEnd + entry);
 }
 
 void MemIniFile::UpdateFile(const QString& fileName) const {
-    const std::string bytes = ToBytes();
-    ReplaceFileAtomically(fileName, bytes.data(), bytes.size());
+    ReplaceFileAtomically(fileName, text_.data(), text_.size());
 }
 
 } // namespace quelmo

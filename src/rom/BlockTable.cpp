@@ -21,7 +21,8 @@ struct TableLayout {
     std::int32_t start = 0;
     std::int32_t count = 0;
     bool manual = false;
-    const std::vector<std::int32_t>* list = nullptr;
+    const NumberedList<std::int32_t>* list = nullptr;
+    bool columnsFirst = false;
     int height = 0;
     int width = 0;
     std::int32_t before = 0;
@@ -51,6 +52,7 @@ std::optional<TableLayout> SelectTable(const TSADataFileStr& def, std::int32_t c
         t.manual = level->ManuallySpecifyBlockLocations;
         t.list = &level->ManualBlocks;
     }
+    t.columnsFirst = def.CellOrder == CellOrderKind::Columns;
     t.height = def.TSADataHeight;
     t.width = def.TSADataWidth;
     t.before = def.SkipBytesBeforeTSA;
@@ -63,7 +65,7 @@ std::optional<TableLayout> SelectTable(const TSADataFileStr& def, std::int32_t c
 // writing back so that the two can never disagree. Calls
 // visit(block, row, column, position) for the first `blocks` blocks in order.
 template <typename Visit> void WalkTable(const TableLayout& t, std::int32_t blocks, Visit&& visit) {
-    const std::vector<std::int32_t>& list = *t.list;
+    const NumberedList<std::int32_t>& list = *t.list;
     std::int32_t pos = t.start;
     for (std::int32_t b = 0; b < blocks; ++b) {
         if (t.manual) {
@@ -71,10 +73,19 @@ template <typename Visit> void WalkTable(const TableLayout& t, std::int32_t bloc
             pos = std::size_t(b) < list.size() ? list[std::size_t(b)] : 0;
         }
         pos = AddWrapped(pos, t.before);
-        for (int r = 0; r < t.height; ++r) {
+        if (t.columnsFirst) {
             for (int c = 0; c < t.width; ++c) {
-                visit(b, r, c, pos);
-                pos = AddWrapped(pos, t.step);
+                for (int r = 0; r < t.height; ++r) {
+                    visit(b, r, c, pos);
+                    pos = AddWrapped(pos, t.step);
+                }
+            }
+        } else {
+            for (int r = 0; r < t.height; ++r) {
+                for (int c = 0; c < t.width; ++c) {
+                    visit(b, r, c, pos);
+                    pos = AddWrapped(pos, t.step);
+                }
             }
         }
         pos = AddWrapped(pos, t.after);

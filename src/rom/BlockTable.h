@@ -11,7 +11,7 @@ namespace quelmo {
 // A rows x columns grid of bytes in one flat buffer, indexed as
 // grid[row][column].
 class ByteGrid {
-public:
+  public:
     ByteGrid() = default;
     ByteGrid(int rows, int columns)
         : rows_(rows), columns_(columns),
@@ -30,7 +30,7 @@ public:
 
     bool operator==(const ByteGrid&) const = default;
 
-private:
+  private:
     int rows_ = 0;
     int columns_ = 0;
     std::vector<std::uint8_t> cells_;
@@ -45,16 +45,16 @@ struct TSADataStr {
 using BlockTable = std::vector<TSADataStr>;
 
 // Rebuilds `TSABlocks` from the ROM image for the current table (the current
-// level's when levels are in use). A negative block count raises
-// "Range check error" before anything changes. With a negative
-// NumberOfLevels there is no table and `TSABlocks` becomes empty. A cell whose
-// position lies outside the image reads as 0.
+// level's when levels are in use). Cells are visited in the definition's
+// CellOrder, each at the current position, which then moves on by the step. A negative block count
+// raises "Range check error" before anything changes. With a negative NumberOfLevels there is no
+// table and `TSABlocks` becomes empty. A cell whose position lies outside the image reads as 0.
 void LoadTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const RomImage& RomData,
                    BlockTable& TSABlocks);
 
 // Writes every cell of every block back to the position it came from, in
 // increasing block order. Positions outside the image are skipped.
-void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const BlockTable& TSABlocks,
-                    RomImage& RomData);
+void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                    const BlockTable& TSABlocks, RomImage& RomData);
 
 } // namespace quelmo
