@@ -865,6 +865,12 @@ INSTANTIATE_TEST_SUITE_P(
             "Range check error", NoSummary, ""}),
     [](const auto& param) { return param.param.name; });
 
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool kOptimisedBuild = true;
+#else
+constexpr bool kOptimisedBuild = false;
+#endif
+
 std::string Hex(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", unsigned(value));
@@ -887,7 +893,11 @@ TEST(DefinitionTest, ManyLevelSectionsLoadPromptly) {
     TSADataFileStr def;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(LoadText(text, def), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // A search per section took half a minute here. Time means nothing in
+    // unoptimised or sanitized builds, so there only the results count.
+    if (kOptimisedBuild) {
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
 
     ASSERT_EQ(def.Levels.size(), std::size_t(levels));
     EXPECT_EQ(def.Levels[0].LevelName, "L0");
