@@ -59,8 +59,13 @@ std::string_view MemIniFile::Text(Span span) const {
 
 void MemIniFile::Parse() {
     sections_.clear();
+    entries_.clear();
     sectionIndex_.clear();
     bodyStart_ = StartsWith(text_, kUtf8Mark) ? kUtf8Mark.size() : 0;
+    // Every section line holds a "[", so this many never need a rehash.
+    const auto brackets = std::size_t(std::count(text_.begin(), text_.end(), '['));
+    sectionIndex_.reserve(brackets);
+    sections_.reserve(brackets);
 
     const std::string_view text = text_;
     // The offsets of `part`, a view into `text`.
@@ -91,7 +96,7 @@ void MemIniFile::Parse() {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const Span name = spanOf(TrimControl(line.substr(1, line.size() - 2)));
             sectionIndex_[AsciiLowerCase(Text(name))] = sections_.size();
-            sections_.push_back(Section{name, bounds, number, {}});
+            sections_.push_back(Section{name, bounds, number, entries_.size(), entries_.size()});
             continue;
         }
         const std::size_t eq = line.find('=');
@@ -103,7 +108,8 @@ void MemIniFile::Parse() {
         entry.value = value.empty() ? spanOf(line.substr(eq + 1, 0)) : spanOf(value);
         entry.bounds = bounds;
         entry.line = number;
-        sections_.back().entries.push_back(entry);
+        entries_.push_back(entry);
+        sections_.back().endEntry = entries_.size();
     }
 }
 
@@ -116,7 +122,8 @@ std::optional<std::string> MemIniFile::Value(std::string_view section, std::stri
     const Section* found = FindSection(section);
     if (!found)
         return std::nullopt;
-    for (auto it = found->entries.rbegin(); it != found->entries.rend(); ++it) {
+    for (const Entry* it = EntriesEnd(*found); it != EntriesBegin(*found);) {
+        --it;
         if (SameTextIgnoringCase(Text(it->key), key))
             return std::string(Text(it->value));
     }
@@ -145,9 +152,9 @@ bool MemIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 std::vector<std::string> MemIniFile::Keys(std::string_view section) const {
     std::vector<std::string> keys;
     if (const Section* found = FindSection(section)) {
-        keys.reserve(found->entries.size());
-        for (const Entry& entry : found->entries)
-            keys.emplace_back(Text(entry.key));
+        keys.reserve(found->endEntry - found->firstEntry);
+        for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
+            keys.emplace_back(Text(entry->key));
     }
     return keys;
 }
@@ -155,10 +162,10 @@ std::vector<std::string> MemIniFile::Keys(std::string_view section) const {
 std::vector<IniEntry> MemIniFile::Entries(std::string_view section) const {
     std::vector<IniEntry> entries;
     if (const Section* found = FindSection(section)) {
-        entries.reserve(found->entries.size());
-        for (const Entry& entry : found->entries)
-            entries.push_back(
-                IniEntry{std::string(Text(entry.key)), std::string(Text(entry.value)), entry.line});
+        entries.reserve(found->endEntry - found->firstEntry);
+        for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
+            entries.push_back(IniEntry{std::string(Text(entry->key)),
+                                       std::string(Text(entry->value)), entry->line});
     }
     return entries;
 }
@@ -208,7 +215,8 @@ void MemIniFile::WriteString(std::string_view section, std::string_view key,
     const Section& target = *FindSection(section);
 
     // The entry that a read would see: the last one of that key.
-    for (auto it = target.entries.rbegin(); it != target.entries.rend(); ++it) {
+    for (const Entry* it = EntriesEnd(target); it != EntriesBegin(target);) {
+        --it;
         if (SameTextIgnoringCase(Text(it->key), key)) {
             Splice(it->value.begin, it->value.end - it->value.begin, value);
             return;
@@ -216,7 +224,8 @@ void MemIniFile::WriteString(std::string_view section, std::string_view key,
     }
 
     const std::string entry = std::string(key) + "=" + std::string(value);
-    const LineBounds after = target.entries.empty() ? target.bounds : target.entries.back().bounds;
+    const LineBounds after =
+        target.endEntry == target.firstEntry ? target.bounds : EntriesEnd(target)[-1].bounds;
     if (after.nextLine > after.contentEnd)
         Splice(after.nextLine, 0, entry + lineEnd);
     else // the last line of the file, without a line end

@@ -112,13 +112,21 @@ class MemIniFile {
         Span name;
         LineBounds bounds;
         int line = 0;
-        std::vector<Entry> entries;
+        std::size_t firstEntry = 0; // its entries are entries_[firstEntry, endEntry)
+        std::size_t endEntry = 0;
     };
 
     static MemIniFile FromText(std::string text, std::string_view fileName);
     void Parse();
     std::string_view Text(Span span) const;
     const Section* FindSection(std::string_view name) const;
+    // The entries of `section`, front to back.
+    const Entry* EntriesBegin(const Section& section) const {
+        return entries_.data() + section.firstEntry;
+    }
+    const Entry* EntriesEnd(const Section& section) const {
+        return entries_.data() + section.endEntry;
+    }
     std::string LineEnd() const;
     // Replaces `count` bytes at `offset` with `insert`, then parses again.
     void Splice(std::size_t offset, std::size_t count, std::string_view insert);
@@ -126,6 +134,7 @@ class MemIniFile {
     std::string text_;
     std::size_t bodyStart_ = 0; // after a UTF-8 byte-order mark
     std::vector<Section> sections_;
+    std::vector<Entry> entries_; // of all sections, in file order
     std::unordered_map<std::string, std::size_t>
         sectionIndex_; // lower-case name -> the one that counts
 };
