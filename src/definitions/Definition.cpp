@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "definitions/Error.h"
@@ -65,25 +66,48 @@ std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_vie
     return number;
 }
 
-// The entries of one section, indexed once. Counts in a definition can run
-// to hundreds of millions, so numbered keys are found from the entries that
-// exist rather than by looking up every number in turn.
+// Orders keys without regard to ASCII letter case.
+bool KeyBefore(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [&lower](char x, char y) {
+            return static_cast<unsigned char>(lower(x)) < static_cast<unsigned char>(lower(y));
+        });
+}
+
+// The entries of one section, indexed once: the entry that counts for each
+// key, sorted by key. Counts in a definition can run to hundreds of
+// millions, so numbered keys are found from the entries that exist rather
+// than by looking up every number in turn. Keys and values are views into
+// the INI, which must outlive the reader.
 class SectionReader {
   public:
     SectionReader() = default; // a section that is absent: every key is absent
 
     SectionReader(const MemIniFile& ini, std::string_view section) {
-        for (IniEntry& entry : ini.Entries(section))
-            values_[AsciiLowerCase(entry.key)] = std::move(entry.value); // a later duplicate wins
+        ini.ForEachEntry(section, [this](std::string_view key, std::string_view value, int) {
+            entries_.emplace_back(key, value);
+        });
+        // Of entries with the same key, the later one in the file counts: it
+        // sorts first, since the views' addresses follow the file's order.
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            if (KeyBefore(a.first, b.first))
+                return true;
+            return !KeyBefore(b.first, a.first) && a.first.data() > b.first.data();
+        });
+        entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                                   [](const Entry& a, const Entry& b) {
+                                       return SameTextIgnoringCase(a.first, b.first);
+                                   }),
+                       entries_.end());
     }
 
     std::string Text(std::string_view key, std::string_view defaultText) const {
-        const std::string* value = Find(key);
-        return value ? *value : std::string(defaultText);
+        return std::string(Find(key).value_or(defaultText));
     }
 
     std::int32_t Integer(std::string_view key, std::int32_t defaultValue) const {
-        const std::string* value = Find(key);
+        const auto value = Find(key);
         return value ? ParseIntegerValue(*value).value_or(defaultValue) : defaultValue;
     }
 
@@ -94,8 +118,7 @@ class SectionReader {
     // An absent key converts its default text, so a bad default would fail
     // just as a bad value does.
     std::int32_t Hex(std::string_view key, std::string_view defaultText) const {
-        const std::string* value = Find(key);
-        return StrToInt("$" + (value ? *value : std::string(defaultText)));
+        return StrToInt("$" + Text(key, defaultText));
     }
 
     // The numbers n in [first, last], ascending, for which some prefix + n is
@@ -103,7 +126,7 @@ class SectionReader {
     std::vector<std::int64_t> PresentNumbers(std::initializer_list<std::string_view> prefixes,
                                              std::int64_t first, std::int64_t last) const {
         std::vector<std::int64_t> numbers;
-        for (const auto& entry : values_) {
+        for (const Entry& entry : entries_) {
             for (std::string_view prefix : prefixes) {
                 const auto number = NumberAfter(prefix, entry.first);
                 if (number && *number >= first && *number <= last)
@@ -116,14 +139,18 @@ class SectionReader {
     }
 
   private:
-    const std::string* Find(std::string_view key) const {
-        if (values_.empty())
-            return nullptr;
-        const auto it = values_.find(AsciiLowerCase(key));
-        return it == values_.end() ? nullptr : &it->second;
+    using Entry = std::pair<std::string_view, std::string_view>; // key, value
+
+    std::optional<std::string_view> Find(std::string_view key) const {
+        const auto it = std::lower_bound(
+            entries_.begin(), entries_.end(), key,
+            [](const Entry& entry, std::string_view k) { return KeyBefore(entry.first, k); });
+        if (it == entries_.end() || !SameTextIgnoringCase(it->first, key))
+            return std::nullopt;
+        return it->second;
     }
 
-    std::unordered_map<std::string, std::string> values_;
+    std::vector<Entry> entries_;
 };
 
 // Tile counts of numbered pieces are hexadecimal (default 0) in [General]

@@ -53,6 +53,19 @@ MemIniFile MemIniFile::FromText(std::string text, std::string_view fileName) {
     return ini;
 }
 
+MemIniFile::LineBounds MemIniFile::BoundsOfLineAt(std::size_t offset) const {
+    LineBounds bounds;
+    bounds.contentEnd = std::min(text_.find_first_of("\r\n", offset), text_.size());
+    bounds.nextLine = bounds.contentEnd;
+    if (bounds.nextLine < text_.size()) {
+        ++bounds.nextLine;
+        if (text_[bounds.contentEnd] == '\r' && bounds.nextLine < text_.size() &&
+            text_[bounds.nextLine] == '\n')
+            ++bounds.nextLine;
+    }
+    return bounds;
+}
+
 std::string_view MemIniFile::Text(Span span) const {
     return std::string_view(text_).substr(span.begin, span.end - span.begin);
 }
@@ -62,12 +75,21 @@ void MemIniFile::Parse() {
     entries_.clear();
     sectionIndex_.clear();
     bodyStart_ = StartsWith(text_, kUtf8Mark) ? kUtf8Mark.size() : 0;
-    // Every section line holds a "[", so this many never need a rehash.
-    const auto brackets = std::size_t(std::count(text_.begin(), text_.end(), '['));
-    sectionIndex_.reserve(brackets);
-    sections_.reserve(brackets);
-
     const std::string_view text = text_;
+    // Room for the sections, counted as the lines that start with "[": at
+    // most one per line, so a file of brackets cannot reserve more.
+    std::size_t likelySections = text.substr(bodyStart_, 1) == "[" ? 1 : 0;
+    for (std::size_t at = text.find('[', bodyStart_ + 1); at != std::string_view::npos;
+         at = text.find('[', at + 1)) {
+        if (text[at - 1] == '\n' || text[at - 1] == '\r')
+            ++likelySections;
+    }
+    sectionIndex_.reserve(likelySections);
+    sections_.reserve(likelySections);
+    // Entries are lines with "=": at most as many as either.
+    entries_.reserve(std::min(std::size_t(std::count(text.begin(), text.end(), '=')),
+                              std::size_t(std::count(text.begin(), text.end(), '\n')) +
+                                  std::size_t(std::count(text.begin(), text.end(), '\r')) + 1));
     // The offsets of `part`, a view into `text`.
     auto spanOf = [&text](std::string_view part) {
         const std::size_t begin = std::size_t(part.data() - text.data());
@@ -79,15 +101,7 @@ void MemIniFile::Parse() {
     // A text that ends with a line end has no empty line after it.
     while (start < text.size()) {
         ++number;
-        LineBounds bounds;
-        bounds.contentEnd = std::min(text.find_first_of("\r\n", start), text.size());
-        bounds.nextLine = bounds.contentEnd;
-        if (bounds.nextLine < text.size()) {
-            ++bounds.nextLine;
-            if (text[bounds.contentEnd] == '\r' && bounds.nextLine < text.size() &&
-                text[bounds.nextLine] == '\n')
-                ++bounds.nextLine;
-        }
+        const LineBounds bounds = BoundsOfLineAt(start);
         const std::string_view line = TrimControl(text.substr(start, bounds.contentEnd - start));
         start = bounds.nextLine;
 
@@ -96,7 +110,7 @@ void MemIniFile::Parse() {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const Span name = spanOf(TrimControl(line.substr(1, line.size() - 2)));
             sectionIndex_[AsciiLowerCase(Text(name))] = sections_.size();
-            sections_.push_back(Section{name, bounds, number, entries_.size(), entries_.size()});
+            sections_.push_back(Section{name, number, entries_.size(), entries_.size()});
             continue;
         }
         const std::size_t eq = line.find('=');
@@ -106,7 +120,6 @@ void MemIniFile::Parse() {
         entry.key = spanOf(TrimControl(line.substr(0, eq)));
         const std::string_view value = TrimControl(line.substr(eq + 1));
         entry.value = value.empty() ? spanOf(line.substr(eq + 1, 0)) : spanOf(value);
-        entry.bounds = bounds;
         entry.line = number;
         entries_.push_back(entry);
         sections_.back().endEntry = entries_.size();
@@ -161,12 +174,9 @@ std::vector<std::string> MemIniFile::Keys(std::string_view section) const {
 
 std::vector<IniEntry> MemIniFile::Entries(std::string_view section) const {
     std::vector<IniEntry> entries;
-    if (const Section* found = FindSection(section)) {
-        entries.reserve(found->endEntry - found->firstEntry);
-        for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
-            entries.push_back(IniEntry{std::string(Text(entry->key)),
-                                       std::string(Text(entry->value)), entry->line});
-    }
+    ForEachEntry(section, [&entries](std::string_view key, std::string_view value, int line) {
+        entries.push_back(IniEntry{std::string(key), std::string(value), line});
+    });
     return entries;
 }
 
@@ -224,8 +234,10 @@ void MemIniFile::WriteString(std::string_view section, std::string_view key,
     }
 
     const std::string entry = std::string(key) + "=" + std::string(value);
-    const LineBounds after =
-        target.endEntry == target.firstEntry ? target.bounds : EntriesEnd(target)[-1].bounds;
+    // A name or value ends inside its line, so the line end that follows it
+    // is its line's.
+    const LineBounds after = BoundsOfLineAt(
+        target.endEntry == target.firstEntry ? target.name.end : EntriesEnd(target)[-1].value.end);
     if (after.nextLine > after.contentEnd)
         Splice(after.nextLine, 0, entry + lineEnd);
     else // the last line of the file, without a line end

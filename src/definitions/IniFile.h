@@ -66,6 +66,16 @@ class MemIniFile {
     // included; a later one of the same key is the one that counts.
     std::vector<IniEntry> Entries(std::string_view section) const;
 
+    // Calls visit(key, value, line) for each entry of the section that counts,
+    // in file order, duplicates included, as Entries() lists them. The views
+    // hold until the next write.
+    template <typename Visit> void ForEachEntry(std::string_view section, Visit&& visit) const {
+        if (const Section* found = FindSection(section)) {
+            for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
+                visit(Text(entry->key), Text(entry->value), entry->line);
+        }
+    }
+
     // The names of all sections in file order, duplicates included.
     std::vector<std::string> SectionNames() const;
 
@@ -105,12 +115,10 @@ class MemIniFile {
     struct Entry {
         Span key;
         Span value; // an empty value sits just after the "="
-        LineBounds bounds;
         int line = 0;
     };
     struct Section {
         Span name;
-        LineBounds bounds;
         int line = 0;
         std::size_t firstEntry = 0; // its entries are entries_[firstEntry, endEntry)
         std::size_t endEntry = 0;
@@ -119,6 +127,8 @@ class MemIniFile {
     static MemIniFile FromText(std::string text, std::string_view fileName);
     void Parse();
     std::string_view Text(Span span) const;
+    // The bounds of the line that holds the byte at `offset`.
+    LineBounds BoundsOfLineAt(std::size_t offset) const;
     const Section* FindSection(std::string_view name) const;
     // The entries of `section`, front to back.
     const Entry* EntriesBegin(const Section& section) const {
