@@ -46,9 +46,10 @@ using BlockTable = std::vector<TSADataStr>;
 
 // Rebuilds `TSABlocks` from the ROM image for the current table (the current
 // level's when levels are in use). Cells are visited in the definition's
-// CellOrder, each at the current position, which then moves on by the step. A negative block count
-// raises "Range check error" before anything changes. With a negative NumberOfLevels there is no
-// table and `TSABlocks` becomes empty. A cell whose position lies outside the image reads as 0.
+// CellOrder, each at the current position, which then moves on by the step.
+// A negative block count raises "Range check error" before anything changes.
+// With a negative NumberOfLevels there is no table and `TSABlocks` becomes
+// empty. A cell whose position lies outside the image reads as 0.
 void LoadTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const RomImage& RomData,
                    BlockTable& TSABlocks);
 
