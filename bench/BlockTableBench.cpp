@@ -47,7 +47,7 @@ void BM_LoadTSABlocks(benchmark::State& state) {
     BlockTable blocks;
     for (auto _ : state) {
         LoadTSABlocks(def, 0, rom, blocks);
-        benchmark::DoNotOptimize(blocks.data());
+        benchmark::DoNotOptimize(blocks.Cells().data());
     }
     state.SetItemsProcessed(state.iterations() * 256 * state.range(0) * state.range(0));
 }

@@ -51,10 +51,9 @@ void ExerciseLevel(const quelmo::TSADataFileStr& def, std::int32_t level,
         if (std::int64_t(blocks.size()) != count)
             Finding(at + "read " + std::to_string(blocks.size()) + " blocks, not " +
                     std::to_string(count));
-        for (const TSADataStr& block : blocks) {
-            if (block.Data.Rows() != def.TSADataHeight || block.Data.Columns() != def.TSADataWidth)
-                Finding(at + "a block is not of the definition's shape");
-        }
+        if (!blocks.empty() &&
+            (blocks.Rows() != def.TSADataHeight || blocks.Columns() != def.TSADataWidth))
+            Finding(at + "the blocks are not of the definition's shape");
         RomImage written = rom;
         StoreTSABlocks(def, level, blocks, written);
         if (written != rom) {

@@ -333,7 +333,7 @@ void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
         const std::int32_t block = document_->CurrentBlock();
         if (block < 0 || std::size_t(block) >= blocks.size())
             return;
-        const ByteGrid& grid = blocks[std::size_t(block)].Data;
+        const ConstTSADataStr grid = blocks[std::size_t(block)];
         if (const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
                                               document_->TSADataFile().TSABlockSizeMultiplier))
             document_->SetCell(cell->row, cell->column);
@@ -345,7 +345,7 @@ void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
     const std::int32_t block = document_->CurrentBlock();
     if (block < 0 || std::size_t(block) >= blocks.size())
         return;
-    const ByteGrid& grid = blocks[std::size_t(block)].Data;
+    const ConstTSADataStr grid = blocks[std::size_t(block)];
     const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
                                       document_->TSADataFile().TSABlockSizeMultiplier);
     if (!cell) {

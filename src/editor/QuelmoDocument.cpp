@@ -117,9 +117,15 @@ void QuelmoDocument::UpdateModified() {
         if (rom_.size() != savedRom_.size()) {
             modified = true;
         } else {
-            RomImage written = rom_;
-            StoreTSABlocks(definition_, currentLevel_, blocks_, written);
-            modified = written != savedRom_;
+            // Compared in place rather than on a copy of the whole image: the
+            // bytes under the table are set aside, the blocks written, the
+            // image compared, and those bytes put back. Every cell at a
+            // position read the same byte, so putting them back restores it.
+            BlockTable under;
+            LoadTSABlocks(definition_, currentLevel_, rom_, under);
+            StoreTSABlocks(definition_, currentLevel_, blocks_, rom_);
+            modified = rom_ != savedRom_;
+            StoreTSABlocks(definition_, currentLevel_, under, rom_);
         }
     }
     if (modified != modified_) {
@@ -205,7 +211,7 @@ void QuelmoDocument::SelectTile(int tile) {
 void QuelmoDocument::SetCell(int row, int column) {
     if (currentBlock_ < 0 || std::size_t(currentBlock_) >= blocks_.size())
         return;
-    ByteGrid& grid = blocks_[std::size_t(currentBlock_)].Data;
+    const TSADataStr grid = blocks_[std::size_t(currentBlock_)];
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
     const std::uint8_t tile = std::uint8_t(selectedTile_ & 0xFF);
@@ -226,7 +232,7 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
         ShowBlock(block);
     if (block < 0 || std::size_t(block) >= blocks_.size())
         return;
-    ByteGrid& grid = blocks_[std::size_t(block)].Data;
+    const TSADataStr grid = blocks_[std::size_t(block)];
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
     grid[row][column] = tile;

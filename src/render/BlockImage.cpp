@@ -2,15 +2,15 @@
 
 namespace quelmo {
 
-Bitmap32 ComposeBlock(const TSADataStr& block, const Bitmap32* strip) {
-    const int rows = block.Data.Rows();
-    const int columns = block.Data.Columns();
+Bitmap32 ComposeBlock(ConstTSADataStr block, const Bitmap32* strip) {
+    const int rows = block.Rows();
+    const int columns = block.Columns();
     Bitmap32 bitmap(columns * 8, rows * 8);
     if (!strip)
         return bitmap;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            bitmap.CopyRect(c * 8, r * 8, *strip, block.Data[r][c] * 8, 0, 8, 8);
+            bitmap.CopyRect(c * 8, r * 8, *strip, block[r][c] * 8, 0, 8, 8);
     return bitmap;
 }
 

@@ -9,7 +9,7 @@ namespace quelmo {
 
 // The block's cells as tiles copied from the strip: W*8 x H*8 pixels, row r
 // of the block at the top, column c at the left.
-Bitmap32 ComposeBlock(const TSADataStr& block, const Bitmap32* strip);
+Bitmap32 ComposeBlock(ConstTSADataStr block, const Bitmap32* strip);
 
 struct BlockCell {
     int row = 0;

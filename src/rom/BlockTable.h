@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "definitions/Definition.h"
@@ -9,41 +12,75 @@
 
 namespace quelmo {
 
-// A rows x columns grid of bytes in one flat buffer, indexed as
-// grid[row][column].
-class ByteGrid {
+// One TSA block seen in place inside its table: Rows() rows of Columns() tile
+// numbers, indexed as block[row][column]. A light view (a pointer and the
+// shape); it stays valid while the table keeps its size.
+template <typename Byte> class BasicTSAData {
   public:
-    ByteGrid() = default;
-    ByteGrid(int rows, int columns)
-        : rows_(rows), columns_(columns),
-          cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {}
+    BasicTSAData(Byte* cells, int rows, int columns)
+        : cells_(cells), rows_(rows), columns_(columns) {}
+    // A writable block is also a read-only one.
+    operator BasicTSAData<const Byte>() const { return {cells_, rows_, columns_}; }
 
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
-
-    std::uint8_t* operator[](int row) { return cells_.data() + std::size_t(row) * columns_; }
-    const std::uint8_t* operator[](int row) const {
-        return cells_.data() + std::size_t(row) * columns_;
-    }
-
-    std::vector<std::uint8_t>& Cells() { return cells_; }
-    const std::vector<std::uint8_t>& Cells() const { return cells_; }
-
-    bool operator==(const ByteGrid&) const = default;
+    Byte* operator[](int row) const { return cells_ + std::size_t(row) * std::size_t(columns_); }
+    // The cells row by row.
+    std::span<Byte> Cells() const { return {cells_, std::size_t(rows_) * std::size_t(columns_)}; }
 
   private:
+    Byte* cells_;
+    int rows_;
+    int columns_;
+};
+
+// One TSA block: TSADataHeight rows of TSADataWidth tile numbers.
+using TSADataStr = BasicTSAData<std::uint8_t>;
+using ConstTSADataStr = BasicTSAData<const std::uint8_t>;
+
+// The blocks of one table, all of one shape, their cells in one contiguous
+// array: block after block, each row by row.
+class BlockTable {
+  public:
+    BlockTable() = default;
+    // `count` blocks of rows x columns cells, all 0. Raises std::bad_alloc.
+    BlockTable(std::size_t count, int rows, int columns)
+        : count_(count), rows_(rows), columns_(columns),
+          cells_(count * std::size_t(rows) * std::size_t(columns)) {}
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    std::size_t CellsPerBlock() const { return std::size_t(rows_) * std::size_t(columns_); }
+
+    // Block b; b must be below size().
+    TSADataStr operator[](std::size_t b) {
+        return {cells_.data() + b * CellsPerBlock(), rows_, columns_};
+    }
+    ConstTSADataStr operator[](std::size_t b) const {
+        return {cells_.data() + b * CellsPerBlock(), rows_, columns_};
+    }
+
+    // Every cell, block by block, each row by row.
+    std::span<std::uint8_t> Cells() { return cells_; }
+    std::span<const std::uint8_t> Cells() const { return cells_; }
+
+    void clear() { *this = BlockTable(); }
+    void swap(BlockTable& other) noexcept {
+        std::swap(count_, other.count_);
+        std::swap(rows_, other.rows_);
+        std::swap(columns_, other.columns_);
+        cells_.swap(other.cells_);
+    }
+    bool operator==(const BlockTable&) const = default;
+
+  private:
+    std::size_t count_ = 0;
     int rows_ = 0;
     int columns_ = 0;
     std::vector<std::uint8_t> cells_;
 };
-
-// One TSA block: TSADataHeight rows of TSADataWidth tile numbers.
-struct TSADataStr {
-    ByteGrid Data;
-    bool operator==(const TSADataStr&) const = default;
-};
-
-using BlockTable = std::vector<TSADataStr>;
 
 // Rebuilds `TSABlocks` from the ROM image for the current table (the current
 // level's when levels are in use). Cells are visited in the definition's
@@ -57,7 +94,9 @@ void LoadTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const R
                    BlockTable& TSABlocks);
 
 // Writes every cell of every block back to the position it came from, in
-// increasing block order. Positions outside the image are skipped.
+// increasing block order, so a later block wins a shared byte. Positions
+// outside the image are skipped; so are blocks beyond the table's count and
+// cells outside the definition's shape when `TSABlocks` was built otherwise.
 void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
                     const BlockTable& TSABlocks, RomImage& RomData);
 

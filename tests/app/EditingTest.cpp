@@ -33,7 +33,7 @@ class EditingTest : public EditorTest {
     }
     std::uint8_t TopLeft() const {
         const auto& d = window->Document();
-        return d.TSABlocks()[std::size_t(d.CurrentBlock())].Data[0][0];
+        return d.TSABlocks()[std::size_t(d.CurrentBlock())][0][0];
     }
     void Drop(const QStringList& paths) {
         auto* data = new QMimeData;

@@ -170,8 +170,8 @@ TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
 
     // The right button edits too; (17, 5) with zoom 2 is row 0, column 1.
     QTest::mouseClick(window->imgTSABlock, Qt::RightButton, {}, QPoint(17, 5));
-    EXPECT_EQ(window->Document().TSABlocks()[0].Data[0][1], 98);
-    EXPECT_EQ(window->Document().TSABlocks()[0].Data[0][0], 0);
+    EXPECT_EQ(window->Document().TSABlocks()[0][0][1], 98);
+    EXPECT_EQ(window->Document().TSABlocks()[0][0][0], 0);
     const QImage block = Grab(window->imgTSABlock);
     EXPECT_EQ(block.pixel(20, 4), NesRgb(kColourNumbers[98 % 4]));
     EXPECT_EQ(window->Document().RomData()[std::size_t(kBlocksAt + 1)], 1)
@@ -188,8 +188,8 @@ TEST_F(EditorTest, ReleasesOutsideTheViewsDoNothing) {
     for (const QPoint& p : outsideBlock)
         window->imgTSABlockMouseUp(p.x(), p.y());
     EXPECT_EQ(window->Document().SelectedTile(), 98);
-    EXPECT_EQ(window->Document().TSABlocks()[0].Data[0][0], 0);
-    EXPECT_EQ(window->Document().TSABlocks()[0].Data[1][1], 3);
+    EXPECT_EQ(window->Document().TSABlocks()[0][0][0], 0);
+    EXPECT_EQ(window->Document().TSABlocks()[0][1][1], 3);
 }
 
 TEST_F(EditorTest, SaveRomWritesExactlyTheEditedBytes) {
@@ -245,7 +245,7 @@ TEST_F(EditorTest, ReopeningStartsAgainAtBlockZeroAndTileZero) {
     EXPECT_EQ(window->Document().HighlightX(), 0);
     EXPECT_EQ(window->Document().HighlightY(), 0);
     EXPECT_EQ(window->cbBlock->currentIndex(), 0);
-    EXPECT_EQ(window->Document().TSABlocks()[1].Data[0][0], 4);
+    EXPECT_EQ(window->Document().TSABlocks()[1][0][0], 4);
 }
 
 TEST_F(EditorTest, EmptyBlockTableShowsNothingToEdit) {

@@ -99,7 +99,7 @@ TEST_F(DocumentTest, EditingStartsOnceBothFilesAreOpenInEitherOrder) {
         EXPECT_TRUE(d.IsEditing());
         EXPECT_EQ(started.count(), 1);
         ASSERT_EQ(d.TSABlocks().size(), 16u);
-        EXPECT_EQ(d.TSABlocks()[15].Data[1][1], 63);
+        EXPECT_EQ(d.TSABlocks()[15][1][1], 63);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(DocumentTest, ALevelSwitchThatFailsKeepsTheCurrentLevel) {
         EXPECT_EQ(doc.CurrentLevel(), 0);
         EXPECT_EQ(doc.CurrentBlock(), 1);
         EXPECT_EQ(doc.TSABlocks().size(), 16u);
-        EXPECT_EQ(doc.TSABlocks()[1].Data[0][0], 0x33);
+        EXPECT_EQ(doc.TSABlocks()[1][0][0], 0x33);
     }
     EXPECT_EQ(changed.count(), 0);
     // The level being left was written back before the switch was tried.
@@ -209,7 +209,7 @@ TEST_F(DocumentTest, AnEditStaysInTheTableUntilAMoveOrSave) {
     doc.SetCell(1, 0);
     doc.SetCell(2, 0); // outside the block: nothing
     EXPECT_EQ(edited.count(), 1);
-    EXPECT_EQ(doc.TSABlocks()[0].Data[1][0], 0xEE);
+    EXPECT_EQ(doc.TSABlocks()[0][1][0], 0xEE);
     EXPECT_EQ(doc.RomData()[0x12], 2);
     doc.SaveRom();
     EXPECT_EQ(ReadFileBytes(romPath)[0x12], char(0xEE));
@@ -317,6 +317,46 @@ TEST_F(DocumentTest, ModifiedFollowsTheBytesThroughSavesAndOpens) {
     }
     EXPECT_GE(changed.count(), 4);
 }
+
+// Blocks 0 and 1 share two bytes ($12, $13): block 0's bottom row is block
+// 1's top row, so block 1 wins them on write-back.
+const char* const kOverlapping = "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                                 "PatternTableLocation=60\nNumberOfBlocksToLoad=3\n"
+                                 "ManuallySpecifyBlockLocations=1\nManualBlock0=10\n"
+                                 "ManualBlock1=12\nManualBlock2=20\n";
+
+struct ShadowCase {
+    const char* name;
+    int block, row, column;
+    bool modified;
+};
+
+class ModifiedWithOverlaps : public DocumentTest,
+                             public ::testing::WithParamInterface<ShadowCase> {};
+
+// The unsaved-changes mark follows what a write-back would store, and working
+// it out leaves the image as it was until the next move writes back.
+TEST_P(ModifiedWithOverlaps, AnEditALaterBlockOverwritesIsNoChange) {
+    const ShadowCase& c = GetParam();
+    doc.OpenDefinition(dir.Write("overlap.ini", kOverlapping));
+    doc.OpenRom(romPath);
+    const RomImage before = doc.RomData();
+    doc.SelectBlock(c.block);
+    doc.SelectTile(0xEE);
+    doc.SetCell(c.row, c.column);
+    EXPECT_EQ(doc.IsModified(), c.modified);
+    EXPECT_EQ(doc.RomData(), before);
+    doc.NextBlock();
+    EXPECT_EQ(doc.RomData() != before, c.modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModifiedWithOverlaps,
+    ::testing::Values(ShadowCase{"SharedByteOfTheEarlierBlock", 0, 1, 0, false},
+                      ShadowCase{"UnsharedByteOfTheEarlierBlock", 0, 0, 1, true},
+                      ShadowCase{"SharedByteOfTheLaterBlock", 1, 0, 1, true},
+                      ShadowCase{"BlockOnItsOwn", 2, 1, 1, true}),
+    CaseName());
 
 TEST_F(DocumentTest, AFailedSaveStaysModified) {
     doc.OpenDefinition(levelsPath);

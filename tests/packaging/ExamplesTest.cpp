@@ -69,7 +69,7 @@ Grid GridOf(const QJsonValue& rows) {
     return grid;
 }
 
-Grid GridOf(const ByteGrid& data) {
+Grid GridOf(ConstTSADataStr data) {
     Grid grid(std::size_t(data.Rows()));
     for (int r = 0; r < data.Rows(); ++r)
         grid[std::size_t(r)].assign(data[r], data[r] + data.Columns());
@@ -127,7 +127,7 @@ TEST_P(ExamplesTest, ReadsTheBlocksTheGeneratorPlaced) {
         const QJsonObject block = table[which].toObject();
         const std::size_t number = std::size_t(block["number"].toInt());
         SCOPED_TRACE(which);
-        EXPECT_EQ(GridOf(blocks[number].Data), GridOf(block["cells"]));
+        EXPECT_EQ(GridOf(blocks[number]), GridOf(block["cells"]));
         for (const QJsonValue& row : block["positions"].toArray()) {
             for (const QJsonValue& position : row.toArray())
                 marked[std::size_t(position.toInt())] ^= 0xFF;
@@ -143,7 +143,7 @@ TEST_P(ExamplesTest, ReadsTheBlocksTheGeneratorPlaced) {
             for (int& cell : row)
                 cell ^= 0xFF;
         }
-        EXPECT_EQ(GridOf(markedBlocks[number].Data), expected) << which << " read from elsewhere";
+        EXPECT_EQ(GridOf(markedBlocks[number]), expected) << which << " read from elsewhere";
     }
 
     RomImage written = rom;

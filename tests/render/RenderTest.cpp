@@ -23,11 +23,12 @@ Bitmap32 NumberedStrip() {
 }
 
 TEST(ComposeBlock, EachCellShowsItsTileRowByRow) {
-    TSADataStr block{ByteGrid(2, 3)};
+    BlockTable table(1, 2, 3);
+    const TSADataStr block = table[0];
     const std::uint8_t tiles[2][3] = {{1, 2, 3}, {0xFE, 0xFF, 0}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
-            block.Data[r][c] = tiles[r][c];
+            block[r][c] = tiles[r][c];
     const Bitmap32 strip = NumberedStrip();
     const Bitmap32 image = ComposeBlock(block, &strip);
     ASSERT_EQ(image.Width(), 24);

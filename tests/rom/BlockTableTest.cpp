@@ -100,7 +100,7 @@ class BlockWalk : public ::testing::TestWithParam<WalkCase> {};
 void ExpectCellsAt(const BlockTable& blocks, const WalkCase& c) {
     ASSERT_EQ(blocks.size(), c.positions.size());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-        const ByteGrid& grid = blocks[b].Data;
+        const ConstTSADataStr grid = blocks[b];
         ASSERT_EQ(grid.Rows(), c.layout.height);
         ASSERT_EQ(grid.Columns(), c.layout.width);
         for (int r = 0; r < grid.Rows(); ++r)
@@ -113,7 +113,7 @@ void ExpectCellsAt(const BlockTable& blocks, const WalkCase& c) {
 
 TEST_P(BlockWalk, ReadsEachCellFromItsPosition) {
     const RomImage rom = NumberedRom();
-    BlockTable blocks(3);
+    BlockTable blocks(3, 1, 1);
     LoadTSABlocks(GeneralDefinition(GetParam().layout), 0, rom, blocks);
     ExpectCellsAt(blocks, GetParam());
 }
@@ -146,7 +146,7 @@ TEST_P(BlockWalk, WriteBackStoresEachCellAtItsPosition) {
     LoadTSABlocks(def, 1, rom, blocks);
     RomImage expected = rom;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-        std::vector<std::uint8_t>& cells = blocks[b].Data.Cells();
+        const std::span<std::uint8_t> cells = blocks[b].Cells();
         for (std::size_t k = 0; k < cells.size(); ++k) {
             cells[k] = std::uint8_t(0xA0 + b * 8 + k);
             const std::int64_t pos = c.positions[b][k];
@@ -247,9 +247,9 @@ TEST(BlockTable, SharedByteKeepsTheHigherBlocksValue) {
     BlockTable blocks;
     LoadTSABlocks(def, 0, rom, blocks);
     // Block 0's bottom row is block 1's top row; only block 0 is edited.
-    blocks[0].Data[1][0] = 0xEE;
-    blocks[0].Data[1][1] = 0xEF;
-    blocks[0].Data[0][0] = 0xE0;
+    blocks[0][1][0] = 0xEE;
+    blocks[0][1][1] = 0xEF;
+    blocks[0][0][0] = 0xE0;
     StoreTSABlocks(def, 0, blocks, rom);
     RomImage expected = NumberedRom();
     expected[30] = 0xE0;
@@ -263,8 +263,10 @@ TEST(BlockTable, ReadDiscardsTheEarlierTable) {
     LoadTSABlocks(GeneralDefinition({.height = 1, .width = 2, .start = 50, .count = 2}), 0, rom,
                   blocks);
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks[0].Data.Cells(), (std::vector<std::uint8_t>{51, 52}));
-    EXPECT_EQ(blocks[1].Data.Cells(), (std::vector<std::uint8_t>{53, 54}));
+    EXPECT_EQ(blocks.Rows(), 1);
+    EXPECT_EQ(blocks.Columns(), 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(blocks.Cells().begin(), blocks.Cells().end()),
+              (std::vector<std::uint8_t>{51, 52, 53, 54}));
 }
 
 struct NoTableCase {
@@ -279,7 +281,7 @@ TEST_P(BlockTableAbsent, ReadEmptiesTheTableAndWriteBackWritesNothing) {
     TSADataFileStr def = LevelDefinition({.start = 10, .count = 4});
     def.NumberOfLevels = GetParam().numberOfLevels;
     RomImage rom = NumberedRom();
-    BlockTable blocks(4, TSADataStr{ByteGrid(2, 2)});
+    BlockTable blocks(4, 2, 2);
     StoreTSABlocks(def, GetParam().currentLevel, blocks, rom);
     EXPECT_EQ(rom, NumberedRom());
     LoadTSABlocks(def, GetParam().currentLevel, rom, blocks);
@@ -305,8 +307,8 @@ class BlockTableBadCount : public ::testing::TestWithParam<BadCountCase> {};
 TEST_P(BlockTableBadCount, ReadRaisesAndWriteBackWritesNothing) {
     const TSADataFileStr def = GeneralDefinition(GetParam().layout);
     RomImage rom = NumberedRom();
-    BlockTable blocks(1, TSADataStr{ByteGrid(2, 2)});
-    blocks[0].Data[1][1] = 0x77;
+    BlockTable blocks(1, 2, 2);
+    blocks[0][1][1] = 0x77;
     const BlockTable before = blocks;
     try {
         LoadTSABlocks(def, 0, rom, blocks);
@@ -340,11 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BlockTable, WriteBackOfAShortOrMisshapenTableStaysInside) {
     const TSADataFileStr def = GeneralDefinition({.start = 10, .count = 3});
     RomImage rom = NumberedRom();
-    BlockTable blocks;
-    blocks.push_back(TSADataStr{ByteGrid(1, 3)});
-    blocks[0].Data[0][0] = 0xC0;
-    blocks[0].Data[0][1] = 0xC1;
-    blocks[0].Data[0][2] = 0xC2;
+    BlockTable blocks(1, 1, 3);
+    blocks[0][0][0] = 0xC0;
+    blocks[0][0][1] = 0xC1;
+    blocks[0][0][2] = 0xC2;
     StoreTSABlocks(def, 0, blocks, rom);
     RomImage expected = NumberedRom();
     expected[10] = 0xC0;

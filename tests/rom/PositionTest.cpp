@@ -45,7 +45,7 @@ TEST_P(CellPositionTest, AgreesWithTheWalkForEveryCell) {
                 rom[std::size_t(*pos)] = 0xAA;
                 BlockTable table;
                 LoadTSABlocks(def, level, rom, table);
-                EXPECT_EQ(table[std::size_t(b)].Data[r][c], 0xAA)
+                EXPECT_EQ(table[std::size_t(b)][r][c], 0xAA)
                     << "block " << b << " row " << r << " column " << c;
             }
         }

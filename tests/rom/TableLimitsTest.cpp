@@ -45,7 +45,7 @@ class TableLimits : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(TableLimits, LoadsUpToTheLimitsAndRefusesBeyond) {
     const LimitCase& c = GetParam();
     const RomImage rom(64, 0x5A);
-    const BlockTable previous(3, TSADataStr{ByteGrid(1, 2)});
+    const BlockTable previous(3, 1, 2);
     BlockTable blocks = previous;
     std::string error;
     try {
@@ -57,8 +57,8 @@ TEST_P(TableLimits, LoadsUpToTheLimitsAndRefusesBeyond) {
     EXPECT_EQ(error, c.error);
     if (error.empty()) {
         ASSERT_EQ(blocks.size(), std::size_t(c.count));
-        EXPECT_EQ(blocks.back().Data.Rows(), c.height);
-        EXPECT_EQ(blocks.back().Data.Columns(), c.width);
+        EXPECT_EQ(blocks[blocks.size() - 1].Rows(), c.height);
+        EXPECT_EQ(blocks[blocks.size() - 1].Columns(), c.width);
     } else {
         EXPECT_EQ(blocks, previous);
     }
