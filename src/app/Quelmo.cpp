@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "app/BlockListModel.h"
 #include "app/WidgetHelpers.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
@@ -279,12 +280,7 @@ void TfrmQuelmo::SetBlockLabel() {
 void TfrmQuelmo::ShowBlockLabelAndList() {
     SetBlockLabel();
     const std::int32_t count = std::max(0, document_->BlockCount());
-    QStringList entries;
-    entries.reserve(count);
-    for (std::int32_t b = 0; b < count; ++b)
-        entries.append(BlockNumberText(b));
-    cbBlock->clear();
-    cbBlock->addItems(entries);
+    blockList_->SetBlockCount(count);
     cbBlock->setCurrentIndex(count > 0 ? 0 : -1);
 }
 
@@ -363,8 +359,9 @@ void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
 
 void TfrmQuelmo::ShowBlockNumber() {
     SetBlockLabel();
-    cbBlock->setCurrentIndex(
-        cbBlock->findText(BlockNumberText(document_->CurrentBlock()), Qt::MatchFixedString));
+    // Entry b is block b; a block beyond the list selects nothing.
+    const std::int32_t block = document_->CurrentBlock();
+    cbBlock->setCurrentIndex(block >= 0 && block < blockList_->BlockCount() ? block : -1);
 }
 
 void TfrmQuelmo::cmdNextClick() {
@@ -379,7 +376,7 @@ void TfrmQuelmo::cbBlockChange(int index) {
     Guarded([this, index] {
         if (document_->BlockCount() <= 0 || index < 0)
             return;
-        document_->SelectBlock(StrToInt("$" + cbBlock->itemText(index).toStdString()));
+        document_->SelectBlock(index); // entry b is block b
     });
 }
 

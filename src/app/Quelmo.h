@@ -27,6 +27,7 @@ inline constexpr int kVkPageUp = 33;
 inline constexpr int kVkPageDown = 34;
 
 class ImageView;
+class BlockListModel;
 class PaletteBoxFilter;
 
 // The main window: the editor's layout and its commands. Each command turns a
@@ -112,7 +113,8 @@ class TfrmQuelmo : public QMainWindow {
     std::unique_ptr<Dialogs> dialogs_;
     std::function<void()> exitHandler_;
     bool centred_ = false;
-    bool exitConfirmed_ = false; // Exit asked already; closing asks no more
+    BlockListModel* blockList_ = nullptr; // the entries of cbBlock
+    bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
 
   public:
     // --- Controls, named as the layout names them ------------------------

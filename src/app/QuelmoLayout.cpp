@@ -3,12 +3,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUndoStack>
 
+#include "app/BlockListModel.h"
 #include "app/Quelmo.h"
 #include "app/WidgetHelpers.h"
 #include "render/PatternTableImage.h"
@@ -19,6 +22,23 @@
 // The window's fixed layout, its menus and shortcuts, and the key preview.
 
 namespace quelmo {
+
+namespace {
+
+// The block list drops down below its box, as a list of a few rows. Opened as
+// a menu over the box (some styles do so) it would measure the width and the
+// height of every entry first: seconds for a million blocks.
+class DropDownListStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 void TfrmQuelmo::BuildLayout() {
     ClientArea = new QWidget(this);
@@ -69,6 +89,17 @@ void TfrmQuelmo::BuildLayout() {
     cbBlock->setObjectName(Text("cbBlock"));
     cbBlock->setGeometry(48, 296, 145, 21);
     cbBlock->setEditable(false);
+    // Entries are made on demand and all of one height; the box keeps its
+    // size instead of measuring every entry.
+    blockList_ = new BlockListModel(cbBlock);
+    auto* blockView = new QListView(cbBlock);
+    blockView->setUniformItemSizes(true);
+    cbBlock->setView(blockView);
+    cbBlock->setModel(blockList_);
+    cbBlock->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* dropDown = new DropDownListStyle;
+    dropDown->setParent(cbBlock);
+    cbBlock->setStyle(dropDown);
     // Only a choice by the user runs the handler, never a selection made here.
     connect(cbBlock, &QComboBox::activated, this, &TfrmQuelmo::cbBlockChange);
 

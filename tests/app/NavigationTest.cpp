@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,24 @@ TEST_F(NavigationTest, ChoosingFromTheListShowsThatBlock) {
     QTest::keyClick(window->cbBlock, Qt::Key_Down); // the user picks "0A"
     ExpectShown(10);
     EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0x55);
+}
+
+// The drop-down list opens on the current block, and a choice made in it
+// shows that block; entries read as the label does.
+TEST_F(NavigationTest, TheOpenedListStartsAtTheCurrentBlock) {
+    OpenBoth();
+    for (int i = 0; i < 3; ++i)
+        window->cmdNextClick();
+    ASSERT_EQ(window->cbBlock->itemText(15), "0F");
+    window->cbBlock->showPopup();
+    QAbstractItemView* list = window->cbBlock->view();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ExpectShown(5);
+    EXPECT_FALSE(list->isVisible());
 }
 
 const char* const kLevels = "[General]\nGameName=Quest\nTSADataHeight=2\nTSADataWidth=2\n"
