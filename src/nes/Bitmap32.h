@@ -15,7 +15,7 @@ inline constexpr TColor32 kOpaqueBlack = 0xFF000000u;
 // The program's one bitmap type: a width x height block of TColor32 pixels,
 // row by row. All drawing operations clip to the bitmap.
 class Bitmap32 {
-public:
+  public:
     Bitmap32() = default;
     Bitmap32(int width, int height) { SetSize(width, height); }
 
@@ -40,9 +40,11 @@ public:
     void FrameRect(int x1, int y1, int x2, int y2, TColor32 colour);
 
     const TColor32* Bits() const { return pixels_.data(); }
+    // The Width() pixels of row y (0 <= y < Height()), for drawing whole rows.
+    TColor32* ScanLine(int y) { return pixels_.data() + std::size_t(y) * width_; }
     bool operator==(const Bitmap32&) const = default;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<TColor32> pixels_;

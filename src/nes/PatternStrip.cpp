@@ -1,6 +1,7 @@
 #include "nes/PatternStrip.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quelmo {
 
@@ -47,8 +48,24 @@ std::array<TColor32, 4> TileColours(const TSADataFileStr& def, const NESPaletteT
             NESColour(NESPalette, def.PaletteByte3), NESColour(NESPalette, def.PaletteByte4)};
 }
 
+TileDecoder::TileDecoder(const std::array<TColor32, 4>& colours) {
+    for (unsigned index = 0; index < 256; ++index) {
+        const unsigned plane0 = index & 15u;
+        const unsigned plane1 = index >> 4;
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned bit = 3u - k;
+            quads_[index][k] = colours[((plane0 >> bit) & 1u) | (((plane1 >> bit) & 1u) << 1)];
+        }
+    }
+}
+
 void DrawTile(const RomImage& RomData, std::int32_t offset, Bitmap32& target, int x,
               const std::array<TColor32, 4>& colours) {
+    TileDecoder(colours).Draw(RomData, offset, target, x);
+}
+
+void TileDecoder::Draw(const RomImage& RomData, std::int32_t offset, Bitmap32& target,
+                       int x) const {
     std::uint8_t bytes[kTileBytes];
     const std::int64_t first = offset;
     if (first >= 0 && first + kTileBytes <= std::int64_t(RomData.size())) {
@@ -67,14 +84,21 @@ void DrawTile(const RomImage& RomData, std::int32_t offset, Bitmap32& target, in
     const int firstColumn = int(std::clamp<std::int64_t>(-std::int64_t(x), 0, kTileSize));
     const int endColumn =
         int(std::clamp<std::int64_t>(std::int64_t(target.Width()) - x, 0, kTileSize));
+    if (firstColumn >= endColumn)
+        return;
     for (int r = 0; r < rows; ++r) {
         const unsigned plane0 = bytes[r];
         const unsigned plane1 = bytes[r + kTileSize];
-        for (int c = firstColumn; c < endColumn; ++c) {
-            const unsigned bit = 7u - unsigned(c);
-            const unsigned value = ((plane0 >> bit) & 1u) | (((plane1 >> bit) & 1u) << 1);
-            target.SetPixel(x + c, r, colours[value]);
-        }
+        TColor32 pixels[kTileSize];
+        std::memcpy(pixels, quads_[(plane0 >> 4) | (plane1 & 0xF0u)].data(), 4 * sizeof(TColor32));
+        std::memcpy(pixels + 4, quads_[(plane0 & 15u) | ((plane1 & 15u) << 4)].data(),
+                    4 * sizeof(TColor32));
+        // The first pixel drawn; the target may begin or end inside the tile.
+        TColor32* const line = target.ScanLine(r) + (x + firstColumn);
+        if (firstColumn == 0 && endColumn == kTileSize)
+            std::memcpy(line, pixels, sizeof pixels);
+        else
+            std::copy(pixels + firstColumn, pixels + endColumn, line);
     }
 }
 
@@ -90,7 +114,7 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
         return;
     const NumberedList<std::int32_t>& locations = *sources.locations;
     const NumberedList<std::int32_t>& tileCounts = *sources.tileCounts;
-    const std::array<TColor32, 4> colours = TileColours(def, NESPalette);
+    const TileDecoder decoder(TileColours(def, NESPalette));
 
     if (sources.count == 0) {
         // One pattern table: 256 tiles from the first location, whatever its
@@ -98,8 +122,7 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
         if (locations.empty())
             return;
         for (std::int64_t s = 0; s < kSlots; ++s)
-            DrawTile(RomData, TileOffset(locations[0], s), *PatternStrip, int(s * kTileSize),
-                     colours);
+            decoder.Draw(RomData, TileOffset(locations[0], s), *PatternStrip, int(s * kTileSize));
         return;
     }
 
@@ -119,8 +142,8 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
         }
         const std::int64_t take = std::min(count, kSlots - slot);
         for (std::int64_t k = 0; k < take; ++k)
-            DrawTile(RomData, TileOffset(locations[i], k), *PatternStrip,
-                     int((slot + k) * kTileSize), colours);
+            decoder.Draw(RomData, TileOffset(locations[i], k), *PatternStrip,
+                         int((slot + k) * kTileSize));
         slot += count;
         if (slot >= kSlots)
             return;

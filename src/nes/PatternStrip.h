@@ -18,6 +18,20 @@ inline constexpr int kStripHeight = 8;
 // The colours of pixel values 0..3: the NES colours of PaletteByte1..4.
 std::array<TColor32, 4> TileColours(const TSADataFileStr& def, const NESPaletteTable& NESPalette);
 
+// Decodes tiles in one set of colours, four pixels at a time: a table holds
+// the four colours of every pair of plane nibbles (4 KiB, built once).
+class TileDecoder {
+  public:
+    explicit TileDecoder(const std::array<TColor32, 4>& colours);
+    // As DrawTile, with the decoder's colours.
+    void Draw(const RomImage& RomData, std::int32_t offset, Bitmap32& target, int x) const;
+
+  private:
+    // [plane 1 nibble << 4 | plane 0 nibble]: the colours of the four pixels,
+    // leftmost (highest bit) first.
+    std::array<std::array<TColor32, 4>, 256> quads_;
+};
+
 // Decodes the 16-byte tile at `offset` of the ROM image into the 8x8 pixels of
 // `target` at columns x..x+7, rows 0..7. Bytes outside the image read as 0.
 void DrawTile(const RomImage& RomData, std::int32_t offset, Bitmap32& target, int x,

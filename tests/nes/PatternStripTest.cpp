@@ -1,6 +1,10 @@
 #include "nes/PatternStrip.h"
 
+#include <climits>
+#include <random>
 #include <string>
+
+#include "ReferenceTile.h"
 
 #include "support/CaseName.h"
 #include <gtest/gtest.h>
@@ -78,6 +82,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Bytes outside the image read as 0; pixels outside the target are not
 // written.
+struct RandomTileCase {
+    const char* name;
+    int targetWidth, targetHeight;
+    // Tiles start anywhere from offsetLow to offsetHigh, drawn at xLow..xHigh.
+    std::int32_t offsetLow, offsetHigh;
+    int xLow, xHigh;
+};
+
+class TileAgainstReference : public ::testing::TestWithParam<RandomTileCase> {};
+
+// Random tiles in random colours give exactly the plain decoder's pixels,
+// clipped and partly outside the image included; pixels not drawn keep theirs.
+TEST_P(TileAgainstReference, DrawsThePlainDecodersPixels) {
+    const RandomTileCase& c = GetParam();
+    std::mt19937 random(7919u);
+    auto draw = [&](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    RomImage rom(64);
+    for (int round = 0; round < 500; ++round) {
+        for (std::uint8_t& byte : rom)
+            byte = std::uint8_t(draw(0, 255));
+        const std::array<TColor32, 4> colours = {
+            TColor32(draw(0, UINT32_MAX)), TColor32(draw(0, UINT32_MAX)),
+            TColor32(draw(0, UINT32_MAX)), TColor32(draw(0, UINT32_MAX))};
+        const std::int32_t offset = std::int32_t(draw(c.offsetLow, c.offsetHigh));
+        const int x = int(draw(c.xLow, c.xHigh));
+        Bitmap32 fast(c.targetWidth, c.targetHeight);
+        fast.FillRect(0, 0, c.targetWidth, c.targetHeight, 0x12345678u);
+        Bitmap32 plain = fast;
+        DrawTile(rom, offset, fast, x, colours);
+        reference::DrawTile(rom, offset, plain, x, colours);
+        ASSERT_EQ(fast, plain) << "round " << round << " offset " << offset << " x " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, TileAgainstReference,
+    ::testing::Values(RandomTileCase{"InsideImageAndTarget", 32, 8, 0, 48, 0, 24},
+                      RandomTileCase{"AcrossTheImageEdges", 32, 8, -20, 70, 0, 24},
+                      RandomTileCase{"ClippedAtBothSides", 12, 8, 0, 48, -9, 13},
+                      RandomTileCase{"ShortTarget", 16, 3, 0, 48, 0, 8},
+                      RandomTileCase{"FarOffsets", 16, 8, INT32_MAX - 20, INT32_MAX, 0, 8}),
+    CaseName());
+
 TEST(DrawTile, TileHalfOutsideTheRom) {
     const RomImage rom(16, 0xFF);
     Bitmap32 target(8, 8);
