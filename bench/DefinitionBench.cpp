@@ -34,25 +34,54 @@ std::string ManyLevels(int levels) {
 
 // Opening a definition with 100,000 level sections (about 10 MB): each
 // level's section must be found without a search through all of them.
+// Writes ManyLevels(levels) into `dir`; its path, or an empty one on failure.
+QString WriteManyLevels(const QTemporaryDir& dir, int levels, benchmark::State& state) {
+    const QString path = dir.filePath("levels.ini");
+    const std::string text = ManyLevels(levels);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        state.SkipWithError("cannot write the definition");
+        return QString();
+    }
+    state.counters["bytes"] = double(text.size());
+    return path;
+}
+
 void BM_LoadDefinitionWithManyLevels(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("levels.ini");
-    {
-        const std::string text = ManyLevels(int(state.range(0)));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-            state.SkipWithError("cannot write the definition");
-            return;
-        }
-        state.counters["bytes"] = double(text.size());
-    }
+    const QString path = WriteManyLevels(dir, int(state.range(0)), state);
+    if (path.isEmpty())
+        return;
     for (auto _ : state) {
         TSADataFileStr def;
         LoadDefinitionFile(path, def);
         benchmark::DoNotOptimize(def.Levels.size());
     }
 }
+// The floor of the same open: reading the file's bytes.
+void BM_Baseline_ReadManyLevelsFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = WriteManyLevels(dir, int(state.range(0)), state);
+    if (path.isEmpty())
+        return;
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read the definition");
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(BM_Baseline_ReadManyLevelsFile)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_LoadDefinitionWithManyLevels)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)

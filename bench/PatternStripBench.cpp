@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <vector>
+
 #include "nes/PatternStrip.h"
 
 namespace quelmo {
@@ -31,6 +34,18 @@ void BM_BuildPatternStrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_BuildPatternStrip);
+
+// The strip's own floor: filling its 64 KiB of pixels.
+void BM_Baseline_Memset64KiB(benchmark::State& state) {
+    std::vector<TColor32> pixels(std::size_t(kStripWidth) * kStripHeight);
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(pixels.data(), ++value, pixels.size() * sizeof(TColor32));
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Baseline_Memset64KiB);
 
 } // namespace
 } // namespace quelmo

@@ -68,7 +68,23 @@ void TileDecoder::Draw(const RomImage& RomData, std::int32_t offset, Bitmap32& t
                        int x) const {
     std::uint8_t bytes[kTileBytes];
     const std::int64_t first = offset;
-    if (first >= 0 && first + kTileBytes <= std::int64_t(RomData.size())) {
+    const bool inImage = first >= 0 && first + kTileBytes <= std::int64_t(RomData.size());
+    if (inImage && target.Height() >= kTileSize && x >= 0 &&
+        std::int64_t(x) + kTileSize <= target.Width()) {
+        // The common case, a whole tile from inside the image: no copy, no clip.
+        const std::uint8_t* const planes = RomData.data() + first;
+        for (int r = 0; r < kTileSize; ++r) {
+            const unsigned plane0 = planes[r];
+            const unsigned plane1 = planes[r + kTileSize];
+            TColor32* const line = target.ScanLine(r) + x;
+            std::memcpy(line, quads_[(plane0 >> 4) | (plane1 & 0xF0u)].data(),
+                        4 * sizeof(TColor32));
+            std::memcpy(line + 4, quads_[(plane0 & 15u) | ((plane1 & 15u) << 4)].data(),
+                        4 * sizeof(TColor32));
+        }
+        return;
+    }
+    if (inImage) {
         std::copy_n(RomData.begin() + first, kTileBytes, bytes);
     } else {
         // Part of the tile lies outside the image: those bytes read as 0.
@@ -89,16 +105,19 @@ void TileDecoder::Draw(const RomImage& RomData, std::int32_t offset, Bitmap32& t
     for (int r = 0; r < rows; ++r) {
         const unsigned plane0 = bytes[r];
         const unsigned plane1 = bytes[r + kTileSize];
-        TColor32 pixels[kTileSize];
-        std::memcpy(pixels, quads_[(plane0 >> 4) | (plane1 & 0xF0u)].data(), 4 * sizeof(TColor32));
-        std::memcpy(pixels + 4, quads_[(plane0 & 15u) | ((plane1 & 15u) << 4)].data(),
-                    4 * sizeof(TColor32));
+        const TColor32* const left = quads_[(plane0 >> 4) | (plane1 & 0xF0u)].data();
+        const TColor32* const right = quads_[(plane0 & 15u) | ((plane1 & 15u) << 4)].data();
         // The first pixel drawn; the target may begin or end inside the tile.
         TColor32* const line = target.ScanLine(r) + (x + firstColumn);
-        if (firstColumn == 0 && endColumn == kTileSize)
-            std::memcpy(line, pixels, sizeof pixels);
-        else
+        if (firstColumn == 0 && endColumn == kTileSize) {
+            std::memcpy(line, left, 4 * sizeof(TColor32));
+            std::memcpy(line + 4, right, 4 * sizeof(TColor32));
+        } else {
+            TColor32 pixels[kTileSize];
+            std::copy_n(left, 4, pixels);
+            std::copy_n(right, 4, pixels + 4);
             std::copy(pixels + firstColumn, pixels + endColumn, line);
+        }
     }
 }
 
@@ -121,8 +140,9 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
         // tile count says.
         if (locations.empty())
             return;
+        const std::int32_t location = locations[0]; // a lookup in the list: once
         for (std::int64_t s = 0; s < kSlots; ++s)
-            decoder.Draw(RomData, TileOffset(locations[0], s), *PatternStrip, int(s * kTileSize));
+            decoder.Draw(RomData, TileOffset(location, s), *PatternStrip, int(s * kTileSize));
         return;
     }
 
@@ -141,8 +161,9 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
             continue;
         }
         const std::int64_t take = std::min(count, kSlots - slot);
+        const std::int32_t location = locations[i];
         for (std::int64_t k = 0; k < take; ++k)
-            decoder.Draw(RomData, TileOffset(locations[i], k), *PatternStrip,
+            decoder.Draw(RomData, TileOffset(location, k), *PatternStrip,
                          int((slot + k) * kTileSize));
         slot += count;
         if (slot >= kSlots)

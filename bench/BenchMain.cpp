@@ -1,0 +1,226 @@
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "Games.h"
+#include "Window.h"
+
+// Runs the benchmarks, then the peak-memory cases (each in a fresh process),
+// and prints one table: each figure beside its baseline from the same run,
+// their ratio and the target.
+
+namespace quelmo::bench {
+namespace {
+
+// Keeps the median of every benchmark while the console shows them all.
+class MedianReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (median || single)
+                seconds[run.run_name.str()] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median of the first benchmark whose name starts with `prefix`.
+    std::optional<double> Seconds(const std::string& prefix) const {
+        for (const auto& [name, value] : seconds)
+            if (name.rfind(prefix, 0) == 0)
+                return value;
+        return std::nullopt;
+    }
+
+    std::map<std::string, double> seconds;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The child side of a peak-memory case: the window shown, the files (if
+// any) opened, then the peak resident size in KiB on stdout.
+int PeakMemoryChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    {
+        std::unique_ptr<TfrmQuelmo> window = ShownWindow();
+        if (argc >= 4) {
+            window->OpenDefinitionFile(QString::fromLocal8Bit(argv[2]));
+            window->OpenRomFile(QString::fromLocal8Bit(argv[3]));
+        }
+        QApplication::processEvents();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%ld\n", usage.ru_maxrss);
+    }
+    return 0;
+}
+
+// The median peak of `runs` fresh processes, in MiB. A child's peak starts
+// from its parent's resident size at the fork, so this runs while the
+// parent is still small: before the application and any benchmark.
+double PeakMiB(const char* self, const std::vector<QString>& files, int runs) {
+    std::string command = "'" + std::string(self) + "' --peak-memory";
+    for (const QString& file : files)
+        command += " '" + file.toStdString() + "'";
+    std::vector<double> peaks;
+    for (int i = 0; i < runs; ++i) {
+        FILE* child = popen(command.c_str(), "r");
+        if (!child)
+            continue;
+        long kib = 0;
+        const bool read = std::fscanf(child, "%ld", &kib) == 1;
+        if (pclose(child) == 0 && read)
+            peaks.push_back(double(kib) / 1024.0);
+    }
+    return Median(peaks);
+}
+
+struct Row {
+    const char* what;
+    std::optional<double> figure;
+    std::optional<double> baseline;
+    const char* unit; // "ms", "MiB" or "" (figure and baseline in seconds otherwise)
+    std::string target;
+    bool met;
+    bool ratioTarget;
+};
+
+std::string Text(std::optional<double> value, const char* unit) {
+    if (!value)
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3g %s", *value, unit);
+    return text;
+}
+
+void PrintTable(const std::vector<Row>& rows) {
+    std::printf("\n| Interaction | Figure | Baseline | Ratio | Target | Met |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const Row& row : rows) {
+        std::string ratio = "-";
+        if (row.figure && row.baseline && *row.baseline > 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f×", *row.figure / *row.baseline);
+            ratio = text;
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", row.what,
+                    Text(row.figure, row.unit).c_str(), Text(row.baseline, row.unit).c_str(),
+                    ratio.c_str(), row.target.c_str(),
+                    !row.figure ? "-"
+                    : row.met   ? "yes"
+                                : "no");
+    }
+}
+
+} // namespace
+} // namespace quelmo::bench
+
+int main(int argc, char** argv) {
+    using namespace quelmo::bench;
+    if (argc >= 2 && std::strcmp(argv[1], "--peak-memory") == 0)
+        return PeakMemoryChild(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // --startup=FILE: the start-up script's two medians (program, bare window),
+    // in seconds, one per line.
+    std::optional<double> startup, bareStartup;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--startup=", 10) == 0) {
+            std::ifstream in(argv[i] + 10);
+            double program = 0, bare = 0;
+            if (in >> program >> bare) {
+                startup = program;
+                bareStartup = bare;
+            }
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    const int peakRuns = 5;
+    const Game blocks64k = MakeGame(65536, 4, 4u << 20);
+    const Game blocks1m = MakeGame(1048576, 1, 4u << 20);
+    const double romMiB = double(4u << 20) / (1024.0 * 1024.0);
+    const double bare = PeakMiB(argv[0], {}, peakRuns);
+    const double peak64k =
+        PeakMiB(argv[0], {blocks64k.definition, blocks64k.rom}, peakRuns) - romMiB;
+    const double peak1m = PeakMiB(argv[0], {blocks1m.definition, blocks1m.rom}, peakRuns) - romMiB;
+    QApplication app(count, args.data());
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto ms = [&](const char* name) -> std::optional<double> {
+        const auto s = reporter.Seconds(name);
+        return s ? std::optional<double>(*s * 1000) : std::nullopt;
+    };
+    auto timeRow = [&](const char* what, const char* figure, const char* baseline,
+                       double targetMs) {
+        const auto f = ms(figure);
+        char target[32];
+        std::snprintf(target, sizeof target, "≤ %g ms", targetMs);
+        return Row{what, f, ms(baseline), "ms", target, f && *f <= targetMs, false};
+    };
+    auto ratioRow = [&](const char* what, std::optional<double> f, std::optional<double> b,
+                        const char* unit, double targetRatio) {
+        char target[32];
+        std::snprintf(target, sizeof target, "≤ %g×", targetRatio);
+        return Row{what, f, b, unit, target, f && b && *f <= targetRatio * *b, true};
+    };
+    auto memoryRow = [&](const char* what, double overRom, double targetMiB) {
+        char target[48];
+        std::snprintf(target, sizeof target, "≤ ROM + %g MiB", targetMiB);
+        return Row{what, overRom, bare, "MiB", target, overRom <= targetMiB, false};
+    };
+    const char* repaint = "BM_Baseline_RepaintBareWindow";
+    std::vector<Row> rows = {
+        timeRow("Palette key release, views repainted (baseline: bare window repainted)",
+                "BM_PaletteKeyRelease", repaint, 1.7),
+        timeRow("\">\" at 256 blocks of 2×2", "BM_NextBlock/256/2/0/", repaint, 1.7),
+        timeRow("\">\" at 65,536 blocks of 4×4 (4 MiB ROM), near the end of the list",
+                "BM_NextBlock/65536/4/64/", repaint, 1.7),
+        timeRow("Editing start, 65,536 blocks of 4×4, 4 MiB ROM (baseline: reading both files)",
+                "BM_EditingStart/65536/4/", "BM_Baseline_ReadGameFiles/65536/4/", 30),
+        timeRow("Editing start, 1,048,576 blocks of 1×1 (baseline: reading both files)",
+                "BM_EditingStart/1048576/1/", "BM_Baseline_ReadGameFiles/1048576/1/", 300),
+        timeRow("Opening the block list, 65,536 entries (baseline: a 10-entry combo box)",
+                "BM_OpenBlockList/65536/", "BM_Baseline_OpenSmallComboBox", 16),
+        timeRow("Opening the block list, 1,048,576 entries", "BM_OpenBlockList/1048576/",
+                "BM_Baseline_OpenSmallComboBox", 16),
+        memoryRow("Peak memory over the ROM, 65,536 blocks of 4×4 (baseline: the window alone)",
+                  peak64k, 40),
+        memoryRow("Peak memory over the ROM, 1,048,576 blocks of 1×1", peak1m, 64),
+        ratioRow("Pattern strip build, 256 tiles (baseline: memset of its 64 KiB)",
+                 ms("BM_BuildPatternStrip"), ms("BM_Baseline_Memset64KiB"), "ms", 10),
+        ratioRow("Start-up, launch to window mapped (baseline: bare QMainWindow)",
+                 startup ? std::optional<double>(*startup * 1000) : std::nullopt,
+                 bareStartup ? std::optional<double>(*bareStartup * 1000) : std::nullopt, "ms",
+                 1.3),
+        timeRow("Opening a definition with 100,000 level sections (baseline: reading the file)",
+                "BM_LoadDefinitionWithManyLevels", "BM_Baseline_ReadManyLevelsFile", 1000),
+    };
+    PrintTable(rows);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QWidget>
+
+#include "Games.h"
+#include "Window.h"
+
+// The window's interactions, driven through its handlers offscreen on
+// generated games, each beside a physical baseline of the same kind.
+
+namespace quelmo::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Games are generated once per shape and kept for the whole run.
+const Game& GameOf(std::int32_t blocks, int side) {
+    static std::map<std::pair<std::int32_t, int>, Game> games;
+    auto found = games.find({blocks, side});
+    if (found == games.end())
+        found = games.emplace(std::pair{blocks, side}, MakeGame(blocks, side, 4u << 20)).first;
+    return found->second;
+}
+
+std::unique_ptr<TfrmQuelmo> EditingWindow(const Game& game) {
+    std::unique_ptr<TfrmQuelmo> window = ShownWindow();
+    window->OpenDefinitionFile(game.definition);
+    window->OpenRomFile(game.rom);
+    QApplication::processEvents();
+    return window;
+}
+
+// A palette box typed into: the strip is decoded again and the views repainted.
+void BM_PaletteKeyRelease(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = EditingWindow(GameOf(256, 2));
+    int colour = 0;
+    for (auto _ : state) {
+        window->txtPal[1]->setText(QString::number(0x10 + (colour++ % 0x30), 16));
+        const auto start = Clock::now();
+        window->txtPalKeyUp(2);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_PaletteKeyRelease)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ">" from `state.range(2)` blocks before the end of the list (0: from the
+// start), in a table of range(0) blocks of range(1) x range(1).
+void BM_NextBlock(benchmark::State& state) {
+    const std::int32_t blocks = std::int32_t(state.range(0));
+    const std::unique_ptr<TfrmQuelmo> window = EditingWindow(GameOf(blocks, int(state.range(1))));
+    const std::int32_t from = state.range(2) > 0 ? blocks - std::int32_t(state.range(2)) : 0;
+    for (auto _ : state) {
+        if (window->Document().CurrentBlock() >= blocks - 1) {
+            window->Document().SelectBlock(from);
+            QApplication::processEvents();
+        }
+        const auto start = Clock::now();
+        window->cmdNextClick();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_NextBlock)
+    ->Args({256, 2, 0})
+    ->Args({65536, 4, 64})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline of every repaint: a bare window of the same size redrawn.
+void BM_Baseline_RepaintBareWindow(benchmark::State& state) {
+    QMainWindow window;
+    auto* client = new QWidget(&window);
+    client->setFixedSize(480, 372);
+    window.setCentralWidget(client);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        client->update();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_Baseline_RepaintBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening the definition, then the ROM, in a fresh window: editing starts.
+void BM_EditingStart(benchmark::State& state) {
+    const Game& game = GameOf(std::int32_t(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        std::unique_ptr<TfrmQuelmo> window = ShownWindow();
+        const auto start = Clock::now();
+        window->OpenDefinitionFile(game.definition);
+        window->OpenRomFile(game.rom);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_EditingStart)
+    ->Args({65536, 4})
+    ->Args({1048576, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of opening: reading both files' bytes.
+void BM_Baseline_ReadGameFiles(benchmark::State& state) {
+    const Game& game = GameOf(std::int32_t(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const QString& path : {game.definition, game.rom}) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                state.SkipWithError("cannot read the game");
+                return;
+            }
+            const QByteArray bytes = file.readAll();
+            benchmark::DoNotOptimize(bytes.constData());
+        }
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_Baseline_ReadGameFiles)
+    ->Args({65536, 4})
+    ->Args({1048576, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The block list opened at the current block.
+void BM_OpenBlockList(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window =
+        EditingWindow(GameOf(std::int32_t(state.range(0)), 1));
+    window->Document().SelectBlock(std::int32_t(state.range(0)) / 2);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        window->cbBlock->showPopup();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+        window->cbBlock->hidePopup();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_OpenBlockList)
+    ->Arg(65536)
+    ->Arg(1048576)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same popup of a bare combo box with ten entries.
+void BM_Baseline_OpenSmallComboBox(benchmark::State& state) {
+    QMainWindow window;
+    auto* combo = new QComboBox(&window);
+    for (int i = 0; i < 10; ++i)
+        combo->addItem(QString::number(i));
+    window.setCentralWidget(combo);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        combo->showPopup();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+        combo->hidePopup();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Baseline_OpenSmallComboBox)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace quelmo::bench

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QString>
+
+#include "app/Dialogs.h"
+#include "app/Quelmo.h"
+
+namespace quelmo::bench {
+
+// Dialogs that never open: an error box becomes an exception, so a benchmark
+// that does not reach its state stops instead of timing an error.
+class NoDialogs final : public Dialogs {
+  public:
+    std::optional<QString> ChooseFileToOpen(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void ShowError(QWidget*, const QString& text) override {
+        throw std::runtime_error(text.toStdString());
+    }
+    void ShowMessage(QWidget*, const QString&) override {}
+    void ShowAbout(QWidget*) override {}
+    SaveChoice AskToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
+};
+
+// The real window, shown (offscreen), with nothing open.
+inline std::unique_ptr<TfrmQuelmo> ShownWindow() {
+    auto window = std::make_unique<TfrmQuelmo>(std::make_unique<NoDialogs>());
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+} // namespace quelmo::bench
