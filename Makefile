@@ -36,8 +36,12 @@ fuzz:
 run: build
 	./build/$(PRESET)/src/app/quelmo
 
+# Start-up on a private Xvfb display and session bus first, then every other
+# benchmark; one table of figures, baselines and ratios at the end.
 bench: build
-	./build/$(PRESET)/bench/quelmo_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+	./bench/startup.sh build/$(PRESET) 15
+	./build/$(PRESET)/bench/quelmo_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+		--startup=build/$(PRESET)/bench-startup.txt
 
 # The Debian package (build/$(PRESET)/quelmo_VERSION_ARCH.deb), then a check of
 # its content in a scratch folder.

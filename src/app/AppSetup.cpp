@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QProxyStyle>
 
 #include "definitions/AtomicFile.h"
 
@@ -13,17 +17,69 @@ namespace quelmo {
 
 namespace {
 
+// A standard icon of the style, looked up only when something draws it.
+class DeferredStandardIcon : public QIconEngine {
+  public:
+    DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which)
+        : style_(style), which_(which) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QIconEngine* clone() const override { return new DeferredStandardIcon(style_, which_); }
+
+  private:
+    const QIcon& Icon() {
+        if (!loaded_) {
+            icon_ = style_->standardIcon(which_);
+            loaded_ = true;
+        }
+        return icon_;
+    }
+    const QStyle* style_;
+    QStyle::StandardPixmap which_;
+    QIcon icon_;
+    bool loaded_ = false;
+};
+
+// The platform's style, except that the menu bar's extension arrows (shown
+// only when the menus do not fit, which in this fixed window they do) are not
+// looked up in the icon theme while the window is being built.
+class ApplicationStyle : public QProxyStyle {
+  public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton ||
+            which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new DeferredStandardIcon(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
 bool HaveTahoma() {
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-        return true;
+    // Debian's fonts-wine puts it in one known place; registering that file is
+    // far cheaper than listing every family on the system to look for it.
     bool registered = false;
     for (const char* path :
          {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        if (QFile::exists(QString::fromLatin1(path)) &&
-            QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
+        const QString file = QString::fromLatin1(path);
+        if (!QFile::exists(file))
+            continue;
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id >= 0 &&
+            QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Tahoma")))
             registered = true;
     }
-    return registered && QFontDatabase::families().contains(QStringLiteral("Tahoma"));
+    if (registered)
+        return true;
+    // Installed elsewhere: one match for the name, not a list of all fonts.
+    return QFontInfo(QFont(QStringLiteral("Tahoma"))).family() == QStringLiteral("Tahoma");
 }
 
 } // namespace
@@ -80,6 +136,7 @@ void SetUpApplication(QApplication& app) {
     IgnoreFileSizeSignal();
     QCoreApplication::setApplicationName(QStringLiteral("Quelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
+    app.setStyle(new ApplicationStyle);
     QFont font = HaveTahoma() ? QFont(QStringLiteral("Tahoma"))
                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(11);
