@@ -48,16 +48,20 @@ void CheckStatedSize(const QJsonObject& table, const char* member, int expected,
                std::to_string(expected) + " " + what + ".");
 }
 
-} // namespace
-
-ImportedTable ReadTableJson(std::string_view bytes, int height, int width,
-                            std::int64_t blockCount) {
+QJsonDocument Parse(std::string_view bytes) {
     QJsonParseError error;
-    const QJsonDocument document =
+    QJsonDocument document =
         QJsonDocument::fromJson(QByteArray(bytes.data(), qsizetype(bytes.size())), &error);
     if (document.isNull())
         Refuse("The table is not JSON: " + error.errorString().toStdString() + " at byte " +
                std::to_string(error.offset) + ".");
+    return document;
+}
+
+} // namespace
+
+BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount) {
+    const QJsonDocument document = Parse(bytes);
     if (!document.isObject() || !document.object().value(QLatin1String("blocks")).isArray())
         Refuse("The table has no \"blocks\" list.");
     const QJsonObject table = document.object();
@@ -69,12 +73,9 @@ ImportedTable ReadTableJson(std::string_view bytes, int height, int width,
         Refuse("The table holds " + std::to_string(list.size()) +
                " blocks; the definition's table has " + std::to_string(blockCount) + ".");
 
-    ImportedTable imported;
-    imported.level = WholeNumber(table.value(QLatin1String("level")));
-    if (imported.level && (*imported.level < INT32_MIN || *imported.level > INT32_MAX))
-        imported.level.reset();
-    SizeArray(imported.blocks, blockCount);
-    for (std::size_t b = 0; b < imported.blocks.size(); ++b) {
+    BlockTable blocks;
+    SizeArray(blocks, blockCount);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
         const QJsonValue cells = list.at(qsizetype(b)).toObject().value(QLatin1String("cells"));
         if (!cells.isArray())
             Refuse(BlockName(b) + " has no \"cells\" list.");
@@ -97,9 +98,16 @@ ImportedTable ReadTableJson(std::string_view bytes, int height, int width,
                 grid[r][c] = std::uint8_t(*cell);
             }
         }
-        imported.blocks[b].Data = std::move(grid);
+        blocks[b].Data = std::move(grid);
     }
-    return imported;
+    return blocks;
+}
+
+std::optional<std::int32_t> TableJsonLevel(std::string_view bytes) {
+    const auto level = WholeNumber(Parse(bytes).object().value(QLatin1String("level")));
+    if (!level || *level < INT32_MIN || *level > INT32_MAX)
+        return std::nullopt;
+    return std::int32_t(*level);
 }
 
 } // namespace quelmo

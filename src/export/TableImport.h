@@ -8,12 +8,6 @@
 
 namespace quelmo {
 
-// What an exported JSON table gives back: its cells and the level it names.
-struct ImportedTable {
-    std::optional<std::int32_t> level; // "level" when it is a whole number
-    BlockTable blocks;
-};
-
 // Reads the "cells" of every entry of "blocks" in a JSON table as TableText
 // writes it; every other member ("positions" included) is ignored, but a
 // "height" or "width" that is present must match. The table must hold
@@ -23,6 +17,10 @@ struct ImportedTable {
 //   "Block $03 has 3 rows; the definition's blocks have 2."
 //   "Block $03, row 1, column 0 is 300; a cell holds a number from 0 to 255."
 // Nothing outside the result is changed.
-ImportedTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount);
+BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount);
+
+// The "level" of a JSON table when it is a whole number in the 32-bit range,
+// or nothing. Raises ReadTableJson's text for a text that is not JSON.
+std::optional<std::int32_t> TableJsonLevel(std::string_view bytes);
 
 } // namespace quelmo

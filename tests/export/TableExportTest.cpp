@@ -99,11 +99,12 @@ TEST(ReadTableJson, GivesBackTheExportedCellsAndLevel) {
     const TSADataFileStr def = Read(kLevels);
     BlockTable blocks;
     LoadTSABlocks(def, 1, kRom, blocks);
-    const ImportedTable table =
-        ReadTableJson(TableText(TableFormat::Json, def, 1, blocks, kRom), 2, 1, 1);
-    EXPECT_EQ(table.blocks, blocks);
-    EXPECT_EQ(table.level, 1);
-    EXPECT_EQ(ReadTableJson("{\"blocks\":[]}", 2, 2, 0).level, std::nullopt);
+    const std::string json = TableText(TableFormat::Json, def, 1, blocks, kRom);
+    EXPECT_EQ(ReadTableJson(json, 2, 1, 1), blocks);
+    EXPECT_EQ(TableJsonLevel(json), 1);
+    EXPECT_EQ(TableJsonLevel("{\"level\":null,\"blocks\":[]}"), std::nullopt);
+    EXPECT_EQ(TableJsonLevel("{\"level\":1.5}"), std::nullopt);
+    EXPECT_THROW(TableJsonLevel("{"), QuelmoError);
 }
 
 struct RefusalCase {
