@@ -2,7 +2,7 @@
 PRESET ?= dev
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench package clean
 
 all: build
 
@@ -23,6 +23,13 @@ run: build
 
 bench: build
 	./build/$(PRESET)/bench/quelmo_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+
+# The Debian package (build/$(PRESET)/quelmo_VERSION_ARCH.deb), then a check of
+# its content in a scratch folder.
+package: build
+	cmake --build --preset $(PRESET) --target package
+	./tools/check-package.sh --programs "$$(cat build/$(PRESET)/packaging/programs)" \
+		"$$(ls -t build/$(PRESET)/quelmo_*.deb | head -1)"
 
 clean:
 	rm -rf build

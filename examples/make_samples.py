@@ -12,7 +12,9 @@ Pixel-art strings use '.' for pixel value 0 and '1', '2', '3' for the others;
 palette bytes give them their colours.
 """
 
+import json
 import os
+import re
 import sys
 
 HEADER_SIZE = 0x10
@@ -756,6 +758,587 @@ def crlf(text):
     return text.replace("\n", "\r\n").encode("ascii")
 
 
+# ---------------------------------------------------------------------------
+# One example ROM per block-table layout. Each is a small iNES image of its
+# own with the same CHR art, a block table stored the way its layout says and
+# a commented definition. Cells are placed with each layout's closed formula;
+# check_examples() later reads the written files back and walks them the way
+# the editor does, so the two have to agree.
+
+TRAINER_SIZE = 0x200
+
+
+class Layout:
+    """Where the cells of one table lie, in the terms of a definition file."""
+
+    def __init__(self, start=0, height=2, width=2, before=0, after=0, step=1, columns=False,
+                 manual=None):
+        self.start, self.height, self.width = start, height, width
+        self.before, self.after, self.step = before, after, step
+        self.columns = columns          # CellOrder=Columns
+        self.manual = manual            # ManualBlockN values, or None
+
+    def cell_index(self, r, c):
+        return c * self.height + r if self.columns else r * self.width + c
+
+    def position(self, b, r, c):
+        """File position of cell (r, c) of block b."""
+        inside = self.before + self.cell_index(r, c) * self.step
+        if self.manual is not None:
+            return self.manual[b] + inside
+        per_block = self.height * self.width * self.step + self.before + self.after
+        return self.start + b * per_block + inside
+
+
+class ExampleRom:
+    """An iNES image being built: header, optional trainer, PRG banks, one CHR bank."""
+
+    def __init__(self, prg_banks, trainer=False):
+        self.prg_banks = prg_banks
+        self.trainer = trainer
+        self.prg_file = HEADER_SIZE + (TRAINER_SIZE if trainer else 0)
+        self.chr_file = self.prg_file + PRG_SIZE * prg_banks
+        # One 16 KiB bank shows at $C000 (and, mirrored, at $8000); two fill $8000-$FFFF.
+        self.cpu_base = 0xC000 if prg_banks == 1 else 0x8000
+        self.prg = bytearray(PRG_SIZE * prg_banks)
+        self.owner = {}                 # file position -> what was put there
+
+    def cpu_to_file(self, address):
+        return self.prg_file + address - self.cpu_base
+
+    def put(self, position, data, what):
+        for i, value in enumerate(data):
+            p = position + i
+            assert self.prg_file <= p < self.chr_file, f"{what} at ${p:X} is outside PRG"
+            assert p not in self.owner, f"{what} at ${p:X} overlaps {self.owner[p]}"
+            self.owner[p] = what
+            self.prg[p - self.prg_file] = value
+
+    def place(self, layout, blocks, what):
+        for b, grid in enumerate(blocks):
+            for r, row in enumerate(grid):
+                for c, tile in enumerate(row):
+                    self.put(layout.position(b, r, c), [tile], f"{what} block {b}")
+
+    def image(self, chr_data, name):
+        base = self.cpu_base
+        # SEI, CLD, a JMP to itself, and an RTI for the interrupts.
+        self.put(self.prg_file, [0x78, 0xD8, 0x4C, (base + 2) & 0xFF, (base + 2) >> 8, 0x40],
+                 "program")
+        self.put(self.prg_file + 0x10, f"QUELMO EXAMPLE: {name}".encode("ascii"), "signature")
+        nmi, reset = base + 5, base
+        self.put(self.chr_file - 6, [nmi & 0xFF, nmi >> 8, reset & 0xFF, reset >> 8,
+                                     nmi & 0xFF, nmi >> 8], "vectors")
+        flags6 = 0x01 | (0x04 if self.trainer else 0)         # vertical mirroring, trainer
+        header = b"NES\x1a" + bytes([self.prg_banks, 1, flags6, 0]) + bytes(8)
+        trainer = (b"TRAINER " * (TRAINER_SIZE // 8)) if self.trainer else b""
+        assert len(chr_data) == CHR_SIZE
+        return header + trainer + bytes(self.prg) + chr_data
+
+
+def grid_of(flat, height=2, width=2):
+    return [list(flat[r * width:(r + 1) * width]) for r in range(height)]
+
+
+def slots_from(pieces):
+    """The 256 tiles a pattern table shows, from pieces of (pattern table, first tile, count)."""
+    slots = []
+    for table, first, count in pieces:
+        slots += [table.tiles[first + i] for i in range(count)]
+    assert len(slots) == 256
+    return slots
+
+
+class Table:
+    def __init__(self, level, name, layout, blocks, pieces):
+        self.level, self.name, self.layout, self.blocks = level, name, layout, blocks
+        self.pieces = pieces            # [(file position, tile count)]
+
+
+class Example:
+    def __init__(self, name, layout_title, rom, tables, ini, slots):
+        self.name, self.layout_title, self.rom, self.tables = name, layout_title, rom, tables
+        self.ini, self.slots = ini, slots     # slots: per table, the 256 tiles it must show
+
+
+def general_head(title, palette, height=2, width=2):
+    lines = [f"GameName=Quelmo Examples - {title}", f"TSADataHeight={height}",
+             f"TSADataWidth={width}", "TSABlockSizeMultiplier=4"]
+    lines += [f"PaletteByte{i + 1}={p:02X}" for i, p in enumerate(palette)]
+    return "[General]\n" + "\n".join(lines) + "\n"
+
+
+def example_interleaved(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xD400))
+    blocks = [grid_of(b) for b in main_blocks(t0)]
+    rom.place(layout, blocks, "table")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): interleaved 2x2 blocks of 4 bytes.
+;
+; The plainest table: each block is four tile numbers one after another,
+; top left, top right, bottom left, bottom right, and the next block follows
+; at once. No skip key is needed; block b starts at ${layout.start:X} + 4 * b.
+;
+;   ${layout.start:X}: TL TR BL BR | TL TR BL BR | ...
+;           block 0       block 1
+;
+; interleaved.nes: 16-byte iNES header, one 16 KiB PRG bank, one 8 KiB CHR
+; bank. The table is at CPU $D400; one PRG bank shows at $C000, so its file
+; position is $D400 - $C000 + $10 (the header) = ${layout.start:X}. Locations are
+; hexadecimal without a prefix; NumberOfBlocksToLoad is decimal.
+{general_head("Interleaved 2x2", (0x0F, 0x16, 0x27, 0x30))}NumberOfBlocksToLoad=64
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    return Example("interleaved", "interleaved 2x2 blocks of 4 bytes",
+                   rom.image(chr_data, "INTERLEAVED"), tables, ini, [t0.tiles])
+
+
+# The game's own attribute byte for each kind of block: palette in bits 0-1,
+# bit 7 set for solid ground.
+SOLID = {"bricks", "stone", "question", "ground", "grass", "pipe.top", "pipe", "sand"}
+PALETTE_OF = {"bricks": 1, "stone": 1, "question": 1, "coin": 1, "water.top": 3, "water": 3,
+              "cloud.left": 3, "cloud.right": 3}
+
+
+def attribute_bytes(t0):
+    names = {tuple(t0.block(n)): n for n in PALETTE_OF.keys() | SOLID | {
+        "ground", "grass", "bush", "tree.top", "tree.trunk", "fence", "flower", "hill.left",
+        "hill.right", "hill"}}
+    result = []
+    for block in main_blocks(t0):
+        name = names.get(tuple(block), "")
+        result.append(PALETTE_OF.get(name, 2 if name else 0) | (0x80 if name in SOLID else 0))
+    return result
+
+
+def example_attributes(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xC800), after=1)
+    blocks = [grid_of(b) for b in main_blocks(t0)]
+    rom.place(layout, blocks, "table")
+    for b, attribute in enumerate(attribute_bytes(t0)):
+        rom.put(layout.start + 5 * b + 4, [attribute], f"attribute of block {b}")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): 5-byte blocks that carry an
+; attribute byte.
+;
+; Each block is four tile numbers (top left, top right, bottom left, bottom
+; right) followed by one byte the game keeps for the block: its palette in
+; bits 0-1 and bit 7 for solid ground. Quelmo edits tile numbers only, so
+; SkipBytesAfterTSA=1 passes over that byte after every block; it is never
+; read or written. Block b starts at ${layout.start:X} + 5 * b.
+;
+;   ${layout.start:X}: TL TR BL BR AT | TL TR BL BR AT | ...
+;
+; attributes.nes: header, one 16 KiB PRG bank, one CHR bank. The table is at
+; CPU $C800, file position $C800 - $C000 + $10 = ${layout.start:X}.
+{general_head("Attribute Bytes", (0x22, 0x07, 0x17, 0x37))}SkipBytesAfterTSA=1
+NumberOfBlocksToLoad=64
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    return Example("attributes", "5-byte blocks with an attribute byte (after-skip 1)",
+                   rom.image(chr_data, "ATTRIBUTES"), tables, ini, [t0.tiles])
+
+
+def example_corner_arrays(t0, t1, chr_data):
+    count = 40
+    rom = ExampleRom(2)
+    layout = Layout(start=rom.cpu_to_file(0xC200), step=count, after=1 - 4 * count)
+    blocks = [grid_of(b) for b in main_blocks(t0)[:count]]
+    rom.place(layout, blocks, "table")
+    s = layout.start
+    ini = f"""\
+; Quelmo example (made by make_samples.py): four per-corner arrays.
+;
+; The game keeps its {count} blocks as four arrays of {count} bytes: all the top-left
+; tiles, then all the top-right ones, then bottom left, then bottom right.
+;
+;   ${s:X}: TL0 TL1 ... TL39 | ${s + count:X}: TR0 ... TR39 | ${s + 2 * count:X}: BL0 ... | ${s + 3 * count:X}: BR0 ...
+;
+; The cells of one block lie {count} bytes apart, so the step from one cell to
+; the next, SkipBytesBetweenEachTSAByte, is {count} (the step, not the gap: {count},
+; not {count - 1}). The step is added after every cell, the last one too, so after
+; block 0 the walk stands at ${s:X} + 4 * {count}; SkipBytesAfterTSA = 1 - 4 * {count} = {1 - 4 * count}
+; brings it back to ${s + 1:X}, the top-left tile of block 1. Cell k (k = row * 2
+; + column) of block b is at ${s:X} + b + k * {count}. Both skips are decimal here.
+;
+; corner-arrays.nes has two 16 KiB PRG banks, seen by the CPU at $8000-$FFFF,
+; so CPU $C200 is PRG byte $4200 and file position $4200 + $10 = ${s:X}. The
+; CHR bank follows both PRG banks: $10 + 2 * $4000 = ${rom.chr_file:X}.
+{general_head("Per-Corner Arrays", (0x0F, 0x09, 0x1A, 0x30))}SkipBytesBetweenEachTSAByte={count}
+SkipBytesAfterTSA={1 - 4 * count}
+NumberOfBlocksToLoad={count}
+TSADataLocation={s:X}
+PatternTableLocation={rom.chr_file:X}
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    return Example("corner-arrays", "four per-corner arrays (step N, after-skip 1 - 4N)",
+                   rom.image(chr_data, "CORNER ARRAYS"), tables, ini, [t0.tiles])
+
+
+def wide_blocks(t0):
+    """4x2 blocks: two 16x16 pictures side by side, or two rows of four letters."""
+    b = t0.names["blank"]
+    f = lambda part: t0.names["frame." + part]
+
+    def pair(left, right):
+        l, r = t0.block(left), t0.block(right)
+        return [[l[0], l[1], r[0], r[1]], [l[2], l[3], r[2], r[3]]]
+
+    def text(top, bottom):
+        return [text_block(t0, top), text_block(t0, bottom)]
+
+    blocks = [[[b] * 4, [b] * 4]]
+    for left, right in (("cloud.left", "cloud.right"), ("hill.left", "hill.right"),
+                        ("bricks", "bricks"), ("question", "bricks"), ("stone", "stone"),
+                        ("ground", "ground"), ("grass", "grass"), ("water.top", "water.top"),
+                        ("water", "water"), ("bush", "flower"), ("tree.top", "bush"),
+                        ("tree.trunk", "fence"), ("pipe.top", "sand"), ("pipe", "sand"),
+                        ("coin", "coin"), ("grass", "hill")):
+        blocks.append(pair(left, right))
+    blocks.append([[f("tl"), f("top"), f("top"), f("tr")], [f("left"), b, b, f("right")]])
+    blocks.append([[f("left"), b, b, f("right")], [f("bl"), f("bottom"), f("bottom"), f("br")]])
+    for top, bottom in (("GAME", "OVER"), ("TIME", "1234"), ("HI: ", "5678"),
+                        ("TILE", "DATA"), ("QUEL", "MO *")):
+        blocks.append(text(top, bottom))
+    assert len(blocks) == 24, len(blocks)
+    return blocks
+
+
+def example_wide_arrays(t0, t1, chr_data):
+    blocks = wide_blocks(t0)
+    count = len(blocks)
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xCC00), width=4, step=count, after=1 - 8 * count)
+    rom.place(layout, blocks, "table")
+    s = layout.start
+    ini = f"""\
+; Quelmo example (made by make_samples.py): 4x2 blocks stored as eight arrays.
+;
+; Each block is four tiles across and two down. The game keeps one array of
+; {count} bytes per cell, in row order: cells 0-3 are the top row from left to
+; right, cells 4-7 the bottom row.
+;
+;   ${s:X}: cell 0 of blocks 0..{count - 1}, ${s + count:X}: cell 1, ..., ${s + 7 * count:X}: cell 7
+;
+; The step from one cell of a block to the next is {count}; after the eighth cell
+; the walk stands 8 * {count} bytes past the block's first cell, and
+; SkipBytesAfterTSA = 1 - 8 * {count} = {1 - 8 * count} brings it to the next block's first
+; cell. Cell (row r, column c) of block b is at ${s:X} + b + (4 * r + c) * {count}.
+;
+; wide-arrays.nes: header, one PRG bank, one CHR bank. The arrays start at CPU
+; $CC00, file position $CC00 - $C000 + $10 = ${s:X}.
+{general_head("4x2 Arrays", (0x21, 0x0C, 0x1C, 0x30), width=4)}SkipBytesBetweenEachTSAByte={count}
+SkipBytesAfterTSA={1 - 8 * count}
+NumberOfBlocksToLoad={count}
+TSADataLocation={s:X}
+PatternTableLocation={rom.chr_file:X}
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    return Example("wide-arrays", "4x2 blocks stored as eight arrays (step N, after-skip 1 - 8N)",
+                   rom.image(chr_data, "WIDE ARRAYS"), tables, ini, [t0.tiles])
+
+
+def example_columns(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xD000), columns=True)
+    blocks = [grid_of(b) for b in main_blocks(t0)]
+    rom.place(layout, blocks, "table")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): column-ordered 2x2 blocks.
+;
+; Each block is four bytes, stored column by column: top left, bottom left,
+; then top right, bottom right. CellOrder=Columns walks the cells of a block
+; in that order; the default, Rows, goes across each row first. Older
+; definitions may carry LoadColumnsFirst: nothing reads it.
+;
+;   ${layout.start:X}: TL BL TR BR | TL BL TR BR | ...
+;
+; columns.nes: header, one PRG bank, one CHR bank. The table is at CPU $D000,
+; file position $D000 - $C000 + $10 = ${layout.start:X}.
+{general_head("Column Order", (0x0F, 0x06, 0x16, 0x36))}CellOrder=Columns
+NumberOfBlocksToLoad=64
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    return Example("columns", "column-ordered 2x2 blocks (CellOrder=Columns)",
+                   rom.image(chr_data, "COLUMNS"), tables, ini, [t0.tiles])
+
+
+def manual_blocks(t0, t1):
+    """The castle in the tile numbers of pattern table 1 alone: castle tiles $00-$7F and,
+    at $80-$FF, the open-air tiles at night, at the same numbers as in pattern table 0."""
+    blocks = [[t1.names["void"]] * 4]
+    for name in ("wall", "window", "door.top", "door.bottom", "lava.top", "lava", "chain",
+                 "torch", "pillar", "spikes", "bars", "battlement", "floor"):
+        blocks.append(t1.block(name))
+    blocks.append(t0.block("bricks"))
+    blocks.append(t0.block("tree.top"))
+    assert len(blocks) == 16
+    return [grid_of(b) for b in blocks]
+
+
+# Record numbers of the castle blocks: record k of the area holds block MANUAL_ORDER.index(k).
+MANUAL_ORDER = [6, 13, 2, 9, 0, 15, 11, 4, 8, 1, 14, 7, 3, 10, 5, 12]
+
+
+def example_manual(t0, t1, chr_data):
+    rom = ExampleRom(1, trainer=True)
+    area = rom.cpu_to_file(0xC600)
+    record = 6                                  # a kind byte, four tiles, a spare byte
+    records = [area + record * MANUAL_ORDER[b] for b in range(16)]
+    layout = Layout(before=1, manual=records)
+    blocks = manual_blocks(t0, t1)
+    rom.place(layout, blocks, "castle")
+    for b, at in enumerate(records):
+        rom.put(at, [0x40 + b], f"kind byte of block {b}")
+        rom.put(at + 5, [0xFF], f"spare byte of block {b}")
+    chr1 = rom.chr_file + 0x1000
+    lines = "".join(f"ManualBlock{b}=0x{at:X}\n" for b, at in enumerate(records))
+    ini = f"""\
+; Quelmo example (made by make_samples.py): manual locations.
+;
+; The castle's 16 blocks lie in 6-byte records, in an order of the game's own:
+; a kind byte, the four tile numbers (top left, top right, bottom left, bottom
+; right) and a spare byte. ManuallySpecifyBlockLocations=1 makes the editor
+; take each block's position from ManualBlockN (N from 0, decimal or with a 0x
+; prefix) instead of walking on from the block before. SkipBytesBeforeTSA=1
+; passes over the kind byte: the before-skip is added before every block, listed
+; ones included. The after-skip plays no part with listed blocks.
+;
+;   record:  KIND TL TR BL BR SPARE      ManualBlockN names the KIND byte
+;
+; manual.nes has a 512-byte trainer between the header and the PRG bank, so
+; PRG byte 0 is at file position $10 + $200 = ${rom.prg_file:X}, and the records at CPU
+; $C600 are at ${area:X}. CHR starts at ${rom.chr_file:X}; this level uses its second pattern
+; table (castle tiles, then the open air at night) at ${chr1:X}.
+{general_head("Manual Locations", (0x0F, 0x00, 0x10, 0x30))}SkipBytesBeforeTSA=1
+NumberOfBlocksToLoad=16
+PatternTableLocation={chr1:X}
+ManuallySpecifyBlockLocations=1
+{lines}"""
+    tables = [Table(None, None, layout, blocks, [(chr1, 256)])]
+    return Example("manual", "manual locations (ManualBlockN, before-skip 1)",
+                   rom.image(chr_data, "MANUAL"), tables, ini, [t1.tiles])
+
+
+def example_two_levels(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    shared, day, castle = rom.chr_file, rom.chr_file + 0x800, rom.chr_file + 0x1000
+    # Both levels put the shared frame and font (pattern table 0, tiles $00-$7F)
+    # in slots $80-$FF; slots $00-$7F hold the level's own tiles.
+    day_layout = Layout(start=rom.cpu_to_file(0xC400))
+    day_blocks = [grid_of([(t + 0x80) & 0xFF for t in b]) for b in main_blocks(t0)]
+    castle_layout = Layout(start=rom.cpu_to_file(0xC600))
+    castle_blocks_ = manual_blocks(t0, t1)[:14]
+    castle_blocks_ += [grid_of([0x80 + t for t in text_block(t0, text)])
+                       for text in ("EXIT", "KEY ")]
+    rom.place(day_layout, day_blocks, "day table")
+    rom.place(castle_layout, castle_blocks_, "castle table")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): two levels whose pattern tables
+; are assembled from two pieces each. Page Up and Page Down switch levels.
+;
+; [General] holds what both levels share: block shape, zoom and palette.
+; NumberOfLevels=2 turns on the sections [Level0] and [Level1]; each says
+; where its own pattern table and block table are.
+;
+; A level's 256 tile slots are filled piece by piece: piece 1 gives slots $00
+; onwards, piece 2 carries on where piece 1 stopped. Here both levels take 128
+; tiles of their own into slots $00-$7F and the shared frame and font (CHR
+; $0000-$07FF, file ${shared:X}) into slots $80-$FF:
+;
+;   Level0 Day:     slots $00-$7F <- file ${day:X} (open air), $80-$FF <- ${shared:X}
+;   Level1 Castle:  slots $00-$7F <- file ${castle:X} (castle),   $80-$FF <- ${shared:X}
+;
+; NumberOfPatternTableLocations and the locations are hexadecimal; piece keys
+; are numbered from 1 in decimal; in a level section the tile counts are
+; decimal integers (128), whereas in [General] they would be hexadecimal (80).
+;
+; two-levels.nes: header, one PRG bank, one CHR bank (file ${rom.chr_file:X}). The day
+; table is at CPU $C400 (file ${day_layout.start:X}), the castle table at CPU $C600 (file
+; ${castle_layout.start:X}), each in interleaved 2x2 blocks of 4 bytes.
+{general_head("Two Levels", (0x0F, 0x17, 0x27, 0x37))}NumberOfLevels=2
+
+[Level0]
+LevelName=Day
+NumberOfPatternTableLocations=2
+PatternTableLocation1={day:X}
+PatternTableNumberOfTiles1=128
+PatternTableLocation2={shared:X}
+PatternTableNumberOfTiles2=128
+TSADataLocation={day_layout.start:X}
+NumberOfBlocksToLoad={len(day_blocks)}
+
+[Level1]
+LevelName=Castle
+NumberOfPatternTableLocations=2
+PatternTableLocation1={castle:X}
+PatternTableNumberOfTiles1=128
+PatternTableLocation2={shared:X}
+PatternTableNumberOfTiles2=128
+TSADataLocation={castle_layout.start:X}
+NumberOfBlocksToLoad={len(castle_blocks_)}
+"""
+    tables = [Table(0, "Day", day_layout, day_blocks, [(day, 128), (shared, 128)]),
+              Table(1, "Castle", castle_layout, castle_blocks_, [(castle, 128), (shared, 128)])]
+    slots = [slots_from([(t0, 0x80, 128), (t0, 0, 128)]),
+             slots_from([(t1, 0, 128), (t0, 0, 128)])]
+    return Example("two-levels", "two levels, each pattern table from two pieces",
+                   rom.image(chr_data, "TWO LEVELS"), tables, ini, slots)
+
+
+EXAMPLE_BUILDERS = [example_interleaved, example_attributes, example_corner_arrays,
+                    example_wide_arrays, example_columns, example_manual, example_two_levels]
+
+
+# ---------------------------------------------------------------------------
+# Reading the examples back, as the editor reads them. This part knows
+# nothing of how the examples were built: it parses the written definition
+# text and walks the written ROM.
+
+
+def read_ini(data):
+    """Sections of an INI text: {lower-case name: {lower-case key: value}}. Names and keys
+    ignore case; a later section of the same name replaces an earlier one, and a later
+    key replaces an earlier one."""
+    sections, current = {}, None
+    for raw in data.decode("latin-1").replace("\r\n", "\n").replace("\r", "\n").split("\n"):
+        line = raw.strip(" \t")
+        if not line or line.startswith(";"):
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            current = {}
+            sections[line[1:-1].strip().lower()] = current
+        elif current is not None and "=" in line:
+            key, value = line.split("=", 1)
+            current[key.strip().lower()] = value.strip()
+    return sections
+
+
+def hex_value(section, key, default):
+    text = section.get(key.lower(), default)
+    assert text and all(ch in "0123456789abcdefABCDEF" for ch in text), (key, text)
+    return int(text, 16)
+
+
+def int_value(section, key, default):
+    text = section.get(key.lower())
+    if text is None:
+        return default
+    for prefix in ("$", "0x", "0X", "x", "X"):
+        if text.startswith(prefix):
+            return int(text[len(prefix):], 16)
+    return int(text, 10)
+
+
+def walk(general, level_or_general):
+    """Yields (block, row, column, position) the way the editor walks a table."""
+    height, width = int_value(general, "TSADataHeight", 1), int_value(general, "TSADataWidth", 1)
+    before = int_value(general, "SkipBytesBeforeTSA", 0)
+    after = int_value(general, "SkipBytesAfterTSA", 0)
+    step = max(int_value(general, "SkipBytesBetweenEachTSAByte", 0), 1)
+    order = general.get("cellorder", "Rows").lower()
+    assert order in ("rows", "columns"), order
+    cells = ([(r, c) for r in range(height) for c in range(width)] if order == "rows" else
+             [(r, c) for c in range(width) for r in range(height)])
+    count = int_value(level_or_general, "NumberOfBlocksToLoad", 1)
+    manual = int_value(level_or_general, "ManuallySpecifyBlockLocations", 0) != 0
+    pos = hex_value(level_or_general, "TSADataLocation", "0")
+    for b in range(count):
+        if manual:
+            pos = int_value(level_or_general, f"ManualBlock{b}", 0)
+        pos += before
+        for r, c in cells:
+            yield b, r, c, pos
+            pos += step
+        pos += after
+
+
+def tile_positions(section, in_level):
+    """File positions of the 16 bytes of each of the 256 tile slots."""
+    pieces = hex_value(section, "NumberOfPatternTableLocations", "0")
+    if pieces == 0:
+        first = hex_value(section, "PatternTableLocation", "0")
+        if first == 0:
+            first = hex_value(section, "PatternTableLocation1", "0")
+        return [first + 16 * s for s in range(256)]
+    slots = []
+    for n in range(1, pieces + 1):
+        location = hex_value(section, f"PatternTableLocation{n}", "0")
+        count = (int_value(section, f"PatternTableNumberOfTiles{n}", 255) if in_level else
+                 hex_value(section, f"PatternTableNumberOfTiles{n}", "0"))
+        slots += [location + 16 * k for k in range(count)]
+    return slots[:256]
+
+
+def check_header(rom):
+    assert rom[:4] == b"NES\x1a"
+    trainer = TRAINER_SIZE if rom[6] & 0x04 else 0
+    prg = rom[4] * PRG_SIZE
+    chr_size = rom[5] * CHR_SIZE
+    assert HEADER_SIZE + trainer + prg + chr_size == len(rom), "header sizes"
+    prg_start = HEADER_SIZE + trainer
+    return (prg_start, prg_start + prg), (prg_start + prg, len(rom))
+
+
+def check_example(out_dir, example):
+    """Reads an example's files back and compares every cell and every tile slot with
+    what was meant to be there. Returns the manifest entry."""
+    with open(os.path.join(out_dir, example.name + ".ini"), "rb") as f:
+        ini = read_ini(f.read())
+    with open(os.path.join(out_dir, example.name + ".nes"), "rb") as f:
+        rom = f.read()
+    prg, chr_area = check_header(rom)
+    general = ini["general"]
+    levels = int_value(general, "NumberOfLevels", 0)
+    assert levels == (len(example.tables) if example.tables[0].level is not None else 0)
+    tables = []
+    for table, slots in zip(example.tables, example.slots):
+        section = general if table.level is None else ini[f"level{table.level}"]
+        assert section.get("levelname", None) == table.name
+        where = f"{example.name} level {table.level}"
+        seen = {}
+        positions = [[[None] * len(table.blocks[0][0]) for _ in table.blocks[0]]
+                     for _ in table.blocks]
+        for b, r, c, pos in walk(general, section):
+            assert b < len(table.blocks), f"{where}: more blocks than placed"
+            assert prg[0] <= pos < prg[1], f"{where}: block {b} cell at ${pos:X} is not in PRG"
+            assert pos not in seen, f"{where}: blocks {seen[pos]} and {b} share ${pos:X}"
+            seen[pos] = b
+            assert rom[pos] == table.blocks[b][r][c], f"{where}: block {b} cell ({r}, {c})"
+            positions[b][r][c] = pos
+        assert len(seen) == sum(len(g) * len(g[0]) for g in table.blocks), f"{where}: count"
+        for s, pos in enumerate(tile_positions(section, table.level is not None)):
+            assert chr_area[0] <= pos and pos + 16 <= chr_area[1], f"{where}: slot {s} not in CHR"
+            assert rom[pos:pos + 16] == encode(slots[s]), f"{where}: tile slot {s}"
+        last = len(table.blocks) - 1
+        tables.append({
+            "level": table.level,
+            "level_name": table.name,
+            "block_count": len(table.blocks),
+            "first_block": {"number": 0, "cells": table.blocks[0], "positions": positions[0]},
+            "last_block": {"number": last, "cells": table.blocks[last],
+                           "positions": positions[last]},
+        })
+    return {"name": example.name, "layout": example.layout_title,
+            "definition": example.name + ".ini", "rom": example.name + ".nes",
+            "rom_bytes": len(rom), "tables": tables}
+
+
+def manifest_text(entries):
+    """layouts.json, with each row of cells or positions on one line."""
+    text = json.dumps({"examples": entries}, indent=2)
+    one_line = lambda m: "[" + ", ".join(m.group(1).replace(",", " ").split()) + "]"
+    return re.sub(r"\[\s+([-\d,\s]+?)\s+\]", one_line, text) + "\n"
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     t0 = build_table0()
@@ -769,10 +1352,20 @@ def main():
         "sample.ini": crlf(SAMPLE_INI.format(**values)),
         "levels.ini": crlf(levels),
     }
+    chr_data = t0.encode() + t1.encode()
+    examples = [build(t0, t1, chr_data) for build in EXAMPLE_BUILDERS]
+    for example in examples:
+        outputs[example.name + ".nes"] = example.rom
+        outputs[example.name + ".ini"] = crlf(example.ini)
     for name, data in outputs.items():
         with open(os.path.join(out_dir, name), "wb") as f:
             f.write(data)
         print(f"{name}: {len(data)} bytes")
+
+    manifest = manifest_text([check_example(out_dir, example) for example in examples])
+    with open(os.path.join(out_dir, "layouts.json"), "w", encoding="ascii", newline="\n") as f:
+        f.write(manifest)
+    print(f"layouts.json: {len(examples)} examples read back and checked")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,11 @@
 # Does nothing when everything is already present, so repeated runs are quick.
 set -euo pipefail
 
-packages=(qt6-base-dev cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-wine "$@")
+packages=(qt6-base-dev cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-wine
+          # the SVG icon engine (window icon), the desktop and manual-page
+          # checks, the Debian package build (dpkg-shlibdeps, file) and the
+          # sample generator
+          libqt6svg6 desktop-file-utils appstream man-db dpkg-dev file python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,29 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 class QApplication;
 
 namespace quelmo {
 
-// Application identity and the window font (Tahoma, 11 pixels). Debian ships
-// no Tahoma, but fonts-wine has a metric-compatible one outside fontconfig's
-// path; the fixed layout depends on those metrics.
+// Application identity, the window icon and the window font (Tahoma, 11
+// pixels). Debian ships no Tahoma, but fonts-wine has a metric-compatible one
+// outside fontconfig's path; the fixed layout depends on those metrics.
 void SetUpApplication(QApplication& app);
+
+// What `quelmo [DEFINITION [ROM]]` asks for.
+struct CommandLine {
+    QStringList files; // to open, in the order given
+    bool exit = false; // --help, --version or a usage error: print and stop
+    int exitCode = 0;
+    QString output; // for standard output (exit code 0) or error (otherwise)
+};
+
+// The program's arguments as text, before any application object exists.
+QStringList Arguments(int argc, char** argv);
+
+// Parses the arguments, program name first.
+CommandLine ReadCommandLine(const QStringList& arguments);
 
 } // namespace quelmo

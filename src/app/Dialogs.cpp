@@ -51,6 +51,21 @@ class QtDialogs final : public Dialogs {
 
     void ShowAbout(QWidget* parent) override { TfrmAbout::ShowModal(parent); }
 
+    SaveChoice AskToSave(QWidget* parent, const QString& question) override {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), question,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+        }
+    }
+
   private:
     QString lastChosen_;
 };

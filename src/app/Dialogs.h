@@ -28,6 +28,10 @@ class Dialogs {
 
     // Help > About...: modal, freed when closed.
     virtual void ShowAbout(QWidget* parent) = 0;
+
+    // The unsaved-changes question: Save (the default), Discard or Cancel.
+    enum class SaveChoice { Save, Discard, Cancel };
+    virtual SaveChoice AskToSave(QWidget* parent, const QString& question) = 0;
 };
 
 // The real dialogs. One open dialog is shared by both open commands, so it

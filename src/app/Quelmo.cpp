@@ -3,17 +3,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "app/WidgetHelpers.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "nes/PatternStrip.h"
 #include "render/BlockImage.h"
+#include "render/HoverText.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
 #include "views/ImageView.h"
@@ -46,7 +52,8 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), document_(new QuelmoDocument(this)), dialogs_(std::move(dialogs)),
       exitHandler_([] { QCoreApplication::quit(); }) {
     setObjectName(Text("frmQuelmo"));
-    setWindowTitle(Text(kCaption));
+    setWindowTitle(Text(kCaption) + Text("[*]")); // "*" marks unsaved changes
+    setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildLayout();
@@ -74,6 +81,7 @@ void TfrmQuelmo::ConnectDocument() {
     });
     connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) { DrawTSABlock(block); });
     connect(doc, &QuelmoDocument::TileSelected, this, [this] { DrawPatternTable(); });
+    connect(doc, &QuelmoDocument::ModifiedChanged, this, &QWidget::setWindowModified);
     connect(doc, &QuelmoDocument::PaletteChanged, this, [this] {
         DrawPatternTable();
         ShowPalette(false);
@@ -82,37 +90,136 @@ void TfrmQuelmo::ConnectDocument() {
 }
 
 void TfrmQuelmo::closeEvent(QCloseEvent* event) {
+    if (!exitConfirmed_ && !MayDiscardChanges(true)) {
+        event->ignore();
+        return;
+    }
     document_->ReleasePatternStrip();
     QMainWindow::closeEvent(event);
+}
+
+// --- Unsaved changes ----------------------------------------------------------
+
+bool TfrmQuelmo::MayDiscardChanges(bool closing) {
+    if (!document_->IsModified())
+        return true;
+    const QString name = QFileInfo(document_->RomFileName()).fileName();
+    const QString question =
+        QStringLiteral("Save changes to %1 before %2?")
+            .arg(name, closing ? Text("closing") : Text("opening another file"));
+    switch (dialogs_->AskToSave(this, question)) {
+    case Dialogs::SaveChoice::Save:
+        return SaveRomReporting();
+    case Dialogs::SaveChoice::Discard:
+        return true;
+    case Dialogs::SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool TfrmQuelmo::SaveRomReporting() {
+    bool saved = false;
+    Guarded([this, &saved] {
+        document_->SaveRom();
+        saved = true;
+        dialogs_->ShowMessage(this, Text("Changes saved."));
+    });
+    return saved;
 }
 
 // --- Opening and saving ----------------------------------------------------
 
 void TfrmQuelmo::actOpenTSADefFilesExecute() {
+    if (!MayDiscardChanges(false))
+        return;
     Guarded([this] {
         const auto chosen = dialogs_->ChooseFileToOpen(
             this, Text("Please select a TSA Definition file"), Text("INI Files (*.ini)"));
-        if (!chosen)
-            return;
-        document_->OpenDefinition(QFileInfo(*chosen).absoluteFilePath());
+        if (chosen)
+            OpenDefinitionFile(*chosen);
     });
 }
 
 void TfrmQuelmo::actOpenROMExecute() {
+    if (!MayDiscardChanges(false))
+        return;
     Guarded([this] {
         const auto chosen = dialogs_->ChooseFileToOpen(this, Text("Please select a NES ROM"),
                                                        Text("NES ROM (*.nes)"));
-        if (!chosen)
-            return;
-        document_->OpenRom(QFileInfo(*chosen).absoluteFilePath());
+        if (chosen)
+            OpenRomFile(*chosen);
     });
 }
 
+void TfrmQuelmo::OpenDefinitionFile(const QString& path) {
+    Guarded([&] { document_->OpenDefinition(QFileInfo(path).absoluteFilePath()); });
+}
+
+void TfrmQuelmo::OpenRomFile(const QString& path) {
+    Guarded([&] { document_->OpenRom(QFileInfo(path).absoluteFilePath()); });
+}
+
+namespace {
+
+bool IsDefinitionFile(const QString& path) {
+    return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void TfrmQuelmo::OpenFiles(const QStringList& paths, bool ask) {
+    if (paths.isEmpty() || (ask && !MayDiscardChanges(false)))
+        return;
+    for (const QString& path : paths)
+        if (IsDefinitionFile(path))
+            OpenDefinitionFile(path);
+    for (const QString& path : paths)
+        if (!IsDefinitionFile(path))
+            OpenRomFile(path);
+}
+
+void TfrmQuelmo::OpenCommandLineFiles(const QStringList& paths) {
+    if (paths.size() == 1 && !IsDefinitionFile(paths[0])) {
+        OpenRomFile(paths[0]);
+        return;
+    }
+    if (paths.size() >= 1)
+        OpenDefinitionFile(paths[0]);
+    if (paths.size() >= 2)
+        OpenRomFile(paths[1]);
+}
+
+void TfrmQuelmo::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void TfrmQuelmo::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenFiles(paths, true);
+}
+
 void TfrmQuelmo::actSaveROMExecute() {
-    Guarded([this] {
-        document_->SaveRom();
-        dialogs_->ShowMessage(this, Text("Changes saved."));
-    });
+    SaveRomReporting();
+}
+
+void TfrmQuelmo::actUndoExecute() {
+    Guarded([this] { document_->UndoStack().undo(); });
+}
+
+void TfrmQuelmo::actRedoExecute() {
+    Guarded([this] { document_->UndoStack().redo(); });
 }
 
 void TfrmQuelmo::actShowAboutFormExecute() {
@@ -127,6 +234,9 @@ void TfrmQuelmo::mnuSaveCurrentPaletteConfigClick() {
 }
 
 void TfrmQuelmo::mnuExitClick() {
+    if (!MayDiscardChanges(true))
+        return;
+    exitConfirmed_ = true; // quitting closes the window, which must not ask again
     exitHandler_();
 }
 
@@ -193,6 +303,15 @@ void TfrmQuelmo::imgPatternTableMouseUp(int x, int y) {
     });
 }
 
+void TfrmQuelmo::imgPatternTableMouseMove(int x, int y) {
+    const auto tile = TileAtViewPixel(x, y);
+    if (!tile || !document_->IsEditing())
+        return;
+    StatusBar->showMessage(PatternTableHoverText(
+        *tile, TileSourcePosition(document_->TSADataFile(), document_->CurrentLevel(), *tile),
+        document_->RomData()));
+}
+
 // --- Block view -------------------------------------------------------------
 
 void TfrmQuelmo::DrawTSABlock(std::int32_t block) {
@@ -219,6 +338,25 @@ void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
                                               document_->TSADataFile().TSABlockSizeMultiplier))
             document_->SetCell(cell->row, cell->column);
     });
+}
+
+void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
+    const BlockTable& blocks = document_->TSABlocks();
+    const std::int32_t block = document_->CurrentBlock();
+    if (block < 0 || std::size_t(block) >= blocks.size())
+        return;
+    const ByteGrid& grid = blocks[std::size_t(block)].Data;
+    const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
+                                      document_->TSADataFile().TSABlockSizeMultiplier);
+    if (!cell) {
+        StatusBar->clearMessage();
+        return;
+    }
+    StatusBar->showMessage(
+        BlockCellHoverText(block, cell->row, cell->column, grid[cell->row][cell->column],
+                           CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block,
+                                        cell->row, cell->column),
+                           document_->RomData()));
 }
 
 // --- Block and level navigation ------------------------------------------------

@@ -66,12 +66,30 @@ class TfrmQuelmo : public QMainWindow {
     void txtPalKeyUp(int box); // box 1..4
     void imgPatternTableMouseUp(int x, int y);
     void imgTSABlockMouseUp(int x, int y);
+    void imgPatternTableMouseMove(int x, int y); // what is under the pointer
+    void imgTSABlockMouseMove(int x, int y);
+    void actUndoExecute();
+    void actRedoExecute();
+
+    // Opens files as the two open commands would after their dialogs, errors
+    // included. Each kind is remembered by the order: definition, then ROM.
+    void OpenDefinitionFile(const QString& path);
+    void OpenRomFile(const QString& path);
+    // Files named on the command line or dropped on the window: a .ini file
+    // is a definition, any other a ROM; definitions open first. Asks about
+    // unsaved changes first when `ask` is set.
+    void OpenFiles(const QStringList& paths, bool ask);
+    // `quelmo [DEFINITION [ROM]]`: in that order; a lone file that is not a
+    // .ini file is taken as a ROM, so "Open With" on a ROM works.
+    void OpenCommandLineFiles(const QStringList& paths);
 
     // The window's own shortcuts, which win over a text box's editing keys.
     QList<QKeySequence> WindowShortcuts() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,12 +102,17 @@ class TfrmQuelmo : public QMainWindow {
     void SetBlockLabel();
     void ShowBlockLabelAndList();
     QLineEdit* PaletteBox(int box) const;
+    // With unsaved changes, asks whether to save them first. True when the
+    // caller may go on: nothing to save, Discard, or Save that succeeded.
+    bool MayDiscardChanges(bool closing);
+    bool SaveRomReporting();
     template <typename F> void Guarded(F&& command);
 
     QuelmoDocument* document_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;
     std::function<void()> exitHandler_;
     bool centred_ = false;
+    bool exitConfirmed_ = false; // Exit asked already; closing asks no more
 
   public:
     // --- Controls, named as the layout names them ------------------------
@@ -108,6 +131,11 @@ class TfrmQuelmo : public QMainWindow {
     QLabel* StatusPanel = nullptr;
 
     QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* actUndo = nullptr;
+    QAction* actRedo = nullptr;
     QMenu* mnuTools = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOpenTSADefinitionFile = nullptr;

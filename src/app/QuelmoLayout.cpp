@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QUndoStack>
 
 #include "app/Quelmo.h"
 #include "app/WidgetHelpers.h"
@@ -44,6 +45,8 @@ void TfrmQuelmo::BuildLayout() {
     imgTSABlock->SetScale(4);
     connect(imgTSABlock, &ImageView::MouseReleased, this,
             [this](Qt::MouseButton, int x, int y) { imgTSABlockMouseUp(x, y); });
+    connect(imgTSABlock, &ImageView::MouseMoved, this,
+            [this](int x, int y) { imgTSABlockMouseMove(x, y); });
 
     imgPatternTable = new ImageView(ClientArea);
     imgPatternTable->setObjectName(Text("imgPatternTable"));
@@ -51,6 +54,11 @@ void TfrmQuelmo::BuildLayout() {
     imgPatternTable->SetScale(kPatternViewScale);
     connect(imgPatternTable, &ImageView::MouseReleased, this,
             [this](Qt::MouseButton, int x, int y) { imgPatternTableMouseUp(x, y); });
+    connect(imgPatternTable, &ImageView::MouseMoved, this,
+            [this](int x, int y) { imgPatternTableMouseMove(x, y); });
+    // Leaving a view brings the ROM name back.
+    for (ImageView* view : {imgTSABlock, imgPatternTable})
+        connect(view, &ImageView::MouseLeft, this, [this] { StatusBar->clearMessage(); });
 
     cmdPreviousBlock = new QPushButton(Text("<"), ClientArea);
     cmdPreviousBlock->setObjectName(Text("cmdPreviousBlock"));
@@ -170,6 +178,30 @@ void TfrmQuelmo::BuildMenu() {
     addAction(mnuExit);
     connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
 
+    actUndo = makeAction("actUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actRedo = makeAction("actRedo", "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(actUndo, &QAction::triggered, this, [this] { actUndoExecute(); });
+    connect(actRedo, &QAction::triggered, this, [this] { actRedoExecute(); });
+    // Their texts name the edit ("Undo Put Tile $16"); off with nothing to do.
+    QUndoStack& stack = document_->UndoStack();
+    auto syncUndo = [this, &stack] {
+        const QString undo = stack.undoText();
+        const QString redo = stack.redoText();
+        actUndo->setText(undo.isEmpty() ? Text("Undo") : Text("Undo ") + undo);
+        actRedo->setText(redo.isEmpty() ? Text("Redo") : Text("Redo ") + redo);
+        actUndo->setEnabled(stack.canUndo());
+        actRedo->setEnabled(stack.canRedo());
+    };
+    syncUndo();
+    connect(&stack, &QUndoStack::indexChanged, this, syncUndo);
+    connect(&stack, &QUndoStack::cleanChanged, this, syncUndo);
+    mnuEdit = bar->addMenu(Text("Edit"));
+    mnuEdit->setObjectName(Text("mnuEdit"));
+    mnuUndo = bindItem(mnuEdit, "mnuUndo", actUndo);
+    mnuRedo = bindItem(mnuEdit, "mnuRedo", actRedo);
+
     mnuTools = bar->addMenu(Text("Tools"));
     mnuTools->setObjectName(Text("mnuTools"));
     mnuSetCurrentPalette = mnuTools->addAction(Text("Set Current Palette Colours"));
@@ -190,6 +222,10 @@ QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
          {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig, mnuExit})
         if (action->isEnabled())
             keys.append(action->shortcut());
+    // Undo and redo are the window's even when there is nothing to undo, so
+    // a palette box never runs its own text undo.
+    keys.append(actUndo->shortcuts());
+    keys.append(actRedo->shortcuts());
     return keys;
 }
 

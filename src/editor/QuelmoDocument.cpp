@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "editor/SetBlockCellCommand.h"
 #include "nes/PatternStrip.h"
 
 namespace quelmo {
@@ -79,26 +80,52 @@ void QuelmoDocument::OpenDefinition(const QString& path) {
     EditingState state = StartEditing(loaded, rom_, currentLevel_);
     definitionFileName_ = path;
     definition_ = std::move(loaded);
+    undoStack_.clear(); // its levels and blocks meant the old definition's
     Adopt(std::move(state));
+    UpdateModified();
 }
 
 void QuelmoDocument::OpenRom(const QString& path) {
     RomImage loaded;
     LoadRomFile(path, loaded);
+    RomImage saved = loaded;
     if (definitionFileName_.isEmpty()) {
         romFileName_ = path;
         rom_.swap(loaded);
+        savedRom_.swap(saved);
         return;
     }
     EditingState state = StartEditing(definition_, loaded, currentLevel_);
     romFileName_ = path;
     rom_.swap(loaded);
+    savedRom_.swap(saved);
+    undoStack_.clear();
     Adopt(std::move(state));
+    UpdateModified();
 }
 
 void QuelmoDocument::SaveRom() {
     StoreBlocks();
     SaveRomFile(romFileName_, rom_);
+    savedRom_ = rom_;
+    UpdateModified();
+}
+
+void QuelmoDocument::UpdateModified() {
+    bool modified = false;
+    if (editing_) {
+        if (rom_.size() != savedRom_.size()) {
+            modified = true;
+        } else {
+            RomImage written = rom_;
+            StoreTSABlocks(definition_, currentLevel_, blocks_, written);
+            modified = written != savedRom_;
+        }
+    }
+    if (modified != modified_) {
+        modified_ = modified;
+        emit ModifiedChanged(modified);
+    }
 }
 
 void QuelmoDocument::SavePaletteConfig() {
@@ -115,23 +142,23 @@ void QuelmoDocument::NextBlock() {
     const std::int32_t count = BlockCount();
     if (count <= 0)
         return;
-    currentBlock_ = currentBlock_ >= count - 1 ? 0 : currentBlock_ + 1;
-    StoreBlocks();
-    emit BlockChanged(currentBlock_);
+    ShowBlock(currentBlock_ >= count - 1 ? 0 : currentBlock_ + 1);
 }
 
 void QuelmoDocument::PreviousBlock() {
     const std::int32_t count = BlockCount();
     if (count <= 0)
         return;
-    currentBlock_ = currentBlock_ <= 0 ? count - 1 : currentBlock_ - 1;
-    StoreBlocks();
-    emit BlockChanged(currentBlock_);
+    ShowBlock(currentBlock_ <= 0 ? count - 1 : currentBlock_ - 1);
 }
 
 void QuelmoDocument::SelectBlock(std::int32_t block) {
     if (BlockCount() <= 0 || block < 0)
         return;
+    ShowBlock(block);
+}
+
+void QuelmoDocument::ShowBlock(std::int32_t block) {
     currentBlock_ = block;
     StoreBlocks();
     emit BlockChanged(currentBlock_);
@@ -181,8 +208,30 @@ void QuelmoDocument::SetCell(int row, int column) {
     ByteGrid& grid = blocks_[std::size_t(currentBlock_)].Data;
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
-    grid[row][column] = std::uint8_t(selectedTile_ & 0xFF);
-    emit BlockEdited(currentBlock_);
+    const std::uint8_t tile = std::uint8_t(selectedTile_ & 0xFF);
+    if (grid[row][column] == tile)
+        return;
+    // push() runs the command's redo(), which writes the cell.
+    undoStack_.push(new SetBlockCellCommand(*this, currentLevel_, currentBlock_, row, column,
+                                            grid[row][column], tile));
+}
+
+void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, int column,
+                               std::uint8_t tile) {
+    if (level != currentLevel_ && LevelsInUse(definition_)) {
+        StoreBlocks();
+        SwitchLevel(level);
+    }
+    if (block != currentBlock_)
+        ShowBlock(block);
+    if (block < 0 || std::size_t(block) >= blocks_.size())
+        return;
+    ByteGrid& grid = blocks_[std::size_t(block)].Data;
+    if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
+        return;
+    grid[row][column] = tile;
+    emit BlockEdited(block);
+    UpdateModified();
 }
 
 void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 
 #include "definitions/Definition.h"
 #include "nes/Bitmap32.h"
@@ -46,6 +47,12 @@ class QuelmoDocument : public QObject {
     std::int32_t BlockCount() const;
     // PaletteByte1..4 of the definition; box is 1..4.
     std::uint8_t PaletteByte(int box) const;
+    // Whether the image, with the blocks written back, differs from the
+    // bytes last read from or saved to the ROM file. Bytes are compared, so
+    // an edit that is undone is no change.
+    bool IsModified() const { return modified_; }
+    // The cell edits; cleared by opening either file.
+    QUndoStack& UndoStack() { return undoStack_; }
 
     // --- Files ----------------------------------------------------------
     // Reads the definition and, when a ROM is open, starts editing with it.
@@ -78,9 +85,13 @@ class QuelmoDocument : public QObject {
     // --- Editing --------------------------------------------------------
     // Picks tile 0..255 and moves the selection frame onto it.
     void SelectTile(int tile);
-    // Puts the picked tile into a cell of the current block; a cell outside
-    // the block, or no current block, changes nothing.
+    // Puts the picked tile into a cell of the current block, as an undoable
+    // edit; a cell outside the block, no current block, or a cell that
+    // already holds the tile changes nothing and records nothing.
     void SetCell(int row, int column);
+    // Goes to `level` and `block` (writing back as a level switch or a block
+    // step does), then sets the cell. What undo and redo call; not recorded.
+    void WriteCell(std::int32_t level, std::int32_t block, int row, int column, std::uint8_t tile);
     // Sets PaletteByte1..4 and decodes the tiles again in the new colours.
     void SetPaletteByte(int box, std::uint8_t colourNumber);
 
@@ -100,6 +111,8 @@ class QuelmoDocument : public QObject {
     void TileSelected(int tile);
     // A palette byte changed and the tiles were decoded again.
     void PaletteChanged();
+    // The ROM gained or lost unsaved changes.
+    void ModifiedChanged(bool modified);
 
   private:
     struct EditingState;
@@ -109,6 +122,8 @@ class QuelmoDocument : public QObject {
                               std::int32_t level) const;
     void Adopt(EditingState&& state);
     void SwitchLevel(std::int32_t level);
+    void ShowBlock(std::int32_t block);
+    void UpdateModified();
 
     QString definitionFileName_;
     QString romFileName_;
@@ -123,6 +138,9 @@ class QuelmoDocument : public QObject {
     int highlightX_ = 0;
     int highlightY_ = 0;
     bool editing_ = false;
+    RomImage savedRom_; // the bytes last read from or saved to the ROM file
+    bool modified_ = false;
+    QUndoStack undoStack_;
 };
 
 } // namespace quelmo

@@ -7,7 +7,9 @@
 
 namespace quelmo {
 
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true); // hover reports need moves without a button
+}
 
 void ImageView::SetScaleMode(ScaleMode mode) {
     mode_ = mode;
@@ -45,6 +47,17 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     emit MouseReleased(event->button(), int(std::floor(pos.x())), int(std::floor(pos.y())));
     event->accept();
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    emit MouseMoved(int(std::floor(pos.x())), int(std::floor(pos.y())));
+    QWidget::mouseMoveEvent(event);
+}
+
+void ImageView::leaveEvent(QEvent* event) {
+    emit MouseLeft();
+    QWidget::leaveEvent(event);
 }
 
 } // namespace quelmo

@@ -31,10 +31,15 @@ class ImageView : public QWidget {
 
   signals:
     void MouseReleased(Qt::MouseButton button, int x, int y);
+    // The pointer moved over the view (no button needed), and left it.
+    void MouseMoved(int x, int y);
+    void MouseLeft();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     QImage image_;

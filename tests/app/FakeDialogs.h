@@ -46,6 +46,19 @@ class FakeDialogs final : public Dialogs {
     void ShowError(QWidget*, const QString& text) override { errors.append(text); }
     void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
     void ShowAbout(QWidget*) override { ++aboutShown; }
+
+    std::deque<SaveChoice> saveAnswers; // next answers to the unsaved-changes question
+    QStringList questions;
+    SaveChoice AskToSave(QWidget*, const QString& question) override {
+        questions.append(question);
+        if (saveAnswers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << question.toStdString();
+            return SaveChoice::Cancel;
+        }
+        const SaveChoice answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
 };
 
 // A small game: 16 blocks of 2 x 2 tiles at $10 (block b holds tiles 4b..4b+3),

@@ -29,7 +29,9 @@ QImage Grab(QWidget* widget) {
 
 TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
     TfrmQuelmo window(std::make_unique<FakeDialogs>());
-    EXPECT_EQ(window.windowTitle(), "Quelmo - The NES TSA Editor");
+    // Shown as "Quelmo - The NES TSA Editor"; "[*]" becomes "*" with unsaved changes.
+    EXPECT_EQ(window.windowTitle(), "Quelmo - The NES TSA Editor[*]");
+    EXPECT_FALSE(window.isWindowModified());
     EXPECT_EQ(window.ClientArea->size(), QSize(480, 372));
     struct Place {
         const char* name;
@@ -236,6 +238,7 @@ TEST_F(EditorTest, ReopeningStartsAgainAtBlockZeroAndTileZero) {
     window->imgPatternTableMouseUp(100, 100);
     window->cmdNextClick();
     window->imgTSABlockMouseUp(0, 0); // not written back: a re-open discards it
+    dialogs->saveAnswers.push_back(Dialogs::SaveChoice::Discard);
     OpenRom(romPath);
     EXPECT_EQ(window->Document().CurrentBlock(), 0);
     EXPECT_EQ(window->Document().SelectedTile(), 0);
@@ -334,6 +337,7 @@ TEST_F(EditorTest, ARejectedDefinitionLeavesTheWindowAndTheSaveAsTheyWere) {
     for (const char* definition : rejected) {
         SCOPED_TRACE(definition);
         dialogs->errors.clear();
+        dialogs->saveAnswers.push_back(Dialogs::SaveChoice::Discard);
         OpenDefinition(dir.Write("bad.ini", definition));
         EXPECT_EQ(dialogs->errors.size(), 1);
         EXPECT_EQ(Grab(window->ClientArea), before);

@@ -2,6 +2,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include "definitions/Error.h"
@@ -222,6 +224,109 @@ TEST_F(DocumentTest, PaletteBytesRecolourTheTiles) {
     EXPECT_EQ(changed.count(), 1);
     // Tile 3 has pixel value 3 everywhere.
     EXPECT_EQ(doc.PatternStrip()->Pixel(3 * 8, 0), NESColour(doc.NESPalette(), 0x2A));
+}
+
+// Edits on two levels and several blocks, then undo and redo of all of them:
+// each step goes back to the edit's level and block, and the image with the
+// blocks written back is exactly as it was after that step.
+TEST_F(DocumentTest, UndoAndRedoWalkBackAcrossBlocksAndLevels) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    const RomImage original = doc.RomData();
+    struct Edit {
+        const char* name;
+        std::function<void()> moveThere;
+        int tile, row, column;
+    };
+    const Edit edits[] = {
+        {"level 0 block 0", [] {}, 0x21, 0, 0},
+        {"level 0 block 5", [&] { doc.SelectBlock(5); }, 0x22, 1, 1},
+        {"level 1 block 3",
+         [&] {
+             doc.NextLevel();
+             doc.PreviousBlock();
+         },
+         0x23, 0, 1},
+        {"level 1 block 0", [&] { doc.NextBlock(); }, 0x24, 1, 0},
+    };
+    auto written = [&] {
+        doc.StoreBlocks();
+        return doc.RomData();
+    };
+    std::vector<RomImage> after;
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
+    for (const Edit& e : edits) {
+        e.moveThere();
+        doc.SelectTile(e.tile);
+        doc.SetCell(e.row, e.column);
+        doc.SetCell(e.row, e.column); // the same tile again records nothing
+        places.emplace_back(doc.CurrentLevel(), doc.CurrentBlock());
+        after.push_back(written());
+    }
+    ASSERT_EQ(doc.UndoStack().count(), 4);
+    EXPECT_EQ(doc.UndoStack().undoText(), "Put Tile $24");
+    EXPECT_TRUE(doc.IsModified());
+    for (int i = 3; i >= 0; --i) {
+        SCOPED_TRACE(edits[i].name);
+        doc.UndoStack().undo();
+        EXPECT_EQ(doc.CurrentLevel(), places[std::size_t(i)].first);
+        EXPECT_EQ(doc.CurrentBlock(), places[std::size_t(i)].second);
+        EXPECT_EQ(written(), i > 0 ? after[std::size_t(i - 1)] : original);
+    }
+    EXPECT_FALSE(doc.IsModified()) << "every edit undone is no change";
+    doc.PreviousLevel(); // wander off; redo comes back
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(edits[i].name);
+        doc.UndoStack().redo();
+        EXPECT_EQ(doc.CurrentLevel(), places[std::size_t(i)].first);
+        EXPECT_EQ(doc.CurrentBlock(), places[std::size_t(i)].second);
+        EXPECT_EQ(written(), after[std::size_t(i)]);
+    }
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DocumentTest, ModifiedFollowsTheBytesThroughSavesAndOpens) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    QSignalSpy changed(&doc, &QuelmoDocument::ModifiedChanged);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        bool modified;
+        bool undoable;
+    } steps[] = {
+        {"edit",
+         [&] {
+             doc.SelectTile(0x99);
+             doc.SetCell(0, 0);
+         },
+         true, true},
+        {"a move writes back but changes nothing more", [&] { doc.NextBlock(); }, true, true},
+        {"save", [&] { doc.SaveRom(); }, false, true},
+        {"undo after saving differs from the file", [&] { doc.UndoStack().undo(); }, true, false},
+        {"a move writes the undone cell back", [&] { doc.NextBlock(); }, true, false},
+        {"another definition keeps the written-back image", [&] { doc.OpenDefinition(levelsPath); },
+         true, false},
+        {"reopening the ROM reads the file again", [&] { doc.OpenRom(romPath); }, false, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.step();
+        EXPECT_EQ(doc.IsModified(), s.modified);
+        EXPECT_EQ(doc.UndoStack().canUndo(), s.undoable);
+    }
+    EXPECT_GE(changed.count(), 4);
+}
+
+TEST_F(DocumentTest, AFailedSaveStaysModified) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    doc.SelectTile(0x99);
+    doc.SetCell(0, 0);
+    QFile::remove(romPath);
+    QDir().mkdir(romPath); // a folder cannot be replaced by a file
+    EXPECT_THROW(doc.SaveRom(), QuelmoError);
+    EXPECT_TRUE(doc.IsModified());
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+#include "render/HoverText.h"
+
+#include "definitions/Notation.h"
+#include "rom/INesHeader.h"
+
+namespace quelmo {
+
+namespace {
+
+QString Hex(std::uint32_t value, int digits) {
+    return QStringLiteral("$") + QString::fromStdString(HexText(value, digits));
+}
+
+} // namespace
+
+QString RomPositionText(std::int64_t position, const RomImage& rom) {
+    if (position < 0 || position >= std::int64_t(rom.size()))
+        return QStringLiteral("outside the file");
+    QString text = QStringLiteral("ROM ") + Hex(std::uint32_t(position), 4);
+    if (const auto header = ReadINesHeader(rom)) {
+        if (const auto where = LocateInINes(*header, position)) {
+            text += where->area == INesOffset::Area::Chr ? QStringLiteral(" (CHR ")
+                                                         : QStringLiteral(" (PRG ");
+            text += Hex(std::uint32_t(where->offset), 4) + QLatin1Char(')');
+        }
+    }
+    return text;
+}
+
+QString PatternTableHoverText(int tile, std::optional<std::int32_t> position, const RomImage& rom) {
+    const QString name = QStringLiteral("Tile ") + Hex(std::uint32_t(tile), 2);
+    if (!position)
+        return name + QStringLiteral(", not supplied by any pattern-table piece");
+    return name + QStringLiteral(", ") + RomPositionText(*position, rom);
+}
+
+QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t tile,
+                           std::optional<std::int32_t> position, const RomImage& rom) {
+    QString text = QStringLiteral("Block %1, row %2, column %3: tile %4")
+                       .arg(Hex(std::uint32_t(block), 2))
+                       .arg(row)
+                       .arg(column)
+                       .arg(Hex(tile, 2));
+    const bool inside = position && *position >= 0 && std::uint64_t(*position) < rom.size();
+    if (!inside)
+        return text + QStringLiteral(", outside the file");
+    return text + QStringLiteral(" at ") + RomPositionText(*position, rom);
+}
+
+} // namespace quelmo

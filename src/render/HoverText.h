@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+#include "rom/RomImage.h"
+
+namespace quelmo {
+
+// "ROM $2B63", and when the image starts with an iNES header and the
+// position lies in PRG or CHR ROM, also its offset there: "ROM $81B0
+// (CHR $01A0)". "outside the file" for a position outside the image.
+QString RomPositionText(std::int64_t position, const RomImage& rom);
+
+// What the status bar says over tile `tile` of the pattern table:
+// "Tile $1A, ROM $81B0", or that no pattern-table piece supplies it.
+QString PatternTableHoverText(int tile, std::optional<std::int32_t> position, const RomImage& rom);
+
+// What the status bar says over a cell of the block view:
+// "Block $03, row 1, column 1: tile $16 at ROM $2B63". Rows and columns
+// count from 0, like blocks and tiles.
+QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t tile,
+                           std::optional<std::int32_t> position, const RomImage& rom);
+
+} // namespace quelmo

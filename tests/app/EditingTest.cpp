@@ -1,0 +1,383 @@
+#include <functional>
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+
+#include "app/AppSetup.h"
+#include "FakeDialogs.h"
+#include "support/CaseName.h"
+#include "views/ImageView.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+using Choice = Dialogs::SaveChoice;
+
+class EditingTest : public EditorTest {
+  protected:
+    // Puts `tile` into the top-left cell of the current block.
+    void Put(int tile) {
+        window->Document().SelectTile(tile);
+        window->imgTSABlockMouseUp(0, 0);
+    }
+    std::uint8_t TopLeft() const {
+        const auto& d = window->Document();
+        return d.TSABlocks()[std::size_t(d.CurrentBlock())].Data[0][0];
+    }
+    void Drop(const QStringList& paths) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls.append(QUrl::fromLocalFile(p));
+        data->setUrls(urls);
+        // As a drag does it: enter, then drop.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        delete data;
+    }
+};
+
+TEST_F(EditingTest, TheEditMenuSitsBetweenFileAndHelpAndNamesTheEdit) {
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->isVisible())
+            menus.append(a->text());
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "Help"}));
+    EXPECT_FALSE(window->actUndo->isEnabled());
+    EXPECT_FALSE(window->mnuRedo->isEnabled());
+    OpenBoth();
+    Put(0x16);
+    Put(0x16); // the tile the cell holds already: nothing to record
+    EXPECT_EQ(window->actUndo->text(), "Undo Put Tile $16");
+    EXPECT_EQ(window->mnuUndo->text(), "Undo Put Tile $16\tCtrl+Z");
+    EXPECT_TRUE(window->mnuUndo->isEnabled());
+    window->mnuUndo->trigger();
+    EXPECT_EQ(TopLeft(), 0);
+    EXPECT_FALSE(window->actUndo->isEnabled()) << "one edit, undone once";
+    EXPECT_EQ(window->actRedo->text(), "Redo Put Tile $16");
+    window->mnuRedo->trigger();
+    EXPECT_EQ(TopLeft(), 0x16);
+}
+
+// Undo and redo reach the window's actions from a palette box, and bring the
+// edited block back on screen.
+TEST_F(EditingTest, ShortcutsWorkFromAPaletteBoxAndGoBackToTheBlock) {
+    OpenBoth();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Put(0x21);
+    window->cmdNextClick();
+    window->cmdNextClick();
+    QLineEdit* box = window->txtPal[1];
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, "2");
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        int block;
+        int tile;
+    } steps[] = {
+        {"Ctrl+Z", Qt::ControlModifier, Qt::Key_Z, 0, 0},
+        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, 0, 0x21},
+        {"Ctrl+Z again", Qt::ControlModifier, Qt::Key_Z, 0, 0},
+        {"Ctrl+Y", Qt::ControlModifier, Qt::Key_Y, 0, 0x21},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        QTest::keyClick(box, s.key, s.modifiers);
+        EXPECT_EQ(window->Document().CurrentBlock(), s.block);
+        EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: 00");
+        EXPECT_EQ(TopLeft(), s.tile);
+        EXPECT_EQ(box->text(), "2") << "the box's own undo never runs";
+    }
+}
+
+TEST_F(EditingTest, TheTitleMarksUnsavedChangesByTheBytes) {
+    OpenBoth();
+    EXPECT_FALSE(window->isWindowModified());
+    Put(0x30);
+    EXPECT_TRUE(window->isWindowModified());
+    window->actUndo->trigger();
+    EXPECT_FALSE(window->isWindowModified()) << "undone is unchanged";
+    window->actRedo->trigger();
+    window->actSaveROM->trigger();
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+enum class Trigger { Exit, Close, OpenRom, OpenDefinition };
+
+struct QuestionCase {
+    const char* name;
+    Trigger trigger;
+    Choice answer;
+    bool saveFails;
+    bool goesOn;
+    bool saved;
+};
+
+class UnsavedQuestion : public EditingTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(UnsavedQuestion, AsksFirstAndFollowsTheAnswer) {
+    const QuestionCase& c = GetParam();
+    OpenBoth();
+    Put(0x30);
+    if (c.saveFails) {
+        ASSERT_TRUE(QFile::remove(romPath));
+        ASSERT_TRUE(QDir().mkdir(romPath)); // the save cannot replace a folder
+    }
+    dialogs->saveAnswers.push_back(c.answer);
+    const std::size_t dialogsBefore = dialogs->requests.size();
+    const bool opening = c.trigger == Trigger::OpenRom || c.trigger == Trigger::OpenDefinition;
+    if (opening)
+        dialogs->answers.push_back(QString()); // the file dialog, cancelled
+    bool closed = false;
+    switch (c.trigger) {
+    case Trigger::Exit:
+        window->mnuExit->trigger();
+        break;
+    case Trigger::Close:
+        closed = window->close();
+        break;
+    case Trigger::OpenRom:
+        window->actOpenROM->trigger();
+        break;
+    case Trigger::OpenDefinition:
+        window->actOpenTSADefFiles->trigger();
+        break;
+    }
+    ASSERT_EQ(dialogs->questions.size(), 1);
+    EXPECT_EQ(dialogs->questions[0], opening
+                                         ? "Save changes to game.nes before opening another file?"
+                                         : "Save changes to game.nes before closing?");
+    bool wentOn = false;
+    switch (c.trigger) {
+    case Trigger::Exit:
+        wentOn = exits == 1;
+        break;
+    case Trigger::Close:
+        wentOn = closed;
+        break;
+    default:
+        wentOn = dialogs->requests.size() == dialogsBefore + 1;
+        if (!wentOn)
+            dialogs->answers.clear();
+        break;
+    }
+    EXPECT_EQ(wentOn, c.goesOn);
+    EXPECT_EQ(dialogs->errors.size(), c.saveFails ? 1 : 0);
+    if (!c.saveFails) {
+        const std::string bytes = ReadFileBytes(romPath);
+        EXPECT_EQ(bytes[std::size_t(kBlocksAt)], c.saved ? 0x30 : 0);
+    }
+    EXPECT_EQ(dialogs->messages, c.saved ? QStringList{"Changes saved."} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnsavedQuestion,
+    ::testing::Values(
+        QuestionCase{"ExitSave", Trigger::Exit, Choice::Save, false, true, true},
+        QuestionCase{"ExitDiscard", Trigger::Exit, Choice::Discard, false, true, false},
+        QuestionCase{"ExitCancel", Trigger::Exit, Choice::Cancel, false, false, false},
+        QuestionCase{"ExitSaveFails", Trigger::Exit, Choice::Save, true, false, false},
+        QuestionCase{"CloseSave", Trigger::Close, Choice::Save, false, true, true},
+        QuestionCase{"CloseDiscard", Trigger::Close, Choice::Discard, false, true, false},
+        QuestionCase{"CloseCancel", Trigger::Close, Choice::Cancel, false, false, false},
+        QuestionCase{"CloseSaveFails", Trigger::Close, Choice::Save, true, false, false},
+        QuestionCase{"OpenRomSave", Trigger::OpenRom, Choice::Save, false, true, true},
+        QuestionCase{"OpenRomDiscard", Trigger::OpenRom, Choice::Discard, false, true, false},
+        QuestionCase{"OpenRomCancel", Trigger::OpenRom, Choice::Cancel, false, false, false},
+        QuestionCase{"OpenRomSaveFails", Trigger::OpenRom, Choice::Save, true, false, false},
+        QuestionCase{"OpenDefinitionSave", Trigger::OpenDefinition, Choice::Save, false, true,
+                     true},
+        QuestionCase{"OpenDefinitionCancel", Trigger::OpenDefinition, Choice::Cancel, false, false,
+                     false}),
+    CaseName());
+
+TEST_F(EditingTest, NoChangesNoQuestion) {
+    OpenBoth();
+    Put(0x30);
+    window->actUndo->trigger();
+    window->mnuExit->trigger();
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(dialogs->questions.isEmpty());
+}
+
+// What the status bar says over the views, with and without an iNES header.
+struct HoverCase {
+    const char* name;
+    bool header;
+    const char* definition; // null: the standard one
+    bool blockView;
+    QPoint at;
+    const char* text;
+};
+
+class HoverText : public EditingTest, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(HoverText, SaysWhatIsUnderThePointer) {
+    const HoverCase& c = GetParam();
+    std::string rom = MakeRom();
+    if (!c.header)
+        rom[0] = 'X';
+    romPath = dir.Write("game.nes", rom);
+    if (c.definition)
+        definitionPath = dir.Write("hover.ini", c.definition);
+    OpenBoth();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    if (c.blockView)
+        window->imgTSABlockMouseMove(c.at.x(), c.at.y());
+    else
+        window->imgPatternTableMouseMove(c.at.x(), c.at.y());
+    EXPECT_EQ(window->StatusBar->currentMessage(), c.text);
+}
+
+const char* const kFarTable = "[General]\nTSADataHeight=2\nTSADataWidth=2\nTSADataLocation=FFFE\n"
+                              "NumberOfBlocksToLoad=1\nNumberOfPatternTableLocations=1\n"
+                              "PatternTableLocation1=50\nPatternTableNumberOfTiles1=10\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, HoverText,
+    ::testing::Values(
+        HoverCase{"TableTopLeft", true, nullptr, false, {0, 0}, "Tile $00, ROM $0050 (PRG $0040)"},
+        HoverCase{"TableBottomRight",
+                  true,
+                  nullptr,
+                  false,
+                  {255, 255},
+                  "Tile $FF, ROM $1040 (PRG $1030)"},
+        HoverCase{"TableNoHeader", false, nullptr, false, {255, 0}, "Tile $0F, ROM $0140"},
+        HoverCase{"TableNoPiece",
+                  true,
+                  kFarTable,
+                  false,
+                  {255, 255},
+                  "Tile $FF, not supplied by any pattern-table piece"},
+        HoverCase{"BlockTopLeft",
+                  true,
+                  nullptr,
+                  true,
+                  {0, 0},
+                  "Block $00, row 0, column 0: tile $00 at ROM $0010 (PRG $0000)"},
+        HoverCase{"BlockBottomRight",
+                  true,
+                  nullptr,
+                  true,
+                  {31, 31},
+                  "Block $00, row 1, column 1: tile $03 at ROM $0013 (PRG $0003)"},
+        HoverCase{"BlockNoHeader",
+                  false,
+                  nullptr,
+                  true,
+                  {31, 0},
+                  "Block $00, row 0, column 1: tile $01 at ROM $0011"},
+        HoverCase{"BlockOutsideTheFile",
+                  true,
+                  kFarTable,
+                  true,
+                  {31, 31},
+                  "Block $00, row 1, column 1: tile $00, outside the file"}),
+    CaseName());
+
+TEST_F(EditingTest, LeavingAViewBringsTheRomNameBack) {
+    OpenBoth();
+    QTest::mouseMove(window->imgPatternTable, QPoint(20, 4));
+    EXPECT_EQ(window->StatusBar->currentMessage(), "Tile $01, ROM $0060 (PRG $0050)");
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window->imgPatternTable, &leave);
+    EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty());
+    EXPECT_EQ(window->StatusPanel->text(), "game.nes");
+}
+
+struct ArgumentsCase {
+    const char* name;
+    QStringList arguments;
+    QStringList files;
+    bool exit;
+    int exitCode;
+    const char* output; // in its first line
+};
+
+class CommandLineTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(CommandLineTest, ParsesDefinitionThenRom) {
+    const ArgumentsCase& c = GetParam();
+    const CommandLine line = ReadCommandLine(QStringList{"quelmo"} + c.arguments);
+    EXPECT_EQ(line.files, c.files);
+    EXPECT_EQ(line.exit, c.exit);
+    EXPECT_EQ(line.exitCode, c.exitCode);
+    const QString first = line.output.section(u'\n', 0, 0);
+    EXPECT_TRUE(first.contains(QString::fromUtf8(c.output))) << first.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(
+        ArgumentsCase{"Nothing", {}, {}, false, 0, ""},
+        ArgumentsCase{"Definition", {"game.ini"}, {"game.ini"}, false, 0, ""},
+        ArgumentsCase{"Both", {"game.ini", "game.nes"}, {"game.ini", "game.nes"}, false, 0, ""},
+        ArgumentsCase{"Version", {"--version"}, {}, true, 0, "Quelmo 1.0.0.8"},
+        ArgumentsCase{"Help", {"--help"}, {}, true, 0, "[options] [DEFINITION [ROM]]"},
+        ArgumentsCase{"TooMany",
+                      {"a", "b", "c"},
+                      {"a", "b", "c"},
+                      true,
+                      1,
+                      "Too many arguments: at most a definition and a ROM."},
+        ArgumentsCase{
+            "UnknownOption", {"--frobnicate"}, {}, true, 1, "Unknown option 'frobnicate'."}),
+    CaseName());
+
+TEST_F(EditingTest, CommandLineFilesOpenAsTheCommandsWould) {
+    window->OpenCommandLineFiles({definitionPath, romPath});
+    EXPECT_TRUE(window->Document().IsEditing());
+    EXPECT_TRUE(dialogs->requests.empty()) << "no file dialog";
+
+    auto fresh = std::make_unique<TfrmQuelmo>(std::make_unique<FakeDialogs>());
+    fresh->OpenCommandLineFiles({romPath}); // a lone ROM, as "Open With" gives it
+    EXPECT_EQ(fresh->Document().RomFileName(), QFileInfo(romPath).absoluteFilePath());
+    EXPECT_TRUE(fresh->Document().DefinitionFileName().isEmpty());
+
+    auto thirdDialogs = std::make_unique<FakeDialogs>();
+    FakeDialogs* errors = thirdDialogs.get();
+    TfrmQuelmo third(std::move(thirdDialogs));
+    third.OpenCommandLineFiles({dir.Write("bad.ini", "[General]\nPaletteByte1=0x0F\n"), romPath});
+    EXPECT_EQ(errors->errors, QStringList{"'$0x0F' is not a valid integer value."});
+    EXPECT_TRUE(third.Document().DefinitionFileName().isEmpty()) << "a failed open changes nothing";
+    EXPECT_EQ(third.Document().RomFileName(), QFileInfo(romPath).absoluteFilePath());
+}
+
+TEST_F(EditingTest, DroppedFilesOpenByKindAfterTheQuestion) {
+    Drop({romPath, definitionPath}); // the definition is taken first whatever the order
+    EXPECT_TRUE(window->Document().IsEditing());
+    EXPECT_TRUE(dialogs->questions.isEmpty());
+    Put(0x30);
+    dialogs->saveAnswers.push_back(Choice::Cancel);
+    const QString other = dir.Write("other.nes", MakeRom());
+    Drop({other});
+    EXPECT_EQ(dialogs->questions.size(), 1);
+    EXPECT_EQ(window->Document().RomFileName(), QFileInfo(romPath).absoluteFilePath());
+    dialogs->saveAnswers.push_back(Choice::Discard);
+    Drop({other});
+    EXPECT_EQ(window->Document().RomFileName(), QFileInfo(other).absoluteFilePath());
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+} // namespace
+} // namespace quelmo::testing

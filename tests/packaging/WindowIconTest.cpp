@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include "app/AppSetup.h"
+#include "support/CaseName.h"
+
+namespace quelmo {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+using quelmo::testing::CaseName;
+
+// The window icon is an SVG drawing in the program's resources. It shows only
+// when Qt's SVG icon engine is installed, and without it Qt fails silently
+// with an empty icon, so each size is drawn and looked at.
+struct IconCase {
+    const char* name;
+    int size;
+};
+
+const IconCase kSizes[] = {{"menu_16", 16}, {"panel_32", 32}, {"dock_64", 64}, {"large_256", 256}};
+
+class WindowIconTest : public ::testing::TestWithParam<IconCase> {};
+
+// A point of the drawing, given in its 128-unit square, at `size` pixels.
+QColor At(const QImage& image, int x, int y, int size) {
+    return image.pixelColor(x * size / 128, y * size / 128);
+}
+
+TEST_P(WindowIconTest, ShowsTheDrawingAtEverySize) {
+    const int size = GetParam().size;
+    SetUpApplication(*qApp);
+    const QImage image = QApplication::windowIcon().pixmap(size, size).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size)) << "no icon of that size";
+
+    EXPECT_EQ(At(image, 1, 1, size).alpha(), 0) << "the corner outside the panel";
+    const QColor water = At(image, 30, 80, size);
+    EXPECT_GT(water.blue(), water.red() + 64) << "the water tile, bottom left";
+    const QColor gold = At(image, 100, 72, size);
+    EXPECT_GT(gold.red(), gold.blue() + 64) << "the gold block, bottom right";
+    EXPECT_GT(gold.green(), gold.blue() + 64) << "the gold block, bottom right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowIconTest, ::testing::ValuesIn(kSizes), CaseName());
+
+} // namespace
+} // namespace quelmo
