@@ -1,8 +1,9 @@
 # `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
 PRESET ?= dev
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test run bench package clean
+.PHONY: all deps configure build test asan fuzz run bench package clean
 
 all: build
 
@@ -17,6 +18,20 @@ build: configure
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+# Both libFuzzer targets for FUZZ_SECONDS each; clang and its runtime
+# libraries (libFuzzer, sanitizers) are installed when missing.
+fuzz:
+	@./tools/install-deps.sh clang libclang-rt-dev
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./fuzz/run.sh
 
 run: build
 	./build/$(PRESET)/src/app/quelmo

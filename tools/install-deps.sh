@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build and test Quelmo.
 # Does nothing when everything is already present, so repeated runs are quick.
+# Extra packages may be named as arguments: `make fuzz` adds clang and
+# libclang-rt-dev (Debian keeps libFuzzer and clang's sanitizer runtimes
+# there, only recommended by clang, and recommendations are not installed).
 set -euo pipefail
 
 packages=(qt6-base-dev cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-wine

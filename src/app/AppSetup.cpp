@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QIcon>
 
+#include "definitions/AtomicFile.h"
+
 namespace quelmo {
 
 namespace {
@@ -74,6 +76,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
 }
 
 void SetUpApplication(QApplication& app) {
+    // A save beyond the file-size limit then reports an error, not a crash.
+    IgnoreFileSizeSignal();
     QCoreApplication::setApplicationName(QStringLiteral("Quelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
     QFont font = HaveTahoma() ? QFont(QStringLiteral("Tahoma"))

@@ -6,11 +6,25 @@
 
 namespace quelmo {
 
-// Replaces the file's whole content with `size` bytes. The bytes go to a new
-// file beside it, which is renamed over the old one only once every byte is
-// on disk; the old file's permissions are kept. Raises
-// "Cannot create file <name>" or "Stream write error"; on any failure the
-// file is left exactly as it was.
+// Replaces the file's whole content with `size` bytes, keeping what makes it
+// the user's file: its mode, owner and group (where this process may set
+// them) and every extended attribute, ACLs included. A symlink is followed
+// and its target written.
+// - A file with one name gets the bytes in a new file beside it, renamed over
+//   it only once every byte is on disk.
+// - A file with several hard links is rewritten in place so that every name
+//   sees the new content; a complete copy of the old content is written
+//   beside it first and used to restore the file if the rewrite fails.
+// Raises "Cannot create file <name>" (the file or a file beside it cannot be
+// created or opened for writing, or the name is not a regular file) or
+// "Stream write error". On any failure the file keeps its old content and no
+// temporary file is left behind (except a copy that could not be restored
+// from, which then holds the old content).
 void ReplaceFileAtomically(const QString& fileName, const char* data, std::size_t size);
+
+// Makes a write beyond the process's file-size limit (RLIMIT_FSIZE) fail
+// with an error instead of killing the process, so that a save reports
+// "Stream write error". Process-wide; call once at start-up.
+void IgnoreFileSizeSignal();
 
 } // namespace quelmo

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "definitions/Error.h"
+#include "rom/TableLimits.h"
 
 namespace quelmo {
 
@@ -94,6 +95,10 @@ void LoadTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const R
         TSABlocks.clear();
         return;
     }
+
+    // A few bytes of definition must not make the editor allocate gigabytes:
+    // an oversized table is refused before anything is allocated.
+    CheckTableLimits(table->count, table->height, table->width);
 
     // Build the new table aside so that an error leaves the old one intact.
     BlockTable blocks;

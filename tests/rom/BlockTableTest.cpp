@@ -295,10 +295,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BlockTableBadCount,
     ::testing::Values(BadCountCase{"Negative", {.count = -1}, "Range check error"},
                       BadCountCase{"MostNegative", {.count = INT32_MIN}, "Range check error"},
-                      BadCountCase{"TooManyBlocks", {.count = INT32_MAX}, "Range check error"},
+                      BadCountCase{"TooManyBlocks",
+                                   {.count = INT32_MAX},
+                                   "NumberOfBlocksToLoad is $7FFFFFFF; Quelmo handles at most "
+                                   "1048576 blocks."},
                       BadCountCase{"TooManyCells",
                                    {.height = 255, .width = 255, .count = 40000},
-                                   "Out of memory"}),
+                                   "NumberOfBlocksToLoad is $9C40 with blocks of 255\u00D7255 "
+                                   "cells; Quelmo handles at most 16777216 cells."}),
     CaseName());
 
 // Records built by hand may hold fewer blocks, or other shapes, than the

@@ -1,0 +1,48 @@
+#include "rom/TableLimits.h"
+
+#include "definitions/Error.h"
+#include "definitions/Notation.h"
+
+namespace quelmo {
+
+namespace {
+
+constexpr const char* kTimes = "\xC3\x97"; // U+00D7 MULTIPLICATION SIGN in UTF-8
+
+// "$" and upper-case hex digits of a count that is not negative.
+std::string DollarHex(std::int64_t value) {
+    const auto high = std::uint32_t(std::uint64_t(value) >> 32);
+    const auto low = std::uint32_t(std::uint64_t(value) & 0xFFFFFFFFu);
+    return "$" + (high ? HexText(high, 1) + HexText(low, 8) : HexText(low, 1));
+}
+
+// blocks × height × width, or anything above kMaxTableCells once it is
+// known to be above it, so the product never overflows.
+std::int64_t Cells(std::int64_t blocks, int height, int width) {
+    if (height <= 0 || width <= 0)
+        return 0;
+    const std::int64_t rows = blocks * height;
+    return rows > kMaxTableCells ? rows : rows * width;
+}
+
+} // namespace
+
+std::optional<std::string> TableLimitText(std::int64_t blocks, int height, int width) {
+    if (blocks < 0)
+        return std::nullopt;
+    const std::string stated = "NumberOfBlocksToLoad is " + DollarHex(blocks);
+    if (blocks > kMaxTableBlocks)
+        return stated + "; Quelmo handles at most " + std::to_string(kMaxTableBlocks) + " blocks.";
+    if (Cells(blocks, height, width) > kMaxTableCells)
+        return stated + " with blocks of " + std::to_string(height) + kTimes +
+               std::to_string(width) + " cells; Quelmo handles at most " +
+               std::to_string(kMaxTableCells) + " cells.";
+    return std::nullopt;
+}
+
+void CheckTableLimits(std::int64_t blocks, int height, int width) {
+    if (std::optional<std::string> text = TableLimitText(blocks, height, width))
+        throw QuelmoError(*text);
+}
+
+} // namespace quelmo
