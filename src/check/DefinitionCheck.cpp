@@ -6,6 +6,7 @@
 #include "definitions/Notation.h"
 #include "rom/BlockTable.h"
 #include "rom/INesHeader.h"
+#include "rom/TableLimits.h"
 
 namespace quelmo {
 
@@ -65,11 +66,6 @@ std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_vie
 }
 
 namespace {
-
-// Stands in for the block-table limits until they reach this branch.
-std::optional<std::string> TableLimitText(std::int64_t, int, int) {
-    return std::nullopt;
-}
 
 // --- The ROM header ------------------------------------------------------------
 

@@ -166,10 +166,9 @@ std::vector<std::int32_t> TableCellPositions(const TSADataFileStr& def, std::int
         return {};
     if (table->count < 0)
         RaiseRangeCheckError();
+    CheckTableLimits(table->count, table->height, table->width);
     const std::uint64_t cells =
         std::uint64_t(table->count) * std::uint64_t(table->height) * std::uint64_t(table->width);
-    if (cells * sizeof(std::int32_t) >= kMaxArrayBytes)
-        RaiseOutOfMemory();
     std::vector<std::int32_t> positions;
     SizeArray(positions, std::int64_t(cells));
     const std::size_t height = std::size_t(table->height);

@@ -280,6 +280,21 @@ INSTANTIATE_TEST_SUITE_P(
                   Rom::Good,
                   {{"cap-exceeded", E, kNoLevel,
                     "NumberOfBlocksToLoad is -1; a table has 0 blocks or more."}}},
+        CheckCase{"TooManyBlocks",
+                  Changed("NumberOfBlocksToLoad=16", "NumberOfBlocksToLoad=$100001"),
+                  Rom::Good,
+                  {{"cap-exceeded", E, kNoLevel,
+                    "NumberOfBlocksToLoad is $100001; Quelmo handles at most 1048576 blocks."}}},
+        CheckCase{"TooManyCellsInALevel",
+                  kLevels + "NumberOfBlocksToLoad=70000\n" +
+                      "[General]\nTSADataHeight=16\nTSADataWidth=16\nNumberOfLevels=2\n",
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[General] is not read: a later [General] replaces it."},
+                   {"cap-exceeded", E, 1,
+                    "Level 1's NumberOfBlocksToLoad is $11170 with blocks of 16\xC3\x97"
+                    "16 "
+                    "cells; Quelmo handles at most 16777216 cells."}}},
         CheckCase{"NegativeLevelCount",
                   Changed("", "NumberOfLevels=-1\n"),
                   Rom::Good,

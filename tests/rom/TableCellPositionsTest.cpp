@@ -84,9 +84,28 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"NoTable", "[General]\nNumberOfLevels=-1\n", 0, {}}),
     CaseName());
 
-TEST(TableCellPositions, ANegativeCountIsRefusedAsTheLoadRefusesIt) {
-    const TSADataFileStr def = Read("[General]\nNumberOfBlocksToLoad=-2\n");
-    EXPECT_THROW(TableCellPositions(def, 0), QuelmoError);
+// Whatever the load refuses, with its words, before anything is allocated.
+TEST(TableCellPositions, RefusesWhatTheLoadRefuses) {
+    for (const char* ini :
+         {"[General]\nNumberOfBlocksToLoad=-2\n", "[General]\nNumberOfBlocksToLoad=$100001\n",
+          "[General]\nTSADataHeight=255\nTSADataWidth=255\n"
+          "NumberOfBlocksToLoad=300\n"}) {
+        const TSADataFileStr def = Read(ini);
+        std::string loadText, positionsText;
+        try {
+            BlockTable blocks;
+            LoadTSABlocks(def, 0, RomImage(), blocks);
+        } catch (const QuelmoError& e) {
+            loadText = e.what();
+        }
+        try {
+            TableCellPositions(def, 0);
+        } catch (const QuelmoError& e) {
+            positionsText = e.what();
+        }
+        EXPECT_FALSE(loadText.empty()) << ini;
+        EXPECT_EQ(positionsText, loadText) << ini;
+    }
 }
 
 } // namespace
