@@ -18,6 +18,8 @@ struct FindingPlace {
     std::string key;     // as written in the file; may be empty
     int line = 0;        // 1-based line of the definition file; 0 when none
     std::optional<std::int64_t> romPosition; // a file position of the ROM image
+
+    bool operator==(const FindingPlace&) const = default;
 };
 
 // One thing the definition check found.
