@@ -285,9 +285,9 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
     Guarded([this] {
         if (!document_->IsEditing())
             return;
-        dialogs_->ShowFindings(this, CheckDefinitionFile(document_->DefinitionFileName(),
-                                                         document_->TSADataFile(),
-                                                         document_->RomData()));
+        dialogs_->ShowFindings(this,
+                               CheckDefinitionFile(document_->DefinitionFileName(),
+                                                   document_->TSADataFile(), document_->RomData()));
     });
 }
 
@@ -310,8 +310,8 @@ void TfrmQuelmo::actExportBlocksExecute() {
         // Drawn first, so a table that cannot be drawn asks for no file name.
         const QByteArray png = BlockSheetPng(document_->TSABlocks(), document_->PatternStrip(),
                                              kDefaultSheetColumns, 1);
-        const auto chosen = dialogs_->ChooseFileToSave(this, Text("Export Blocks"),
-                                                       Text("PNG Images (*.png)"));
+        const auto chosen =
+            dialogs_->ChooseFileToSave(this, Text("Export Blocks"), Text("PNG Images (*.png)"));
         if (chosen)
             WriteExportFile(*chosen, std::string_view(png.constData(), std::size_t(png.size())));
     });

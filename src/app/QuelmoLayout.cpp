@@ -139,8 +139,8 @@ void TfrmQuelmo::BuildMenu() {
     connect(actOpenTSADefFiles, &QAction::triggered, this, [this] { actOpenTSADefFilesExecute(); });
     connect(actOpenROM, &QAction::triggered, this, [this] { actOpenROMExecute(); });
     connect(actSaveROM, &QAction::triggered, this, [this] { actSaveROMExecute(); });
-    actCheckDefinition = makeAction("actCheckDefinition", "Check Definition...",
-                                    QKeySequence(Qt::CTRL | Qt::Key_K));
+    actCheckDefinition =
+        makeAction("actCheckDefinition", "Check Definition...", QKeySequence(Qt::CTRL | Qt::Key_K));
     actExportPatternTable =
         makeAction("actExportPatternTable", "Export Pattern Table...", QKeySequence());
     actExportBlocks = makeAction("actExportBlocks", "Export Blocks...", QKeySequence());
@@ -233,9 +233,8 @@ void TfrmQuelmo::BuildMenu() {
 
 QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
     QList<QKeySequence> keys;
-    for (const QAction* action :
-         {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig,
-          actCheckDefinition, mnuExit})
+    for (const QAction* action : {actOpenTSADefFiles, actOpenROM, actSaveROM,
+                                  mnuSaveCurrentPaletteConfig, actCheckDefinition, mnuExit})
         if (action->isEnabled())
             keys.append(action->shortcut());
     // Undo and redo are the window's even when there is nothing to undo, so
