@@ -22,6 +22,13 @@ class FindingList {
     void Add(Severity severity, const char* code, std::optional<std::int32_t> level,
              FindingPlace place, std::string message);
 
+    // How many findings are kept so far.
+    std::size_t Size() const { return findings_.size(); }
+
+    // Adds `text` to the sentences of the findings kept since Size() was
+    // `mark`.
+    void AppendToMessagesSince(std::size_t mark, const std::string& text);
+
     // The findings kept, in the order they came, then for each code with
     // findings left out one more finding that counts them.
     std::vector<Finding> Take();

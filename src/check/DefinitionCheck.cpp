@@ -24,6 +24,11 @@ void FindingList::Add(Severity severity, const char* code, std::optional<std::in
     findings_.push_back(Finding{severity, code, level, std::move(place), std::move(message)});
 }
 
+void FindingList::AppendToMessagesSince(std::size_t mark, const std::string& text) {
+    for (std::size_t i = mark; i < findings_.size(); ++i)
+        findings_[i].message += text;
+}
+
 std::vector<Finding> FindingList::Take() {
     for (const auto& [code, count] : counts_) {
         if (count.dropped > 0)
@@ -300,6 +305,47 @@ void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope&
     CheckPieces(table, scope, rom, header, out);
 }
 
+// Levels without a section all read alike, and a definition may count
+// millions of them: the first stands for the rest.
+void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImage& rom,
+                 const std::optional<INesHeader>& header, FindingList& out) {
+    std::vector<std::int32_t> withSection;
+    for (const std::string& name : ini.SectionNames()) {
+        const auto n = NumberAfter("Level", name);
+        if (n && *n < def.NumberOfLevels)
+            withSection.push_back(std::int32_t(*n));
+    }
+    std::sort(withSection.begin(), withSection.end());
+    withSection.erase(std::unique(withSection.begin(), withSection.end()), withSection.end());
+
+    const std::int64_t without =
+        std::int64_t(def.NumberOfLevels) - std::int64_t(withSection.size());
+    std::optional<std::int32_t> stand; // the first level without a section
+    for (std::int32_t n = 0; n < def.NumberOfLevels && !stand; ++n) {
+        if (!std::binary_search(withSection.begin(), withSection.end(), n))
+            stand = n;
+    }
+    auto check = [&](std::int32_t n) {
+        if (const LevelsStr* level = CurrentLevelOf(def, n))
+            CheckTable(def, *level, TableScope{n, LevelSectionName(n)}, rom, header, out);
+    };
+    auto checkStand = [&] {
+        const std::size_t mark = out.Size();
+        check(*stand);
+        if (without > 1)
+            out.AppendToMessagesSince(mark, " The other " + std::to_string(without - 1) +
+                                                " levels without a section read the same.");
+        stand.reset();
+    };
+    for (std::int32_t n : withSection) {
+        if (stand && *stand < n)
+            checkStand();
+        check(n);
+    }
+    if (stand)
+        checkStand();
+}
+
 } // namespace
 
 // --- The check -------------------------------------------------------------------
@@ -322,10 +368,7 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
                     "; below 0 there is no block table at all. Use 0 for one table, or the "
                     "number of levels.");
     } else {
-        for (std::int32_t n = 0; n < def.NumberOfLevels; ++n) {
-            if (const LevelsStr* level = CurrentLevelOf(def, n))
-                CheckTable(def, *level, TableScope{n, LevelSectionName(n)}, rom, header, out);
-        }
+        CheckLevels(ini, def, rom, header, out);
     }
     return out.Take();
 }

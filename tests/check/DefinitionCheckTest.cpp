@@ -327,6 +327,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"unknown-section", W, kNoLevel,
                     "[Level2] is not read: NumberOfLevels is 2, so [Level0] and [Level1] are "
                     "read."}}},
+        CheckCase{"LevelsWithoutASectionReadAlike",
+                  kLevels + "[Level3]\nTSADataLocation=10\nPatternTableLocation=4010\n" +
+                      "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=6\n",
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[General] is not read: a later [General] replaces it."},
+                   {"pattern-not-in-chr", W, 2,
+                    "The pattern table (256 tiles, 4096 bytes from $0) is not inside the CHR "
+                    "ROM area $4010 to $600F that the iNES header gives. The other 2 levels "
+                    "without a section read the same."}}},
         CheckCase{"LevelWithoutASection",
                   "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=1\n",
                   Rom::Good,
