@@ -62,6 +62,8 @@ void CompareLevel(Differences& d, const std::string& at, const LevelsStr& a, con
 
 // Field by field, so that a finding names what changed.
 std::string CompareRecords(const TSADataFileStr& a, const TSADataFileStr& b) {
+    if (a == b) // whole-record equality is cheap even for millions of stated entries
+        return {};
     Differences d;
     d.Value("GameName", a.GameName, b.GameName);
     d.Value("Format", a.Format, b.Format);
@@ -78,6 +80,7 @@ std::string CompareRecords(const TSADataFileStr& a, const TSADataFileStr& b) {
     d.Value("SkipBytesBetweenEachTSAByte", a.SkipBytesBetweenEachTSAByte,
             b.SkipBytesBetweenEachTSAByte);
     d.Value("LoadColumnsFirst", a.LoadColumnsFirst, b.LoadColumnsFirst);
+    d.Value("CellOrder", int(a.CellOrder), int(b.CellOrder));
     d.Value("TSADataLocation", a.TSADataLocation, b.TSADataLocation);
     d.Value("NumberOfPatternTableLocations", a.NumberOfPatternTableLocations,
             b.NumberOfPatternTableLocations);

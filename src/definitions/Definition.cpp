@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "definitions/Error.h"
 #include "definitions/IniFile.h"
@@ -34,14 +36,9 @@ constexpr std::string_view kTileCountKey = "PatternTableNumberOfTiles";
 constexpr std::string_view kManualBlockKey = "ManualBlock";
 constexpr std::string_view kLevelSection = "Level";
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return lower;
-}
+// The range limit on the number of levels has always counted each level as
+// a 128-byte record; it still does, so the same counts pass and fail.
+constexpr std::size_t kLevelRecordBytes = 128;
 
 std::uint8_t LowByte(std::int32_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
@@ -69,25 +66,48 @@ std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_vie
     return number;
 }
 
-// The entries of one section, indexed once. Counts in a definition can run
-// to hundreds of millions, so numbered keys are found from the entries that
-// exist rather than by looking up every number in turn.
+// Orders keys without regard to ASCII letter case.
+bool KeyBefore(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [&lower](char x, char y) {
+            return static_cast<unsigned char>(lower(x)) < static_cast<unsigned char>(lower(y));
+        });
+}
+
+// The entries of one section, indexed once: the entry that counts for each
+// key, sorted by key. Counts in a definition can run to hundreds of
+// millions, so numbered keys are found from the entries that exist rather
+// than by looking up every number in turn. Keys and values are views into
+// the INI, which must outlive the reader.
 class SectionReader {
   public:
     SectionReader() = default; // a section that is absent: every key is absent
 
     SectionReader(const MemIniFile& ini, std::string_view section) {
-        for (auto& [key, value] : ini.Entries(section))
-            values_[Lower(key)] = std::move(value); // a later duplicate wins
+        ini.ForEachEntry(section, [this](std::string_view key, std::string_view value, int) {
+            entries_.emplace_back(key, value);
+        });
+        // Of entries with the same key, the later one in the file counts: it
+        // sorts first, since the views' addresses follow the file's order.
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            if (KeyBefore(a.first, b.first))
+                return true;
+            return !KeyBefore(b.first, a.first) && a.first.data() > b.first.data();
+        });
+        entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                                   [](const Entry& a, const Entry& b) {
+                                       return SameTextIgnoringCase(a.first, b.first);
+                                   }),
+                       entries_.end());
     }
 
     std::string Text(std::string_view key, std::string_view defaultText) const {
-        const std::string* value = Find(key);
-        return value ? *value : std::string(defaultText);
+        return std::string(Find(key).value_or(defaultText));
     }
 
     std::int32_t Integer(std::string_view key, std::int32_t defaultValue) const {
-        const std::string* value = Find(key);
+        const auto value = Find(key);
         return value ? ParseIntegerValue(*value).value_or(defaultValue) : defaultValue;
     }
 
@@ -98,8 +118,7 @@ class SectionReader {
     // An absent key converts its default text, so a bad default would fail
     // just as a bad value does.
     std::int32_t Hex(std::string_view key, std::string_view defaultText) const {
-        const std::string* value = Find(key);
-        return StrToInt("$" + (value ? *value : std::string(defaultText)));
+        return StrToInt("$" + Text(key, defaultText));
     }
 
     // The numbers n in [first, last], ascending, for which some prefix + n is
@@ -107,7 +126,7 @@ class SectionReader {
     std::vector<std::int64_t> PresentNumbers(std::initializer_list<std::string_view> prefixes,
                                              std::int64_t first, std::int64_t last) const {
         std::vector<std::int64_t> numbers;
-        for (const auto& entry : values_) {
+        for (const Entry& entry : entries_) {
             for (std::string_view prefix : prefixes) {
                 const auto number = NumberAfter(prefix, entry.first);
                 if (number && *number >= first && *number <= last)
@@ -120,14 +139,18 @@ class SectionReader {
     }
 
   private:
-    const std::string* Find(std::string_view key) const {
-        if (values_.empty())
-            return nullptr;
-        const auto it = values_.find(Lower(key));
-        return it == values_.end() ? nullptr : &it->second;
+    using Entry = std::pair<std::string_view, std::string_view>; // key, value
+
+    std::optional<std::string_view> Find(std::string_view key) const {
+        const auto it = std::lower_bound(
+            entries_.begin(), entries_.end(), key,
+            [](const Entry& entry, std::string_view k) { return KeyBefore(entry.first, k); });
+        if (it == entries_.end() || !SameTextIgnoringCase(it->first, key))
+            return std::nullopt;
+        return it->second;
     }
 
-    std::unordered_map<std::string, std::string> values_;
+    std::vector<Entry> entries_;
 };
 
 // Tile counts of numbered pieces are hexadecimal (default 0) in [General]
@@ -150,40 +173,50 @@ void ReadPatternTable(const SectionReader& keys, Table& table, Place place) {
     auto& tileCounts = table.PatternTableTileCounts;
 
     if (count == 0) {
-        SizeArray(locations, 1);
-        SizeArray(tileCounts, 1);
-        locations[0] = keys.Hex(kLocationKey, "0");
+        SizeList(locations, 1);
+        SizeList(tileCounts, 1);
+        locations.Set(0, keys.Hex(kLocationKey, "0"));
         if (locations[0] == 0)
-            locations[0] = keys.Hex(Numbered(kLocationKey, 1), "0");
-        tileCounts[0] = tileCount(Numbered(kTileCountKey, 1), "ff");
+            locations.Set(0, keys.Hex(Numbered(kLocationKey, 1), "0"));
+        tileCounts.Set(0, tileCount(Numbered(kTileCountKey, 1), "ff"));
         return;
     }
 
-    SizeArray(locations, count);
-    SizeArray(tileCounts, count);
+    SizeList(locations, count);
+    SizeList(tileCounts, count);
     const std::int32_t locationDefault = StrToInt("$0");
     const std::int32_t tileCountDefault = place == Place::Level ? 255 : StrToInt("$0");
     // Pieces are numbered from 1; entry n - 1 holds piece n.
     auto fillDefaults = [&](std::int64_t from, std::int64_t to) {
-        std::fill(locations.begin() + (from - 1), locations.begin() + (to - 1), locationDefault);
-        std::fill(tileCounts.begin() + (from - 1), tileCounts.begin() + (to - 1), tileCountDefault);
+        locations.Fill(std::size_t(from - 1), std::size_t(to - 1), locationDefault);
+        tileCounts.Fill(std::size_t(from - 1), std::size_t(to - 1), tileCountDefault);
     };
     std::int64_t next = 1;
     for (std::int64_t n : keys.PresentNumbers({kLocationKey, kTileCountKey}, 1, count)) {
         fillDefaults(next, n);
-        locations[std::size_t(n - 1)] = keys.Hex(Numbered(kLocationKey, n), "0");
-        tileCounts[std::size_t(n - 1)] = tileCount(Numbered(kTileCountKey, n), "0");
+        locations.Set(std::size_t(n - 1), keys.Hex(Numbered(kLocationKey, n), "0"));
+        tileCounts.Set(std::size_t(n - 1), tileCount(Numbered(kTileCountKey, n), "0"));
         next = n + 1;
     }
     fillDefaults(next, count + 1);
 }
 
 template <typename Table> void ReadManualBlocks(const SectionReader& keys, Table& table) {
-    SizeArray(table.ManualBlocks, table.NumberOfBlocksToLoad);
-    std::fill(table.ManualBlocks.begin(), table.ManualBlocks.end(), 0);
+    auto& blocks = table.ManualBlocks;
+    SizeList(blocks, table.NumberOfBlocksToLoad);
+    blocks.Fill(0, blocks.size(), 0);
     for (std::int64_t n :
          keys.PresentNumbers({kManualBlockKey}, 0, std::int64_t(table.NumberOfBlocksToLoad) - 1))
-        table.ManualBlocks[std::size_t(n)] = keys.Integer(Numbered(kManualBlockKey, n), 0);
+        blocks.Set(std::size_t(n), keys.Integer(Numbered(kManualBlockKey, n), 0));
+}
+
+CellOrderKind ReadCellOrder(const SectionReader& keys) {
+    const std::string text = keys.Text("CellOrder", "Rows");
+    if (SameTextIgnoringCase(text, "Rows"))
+        return CellOrderKind::Rows;
+    if (SameTextIgnoringCase(text, "Columns"))
+        return CellOrderKind::Columns;
+    throw QuelmoError("CellOrder must be Rows or Columns, not '" + text + "'.");
 }
 
 void ReadLevel(const SectionReader& keys, LevelsStr& level) {
@@ -198,7 +231,7 @@ void ReadLevel(const SectionReader& keys, LevelsStr& level) {
 
 void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
     const std::int64_t count = def.NumberOfLevels;
-    SizeArray(def.Levels, count);
+    SizeList(def.Levels, count, kLevelRecordBytes);
 
     std::vector<std::int64_t> present;
     for (const std::string& name : ini.SectionNames()) {
@@ -209,17 +242,20 @@ void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
     std::sort(present.begin(), present.end());
     present.erase(std::unique(present.begin(), present.end()), present.end());
 
-    // A level without a section reads every key as its default.
+    // A level without a section reads every key as its default. Such levels
+    // are read run by run: equal old levels become equal new ones.
     const SectionReader absent;
+    auto readAbsent = [&](std::int64_t from, std::int64_t to) {
+        def.Levels.EditEach(std::size_t(from), std::size_t(to),
+                            [&](LevelsStr& level) { ReadLevel(absent, level); });
+    };
     std::int64_t next = 0;
     for (std::int64_t n : present) {
-        for (; next < n; ++next)
-            ReadLevel(absent, def.Levels[std::size_t(next)]);
-        ReadLevel(SectionReader(ini, Numbered(kLevelSection, n)), def.Levels[std::size_t(n)]);
+        readAbsent(next, n);
+        ReadLevel(SectionReader(ini, Numbered(kLevelSection, n)), def.Levels.Edit(std::size_t(n)));
         next = n + 1;
     }
-    for (; next < count; ++next)
-        ReadLevel(absent, def.Levels[std::size_t(next)]);
+    readAbsent(next, count);
 }
 
 } // namespace
@@ -241,6 +277,7 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
     def.PaletteByte3 = LowByte(general.Hex("PaletteByte3", "02"));
     def.PaletteByte4 = LowByte(general.Hex("PaletteByte4", "16"));
     def.LoadColumnsFirst = general.Bool("LoadColumnsFirst", false);
+    def.CellOrder = ReadCellOrder(general);
     def.DisableLightBulb = general.Bool("DisableLightBulb", false);
     def.NumberOfBlocksToLoad = general.Integer("NumberOfBlocksToLoad", 1);
     def.NumberOfLevels = general.Integer("NumberOfLevels", 0);

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include <QString>
+
+#include "definitions/NumberedList.h"
 
 namespace quelmo {
 
@@ -12,13 +13,19 @@ namespace quelmo {
 struct LevelsStr {
     std::string LevelName;
     std::int32_t NumberOfPatternTableLocations = 0;
-    std::vector<std::int32_t> PatternTableLocations;
-    std::vector<std::int32_t> PatternTableTileCounts;
+    NumberedList<std::int32_t> PatternTableLocations;
+    NumberedList<std::int32_t> PatternTableTileCounts;
     std::int32_t TSADataLocation = 0;
     std::int32_t NumberOfBlocksToLoad = 0;
     bool ManuallySpecifyBlockLocations = false;
-    std::vector<std::int32_t> ManualBlocks;
+    NumberedList<std::int32_t> ManualBlocks;
+
+    bool operator==(const LevelsStr&) const = default;
 };
+
+// The order in which the walk over a block visits its cells: row by row
+// (each row left to right), or column by column (each column top to bottom).
+enum class CellOrderKind { Rows, Columns };
 
 // The definition record: everything a TSA definition file says about a game.
 struct TSADataFileStr {
@@ -35,20 +42,25 @@ struct TSADataFileStr {
     std::int32_t SkipBytesBeforeTSA = 0;
     std::int32_t SkipBytesAfterTSA = 0;
     std::int32_t SkipBytesBetweenEachTSAByte = 0;
-    bool LoadColumnsFirst = false;
+    bool LoadColumnsFirst = false; // read and kept, but it changes nothing
+    CellOrderKind CellOrder = CellOrderKind::Rows;
     std::int32_t TSADataLocation = 0;
     std::int32_t NumberOfPatternTableLocations = 0;
-    std::vector<std::int32_t> PatternTableLocations;
-    std::vector<std::int32_t> PatternTableTileCounts;
+    NumberedList<std::int32_t> PatternTableLocations;
+    NumberedList<std::int32_t> PatternTableTileCounts;
     std::int32_t NumberOfBlocksToLoad = 0;
     bool ManuallySpecifyBlockLocations = false;
-    std::vector<std::int32_t> ManualBlocks;
-    std::vector<LevelsStr> Levels;
+    NumberedList<std::int32_t> ManualBlocks;
+    NumberedList<LevelsStr> Levels;
     bool DisableLightBulb = false;
+
+    bool operator==(const TSADataFileStr&) const = default;
 };
 
 // Levels are in use when NumberOfLevels > 0.
-inline bool LevelsInUse(const TSADataFileStr& def) { return def.NumberOfLevels > 0; }
+inline bool LevelsInUse(const TSADataFileStr& def) {
+    return def.NumberOfLevels > 0;
+}
 
 // The level that supplies the current table, or nullptr when levels are not
 // in use or `currentLevel` names no level.
@@ -62,11 +74,18 @@ std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLe
 // Reads the file into `def`, key by key; each value is stored before the next
 // key is read, so on an error the fields read so far keep their new values and
 // the rest keep their old ones. Fields the file's mode does not read are left
-// as they were.
+// as they were. Memory and time grow with the file's size, not with the
+// counts it states. Raises what MemIniFile::FromFile raises (then `def` is
+// unchanged), "Range check error" for a count whose entries would take 2 GB
+// or more (or is negative), the notation errors of the values, and
+// "CellOrder must be Rows or Columns, not '<value>'.".
 void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
 
-// Writes PaletteByte1..4 of `def` into [General] of the file as two upper-case
-// hex digits, and rewrites the file atomically.
+// Sets PaletteByte1..4 of the file's [General] to those of `def`, as two
+// upper-case hex digits, and replaces the file atomically; every other byte
+// stays (see MemIniFile::WriteString). A missing file is created holding
+// [General] and the four entries. Raises what MemIniFile::FromFile and
+// UpdateFile raise; the file is then left as it was.
 void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def);
 
 } // namespace quelmo

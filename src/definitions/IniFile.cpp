@@ -1,95 +1,144 @@
 #include "definitions/IniFile.h"
 
-#include <QFile>
+#include <algorithm>
 
 #include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "definitions/RegularFile.h"
 
 namespace quelmo {
 
 namespace {
 
-// Splits at CR LF, LF or CR. A text that ends with a line end has no extra
-// empty line after it (it would be dropped as a comment anyway).
-template <typename OnLine> void ForEachLine(std::string_view text, OnLine onLine) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            onLine(text.substr(start));
-            return;
-        }
-        onLine(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Wide encodings would be misread byte by byte, and a NUL byte cuts text
+// short in other tools; such a file is refused before anything can write it.
+void CheckIsSingleByteText(std::string_view bytes, std::string_view fileName) {
+    using namespace std::string_view_literals;
+    const std::string subject =
+        fileName.empty() ? std::string("This") : "'" + std::string(fileName) + "'";
+    const std::string refusal = subject + " is not a text definition file: ";
+    if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv))
+        throw QuelmoError(refusal + "it starts with a UTF-32 byte-order mark.");
+    if (StartsWith(bytes, "\xFF\xFE"sv) || StartsWith(bytes, "\xFE\xFF"sv))
+        throw QuelmoError(refusal + "it starts with a UTF-16 byte-order mark.");
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+        throw QuelmoError(refusal + "it holds a NUL byte at offset " + std::to_string(nul) + ".");
 }
 
 } // namespace
 
-MemIniFile MemIniFile::FromBytes(std::string_view bytes) {
-    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
-
-    MemIniFile ini;
-    ForEachLine(bytes, [&ini](std::string_view raw) {
-        const std::string_view line = TrimControl(raw);
-        if (line.empty() || line.front() == ';')
-            return;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            ini.sections_.push_back(
-                Section{std::string(TrimControl(line.substr(1, line.size() - 2))), {}});
-            return;
-        }
-        if (ini.sections_.empty())
-            return;
-        Line kept;
-        if (const std::size_t eq = line.find('='); eq != std::string_view::npos) {
-            kept.key = TrimControl(line.substr(0, eq));
-            kept.value = TrimControl(line.substr(eq + 1));
-            kept.hasEquals = true;
-        } else {
-            kept.value = line;
-        }
-        ini.sections_.back().lines.push_back(std::move(kept));
-    });
-    return ini;
+MemIniFile MemIniFile::FromBytes(std::string_view bytes, std::string_view fileName) {
+    return FromText(std::string(bytes), fileName);
 }
 
 MemIniFile MemIniFile::FromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.exists())
+    auto bytes = ReadRegularFile<std::string>(fileName, kMaxDefinitionBytes, "definition files");
+    if (!bytes)
         return MemIniFile();
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseCannotOpenFile(fileName.toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        RaiseCannotOpenFile(fileName.toStdString());
-    return FromBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return FromText(std::move(*bytes), fileName.toStdString());
 }
 
-// The later of two sections with the same name is the one that counts.
-const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {
-    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
-        if (SameTextIgnoringCase(it->name, name))
-            return &*it;
+MemIniFile MemIniFile::FromText(std::string text, std::string_view fileName) {
+    CheckIsSingleByteText(text, fileName);
+    MemIniFile ini;
+    ini.text_ = std::move(text);
+    ini.Parse();
+    return ini;
+}
+
+MemIniFile::LineBounds MemIniFile::BoundsOfLineAt(std::size_t offset) const {
+    LineBounds bounds;
+    bounds.contentEnd = std::min(text_.find_first_of("\r\n", offset), text_.size());
+    bounds.nextLine = bounds.contentEnd;
+    if (bounds.nextLine < text_.size()) {
+        ++bounds.nextLine;
+        if (text_[bounds.contentEnd] == '\r' && bounds.nextLine < text_.size() &&
+            text_[bounds.nextLine] == '\n')
+            ++bounds.nextLine;
     }
-    return nullptr;
+    return bounds;
 }
 
-MemIniFile::Section* MemIniFile::FindSection(std::string_view name) {
-    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+std::string_view MemIniFile::Text(Span span) const {
+    return std::string_view(text_).substr(span.begin, span.end - span.begin);
+}
+
+void MemIniFile::Parse() {
+    sections_.clear();
+    entries_.clear();
+    sectionIndex_.clear();
+    bodyStart_ = StartsWith(text_, kUtf8Mark) ? kUtf8Mark.size() : 0;
+    const std::string_view text = text_;
+    // Room for the sections, counted as the lines that start with "[": at
+    // most one per line, so a file of brackets cannot reserve more.
+    std::size_t likelySections = text.substr(bodyStart_, 1) == "[" ? 1 : 0;
+    for (std::size_t at = text.find('[', bodyStart_ + 1); at != std::string_view::npos;
+         at = text.find('[', at + 1)) {
+        if (text[at - 1] == '\n' || text[at - 1] == '\r')
+            ++likelySections;
+    }
+    sectionIndex_.reserve(likelySections);
+    sections_.reserve(likelySections);
+    // Entries are lines with "=": at most as many as either.
+    entries_.reserve(std::min(std::size_t(std::count(text.begin(), text.end(), '=')),
+                              std::size_t(std::count(text.begin(), text.end(), '\n')) +
+                                  std::size_t(std::count(text.begin(), text.end(), '\r')) + 1));
+    // The offsets of `part`, a view into `text`.
+    auto spanOf = [&text](std::string_view part) {
+        const std::size_t begin = std::size_t(part.data() - text.data());
+        return Span{begin, begin + part.size()};
+    };
+
+    int number = 0;
+    std::size_t start = bodyStart_;
+    // A text that ends with a line end has no empty line after it.
+    while (start < text.size()) {
+        ++number;
+        const LineBounds bounds = BoundsOfLineAt(start);
+        const std::string_view line = TrimControl(text.substr(start, bounds.contentEnd - start));
+        start = bounds.nextLine;
+
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const Span name = spanOf(TrimControl(line.substr(1, line.size() - 2)));
+            sectionIndex_[AsciiLowerCase(Text(name))] = sections_.size();
+            sections_.push_back(Section{name, number, entries_.size(), entries_.size()});
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (sections_.empty() || eq == std::string_view::npos)
+            continue;
+        Entry entry;
+        entry.key = spanOf(TrimControl(line.substr(0, eq)));
+        const std::string_view value = TrimControl(line.substr(eq + 1));
+        entry.value = value.empty() ? spanOf(line.substr(eq + 1, 0)) : spanOf(value);
+        entry.line = number;
+        entries_.push_back(entry);
+        sections_.back().endEntry = entries_.size();
+    }
+}
+
+const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {
+    const auto found = sectionIndex_.find(AsciiLowerCase(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 std::optional<std::string> MemIniFile::Value(std::string_view section, std::string_view key) const {
     const Section* found = FindSection(section);
     if (!found)
         return std::nullopt;
-    for (auto it = found->lines.rbegin(); it != found->lines.rend(); ++it) {
-        if (it->hasEquals && SameTextIgnoringCase(it->key, key))
-            return it->value;
+    for (const Entry* it = EntriesEnd(*found); it != EntriesBegin(*found);) {
+        --it;
+        if (SameTextIgnoringCase(Text(it->key), key))
+            return std::string(Text(it->value));
     }
     return std::nullopt;
 }
@@ -116,23 +165,18 @@ bool MemIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 std::vector<std::string> MemIniFile::Keys(std::string_view section) const {
     std::vector<std::string> keys;
     if (const Section* found = FindSection(section)) {
-        for (const Line& line : found->lines) {
-            if (line.hasEquals)
-                keys.push_back(line.key);
-        }
+        keys.reserve(found->endEntry - found->firstEntry);
+        for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
+            keys.emplace_back(Text(entry->key));
     }
     return keys;
 }
 
-std::vector<std::pair<std::string, std::string>>
-MemIniFile::Entries(std::string_view section) const {
-    std::vector<std::pair<std::string, std::string>> entries;
-    if (const Section* found = FindSection(section)) {
-        for (const Line& line : found->lines) {
-            if (line.hasEquals)
-                entries.emplace_back(line.key, line.value);
-        }
-    }
+std::vector<IniEntry> MemIniFile::Entries(std::string_view section) const {
+    std::vector<IniEntry> entries;
+    ForEachEntry(section, [&entries](std::string_view key, std::string_view value, int line) {
+        entries.push_back(IniEntry{std::string(key), std::string(value), line});
+    });
     return entries;
 }
 
@@ -140,50 +184,68 @@ std::vector<std::string> MemIniFile::SectionNames() const {
     std::vector<std::string> names;
     names.reserve(sections_.size());
     for (const Section& section : sections_)
-        names.push_back(section.name);
+        names.emplace_back(Text(section.name));
     return names;
+}
+
+std::vector<IniSection> MemIniFile::Sections() const {
+    std::vector<IniSection> sections;
+    sections.reserve(sections_.size());
+    for (const Section& section : sections_)
+        sections.push_back(IniSection{std::string(Text(section.name)), section.line});
+    return sections;
+}
+
+std::string MemIniFile::LineEnd() const {
+    const std::size_t end = text_.find_first_of("\r\n", bodyStart_);
+    if (end == std::string::npos)
+        return "\r\n";
+    if (text_[end] == '\n')
+        return "\n";
+    return end + 1 < text_.size() && text_[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
+void MemIniFile::Splice(std::size_t offset, std::size_t count, std::string_view insert) {
+    text_.replace(offset, count, insert);
+    Parse();
 }
 
 void MemIniFile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-    Section* target = FindSection(section);
-    if (!target) {
-        sections_.push_back(Section{std::string(section), {}});
-        target = &sections_.back();
+    const std::string lineEnd = LineEnd();
+    if (!FindSection(section)) {
+        // A last line without a line end gets one, so the new section starts
+        // a line of its own.
+        std::string added;
+        if (text_.size() > bodyStart_ && text_.back() != '\n' && text_.back() != '\r')
+            added = lineEnd;
+        added += "[" + std::string(section) + "]" + lineEnd;
+        Splice(text_.size(), 0, added);
     }
-    // Replace the entry that a read would see: the last one of that key.
-    for (auto it = target->lines.rbegin(); it != target->lines.rend(); ++it) {
-        if (it->hasEquals && SameTextIgnoringCase(it->key, key)) {
-            it->key = key;
-            it->value = value;
+    const Section& target = *FindSection(section);
+
+    // The entry that a read would see: the last one of that key.
+    for (const Entry* it = EntriesEnd(target); it != EntriesBegin(target);) {
+        --it;
+        if (SameTextIgnoringCase(Text(it->key), key)) {
+            Splice(it->value.begin, it->value.end - it->value.begin, value);
             return;
         }
     }
-    target->lines.push_back(Line{std::string(key), std::string(value), true});
-}
 
-std::string MemIniFile::ToBytes() const {
-    std::string out;
-    for (const Section& section : sections_) {
-        out += '[';
-        out += section.name;
-        out += "]\r\n";
-        for (const Line& line : section.lines) {
-            if (line.hasEquals) {
-                out += line.key;
-                out += '=';
-            }
-            out += line.value;
-            out += "\r\n";
-        }
-        out += "\r\n";
-    }
-    return out;
+    const std::string entry = std::string(key) + "=" + std::string(value);
+    // A name or value ends inside its line, so the line end that follows it
+    // is its line's.
+    const LineBounds after = BoundsOfLineAt(
+        target.endEntry == target.firstEntry ? target.name.end : EntriesEnd(target)[-1].value.end);
+    if (after.nextLine > after.contentEnd)
+        Splice(after.nextLine, 0, entry + lineEnd);
+    else // the last line of the file, without a line end
+        Splice(after.contentEnd, 0, lineEnd + entry);
 }
 
 void MemIniFile::UpdateFile(const QString& fileName) const {
-    const std::string bytes = ToBytes();
-    ReplaceFileAtomically(fileName, bytes.data(), bytes.size());
+    ReplaceFileAtomically(fileName, text_.data(), text_.size());
 }
 
 } // namespace quelmo

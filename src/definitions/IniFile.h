@@ -4,25 +4,49 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
 
 namespace quelmo {
 
-// An INI file held whole in memory. Text is single-byte: every byte is kept
-// as it is, nothing is re-encoded. Section names and keys match without
-// regard to ASCII letter case.
+// Definition files larger than this are refused unread.
+inline constexpr std::uint64_t kMaxDefinitionBytes = 16 * 1024 * 1024;
+
+// One entry (a "key=value" line) of a section, trimmed as read.
+struct IniEntry {
+    std::string key;
+    std::string value;
+    int line = 0; // 1-based line number in the file
+};
+
+// One "[name]" line.
+struct IniSection {
+    std::string name;
+    int line = 0; // 1-based line number in the file
+};
+
+// An INI file held whole in memory, as the bytes of the file. Text is
+// single-byte: every byte is kept as it is, nothing is re-encoded, and a
+// write changes only the bytes it must. Section names and keys match without
+// regard to ASCII letter case; of two sections with the same name the later
+// one counts, and within it the later of two entries with the same key.
+// Lines end with CR LF, LF or CR. A UTF-8 byte-order mark at the start is
+// skipped when reading and kept when writing; line numbers start after it.
 class MemIniFile {
   public:
     MemIniFile() = default;
 
-    // Parses the bytes of a file's content.
-    static MemIniFile FromBytes(std::string_view bytes);
+    // Parses the bytes of a file's content. Refuses bytes that are not a
+    // single-byte text: raises "'<fileName>' is not a text definition file:
+    // ..." when they start with a UTF-16 or UTF-32 byte-order mark or hold a
+    // NUL byte (without a file name the text starts with "This").
+    static MemIniFile FromBytes(std::string_view bytes, std::string_view fileName = {});
 
-    // Reads the whole file. A missing file gives an empty INI; a file that
-    // exists but cannot be read raises "Cannot open file <name>".
+    // Reads the whole file through ReadRegularFile (at most
+    // kMaxDefinitionBytes, regular files only). A missing file gives an empty
+    // INI. Raises what ReadRegularFile and FromBytes raise.
     static MemIniFile FromFile(const QString& fileName);
 
     // The raw value of an entry, or nothing when the section or key is absent.
@@ -38,41 +62,91 @@ class MemIniFile {
     // listed once per line).
     std::vector<std::string> Keys(std::string_view section) const;
 
-    // The entries (key, value) of the section that counts, in file order,
-    // duplicates included; a later one of the same key is the one that counts.
-    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
+    // The entries of the section that counts, in file order, duplicates
+    // included; a later one of the same key is the one that counts.
+    std::vector<IniEntry> Entries(std::string_view section) const;
+
+    // Calls visit(key, value, line) for each entry of the section that counts,
+    // in file order, duplicates included, as Entries() lists them. The views
+    // hold until the next write.
+    template <typename Visit> void ForEachEntry(std::string_view section, Visit&& visit) const {
+        if (const Section* found = FindSection(section)) {
+            for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
+                visit(Text(entry->key), Text(entry->value), entry->line);
+        }
+    }
 
     // The names of all sections in file order, duplicates included.
     std::vector<std::string> SectionNames() const;
 
-    // Replaces the entry in its place, or adds it at the end of the section
-    // that counts, or adds the section at the end.
+    // All sections in file order with the line of their "[name]" line,
+    // duplicates included.
+    std::vector<IniSection> Sections() const;
+
+    // Sets the value of the entry that counts, changing only the bytes of its
+    // value (key spelling, spaces and line end stay). A missing entry becomes
+    // a new line after the last entry of the section that counts (after its
+    // "[name]" line when it has none); a missing section is added at the end
+    // of the file. New lines end with the file's first line end, or CR LF
+    // when it has none. `section`, `key` and `value` must not hold line ends;
+    // `key` must not hold "=" nor `section` "]".
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
-    // The rewritten form: each section as "[name]", its kept lines and one
-    // empty line, every line ended by CR LF.
-    std::string ToBytes() const;
+    // The file's bytes as they are after the writes made so far.
+    const std::string& Bytes() const { return text_; }
 
-    // Replaces the file atomically with ToBytes(), keeping its permissions.
+    // Replaces the file atomically with Bytes(), keeping its permissions.
     // Raises "Cannot create file <name>" or "Stream write error"; on failure
     // the file on disk is left as it was.
     void UpdateFile(const QString& fileName) const;
 
   private:
-    struct Line {
-        std::string key;   // empty for a line without "="
-        std::string value; // the whole trimmed line when there is no "="
-        bool hasEquals = false;
+    // Byte offsets into text_.
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    // Where a line's content ends and where the next line starts (the same
+    // when the line is the last one and has no line end).
+    struct LineBounds {
+        std::size_t contentEnd = 0;
+        std::size_t nextLine = 0;
+    };
+    struct Entry {
+        Span key;
+        Span value; // an empty value sits just after the "="
+        int line = 0;
     };
     struct Section {
-        std::string name;
-        std::vector<Line> lines;
+        Span name;
+        int line = 0;
+        std::size_t firstEntry = 0; // its entries are entries_[firstEntry, endEntry)
+        std::size_t endEntry = 0;
     };
 
+    static MemIniFile FromText(std::string text, std::string_view fileName);
+    void Parse();
+    std::string_view Text(Span span) const;
+    // The bounds of the line that holds the byte at `offset`.
+    LineBounds BoundsOfLineAt(std::size_t offset) const;
     const Section* FindSection(std::string_view name) const;
-    Section* FindSection(std::string_view name);
+    // The entries of `section`, front to back.
+    const Entry* EntriesBegin(const Section& section) const {
+        return entries_.data() + section.firstEntry;
+    }
+    const Entry* EntriesEnd(const Section& section) const {
+        return entries_.data() + section.endEntry;
+    }
+    std::string LineEnd() const;
+    // Replaces `count` bytes at `offset` with `insert`, then parses again.
+    void Splice(std::size_t offset, std::size_t count, std::string_view insert);
 
+    std::string text_;
+    std::size_t bodyStart_ = 0; // after a UTF-8 byte-order mark
     std::vector<Section> sections_;
+    std::vector<Entry> entries_; // of all sections, in file order
+    std::unordered_map<std::string, std::size_t>
+        sectionIndex_; // lower-case name -> the one that counts
 };
 
 } // namespace quelmo

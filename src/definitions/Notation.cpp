@@ -113,4 +113,11 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string AsciiLowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = LowerAscii(c);
+    return lower;
+}
+
 } // namespace quelmo

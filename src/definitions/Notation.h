@@ -24,5 +24,6 @@ std::string HexText(std::uint32_t value, int minDigits = 2);
 // ASCII helpers shared by the INI layer.
 std::string_view TrimControl(std::string_view text); // codes 0..32 at both ends
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+std::string AsciiLowerCase(std::string_view text); // A..Z become a..z, other bytes stay
 
 } // namespace quelmo

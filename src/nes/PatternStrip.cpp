@@ -20,8 +20,8 @@ std::int32_t TileOffset(std::int32_t location, std::int64_t tile) {
 // has no valid one (negative NumberOfLevels, or a level that does not exist).
 struct TileSources {
     std::int32_t count = 0;
-    const std::vector<std::int32_t>* locations = nullptr;
-    const std::vector<std::int32_t>* tileCounts = nullptr;
+    const NumberedList<std::int32_t>* locations = nullptr;
+    const NumberedList<std::int32_t>* tileCounts = nullptr;
 };
 
 bool ChooseSources(const TSADataFileStr& def, std::int32_t currentLevel, TileSources& sources) {
@@ -88,8 +88,8 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
     TileSources sources;
     if (!ChooseSources(def, CurrentLevel, sources))
         return;
-    const std::vector<std::int32_t>& locations = *sources.locations;
-    const std::vector<std::int32_t>& tileCounts = *sources.tileCounts;
+    const NumberedList<std::int32_t>& locations = *sources.locations;
+    const NumberedList<std::int32_t>& tileCounts = *sources.tileCounts;
     const std::array<TColor32, 4> colours = TileColours(def, NESPalette);
 
     if (sources.count == 0) {
@@ -111,6 +111,12 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
     std::int64_t slot = 0;
     for (std::size_t i = 0; i < pieces; ++i) {
         const std::int64_t count = std::max(tileCounts[i], 0);
+        if (count == 0) {
+            // A definition may state millions of pieces and give a few: step
+            // over a whole run of empty ones at once.
+            i = std::min(tileCounts.RunEnd(i), pieces) - 1;
+            continue;
+        }
         const std::int64_t take = std::min(count, kSlots - slot);
         for (std::int64_t k = 0; k < take; ++k)
             DrawTile(RomData, TileOffset(locations[i], k), *PatternStrip,
@@ -126,8 +132,8 @@ std::optional<std::int32_t> TileSourcePosition(const TSADataFileStr& def, std::i
     TileSources sources;
     if (slot < 0 || slot >= kSlots || !ChooseSources(def, CurrentLevel, sources))
         return std::nullopt;
-    const std::vector<std::int32_t>& locations = *sources.locations;
-    const std::vector<std::int32_t>& tileCounts = *sources.tileCounts;
+    const NumberedList<std::int32_t>& locations = *sources.locations;
+    const NumberedList<std::int32_t>& tileCounts = *sources.tileCounts;
     if (sources.count == 0) {
         if (locations.empty())
             return std::nullopt;
@@ -139,6 +145,10 @@ std::optional<std::int32_t> TileSourcePosition(const TSADataFileStr& def, std::i
     std::int64_t first = 0;
     for (std::size_t i = 0; i < pieces && first < kSlots; ++i) {
         const std::int64_t count = std::max(tileCounts[i], 0);
+        if (count == 0) {
+            i = std::min(tileCounts.RunEnd(i), pieces) - 1; // a run of empty pieces at once
+            continue;
+        }
         if (slot < first + count)
             return TileOffset(locations[i], slot - first);
         first += count;

@@ -22,7 +22,8 @@ struct TableLayout {
     std::int32_t start = 0;
     std::int32_t count = 0;
     bool manual = false;
-    const std::vector<std::int32_t>* list = nullptr;
+    const NumberedList<std::int32_t>* list = nullptr;
+    bool columnsFirst = false;
     int height = 0;
     int width = 0;
     std::int32_t before = 0;
@@ -52,6 +53,7 @@ std::optional<TableLayout> SelectTable(const TSADataFileStr& def, std::int32_t c
         t.manual = level->ManuallySpecifyBlockLocations;
         t.list = &level->ManualBlocks;
     }
+    t.columnsFirst = def.CellOrder == CellOrderKind::Columns;
     t.height = def.TSADataHeight;
     t.width = def.TSADataWidth;
     t.before = def.SkipBytesBeforeTSA;
@@ -64,7 +66,7 @@ std::optional<TableLayout> SelectTable(const TSADataFileStr& def, std::int32_t c
 // writing back so that the two can never disagree. Calls
 // visit(block, row, column, position) for the first `blocks` blocks in order.
 template <typename Visit> void WalkTable(const TableLayout& t, std::int32_t blocks, Visit&& visit) {
-    const std::vector<std::int32_t>& list = *t.list;
+    const NumberedList<std::int32_t>& list = *t.list;
     std::int32_t pos = t.start;
     for (std::int32_t b = 0; b < blocks; ++b) {
         if (t.manual) {
@@ -72,10 +74,19 @@ template <typename Visit> void WalkTable(const TableLayout& t, std::int32_t bloc
             pos = std::size_t(b) < list.size() ? list[std::size_t(b)] : 0;
         }
         pos = AddWrapped(pos, t.before);
-        for (int r = 0; r < t.height; ++r) {
+        if (t.columnsFirst) {
             for (int c = 0; c < t.width; ++c) {
-                visit(b, r, c, pos);
-                pos = AddWrapped(pos, t.step);
+                for (int r = 0; r < t.height; ++r) {
+                    visit(b, r, c, pos);
+                    pos = AddWrapped(pos, t.step);
+                }
+            }
+        } else {
+            for (int r = 0; r < t.height; ++r) {
+                for (int c = 0; c < t.width; ++c) {
+                    visit(b, r, c, pos);
+                    pos = AddWrapped(pos, t.step);
+                }
             }
         }
         pos = AddWrapped(pos, t.after);
@@ -156,7 +167,8 @@ std::optional<std::int32_t> CellPosition(const TSADataFileStr& def, std::int32_t
         base = std::uint32_t(t->start) + std::uint32_t(block) * stride;
     }
     const std::uint32_t index =
-        std::uint32_t(row) * std::uint32_t(t->width) + std::uint32_t(column);
+        t->columnsFirst ? std::uint32_t(column) * std::uint32_t(t->height) + std::uint32_t(row)
+                        : std::uint32_t(row) * std::uint32_t(t->width) + std::uint32_t(column);
     return std::int32_t(base + std::uint32_t(t->before) + index * step);
 }
 

@@ -46,11 +46,13 @@ struct TSADataStr {
 using BlockTable = std::vector<TSADataStr>;
 
 // Rebuilds `TSABlocks` from the ROM image for the current table (the current
-// level's when levels are in use). A negative block count raises
-// "Range check error", and a table beyond the limits of rom/TableLimits.h
-// raises CheckTableLimits's text, both before anything is allocated or
-// changed. With a negative NumberOfLevels there is no table and `TSABlocks`
-// becomes empty. A cell whose position lies outside the image reads as 0.
+// level's when levels are in use). Cells are visited in the definition's
+// CellOrder, each at the current position, which then moves on by the step.
+// A negative block count raises "Range check error", and a table beyond the
+// limits of rom/TableLimits.h raises CheckTableLimits's text, both before
+// anything is allocated or changed. With a negative NumberOfLevels there is
+// no table and `TSABlocks` becomes empty. A cell whose position lies outside
+// the image reads as 0.
 void LoadTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel, const RomImage& RomData,
                    BlockTable& TSABlocks);
 

@@ -11,9 +11,13 @@ namespace quelmo {
 // file's 16-byte header included). Nothing in it is interpreted.
 using RomImage = std::vector<std::uint8_t>;
 
-// Replaces `RomData` with the file's whole content. Raises
-// "Cannot open file <name>" or "Stream read error"; on error `RomData` is
-// left exactly as it was.
+// ROM files larger than this are refused unread.
+inline constexpr std::uint64_t kMaxRomBytes = 64 * 1024 * 1024;
+
+// Replaces `RomData` with the whole content of the regular file (read through
+// ReadRegularFile, at most kMaxRomBytes). A missing file raises
+// "Cannot open file <name>"; otherwise raises what ReadRegularFile raises.
+// On error `RomData` is left exactly as it was.
 void LoadRomFile(const QString& fileName, RomImage& RomData);
 
 // Replaces the file's content with `RomData`, atomically: the new content is

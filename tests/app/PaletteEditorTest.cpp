@@ -116,8 +116,7 @@ TEST_F(PaletteEditorTest, SavingWritesThePaletteIntoTheDefinition) {
                                              "PaletteByte4=30\r\n"
                                              "NumberOfBlocksToLoad=16\r\n"
                                              "TSADataLocation=10\r\n"
-                                             "PatternTableLocation=50\r\n"
-                                             "\r\n");
+                                             "PatternTableLocation=50\r\n");
 }
 
 TEST_F(PaletteEditorTest, FailedSaveSaysSoAndNotThatItWorked) {

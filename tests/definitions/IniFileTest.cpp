@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"NoTrailingComment", "[A]\nk=0F ; black\n", "A", "k", "0F ; black"},
         LookupCase{"CommentLine", "[A]\n   ;k=v\n", "A", "k", std::nullopt},
         LookupCase{"BeforeFirstSection", "k=v\n[A]\n", "A", "k", std::nullopt},
-        LookupCase{"ByteOrderMarkIsNoMark", "\xEF\xBB\xBF[A]\nk=v\n", "A", "k", std::nullopt},
-        LookupCase{"NulEndsText", "[A]\nk=v\0\nj=w\n"s, "A", "j", std::nullopt},
-        LookupCase{"NulEndsLine", "[A]\nk=v\0w\n"s, "A", "k", "v"},
+        LookupCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[A]\nk=v\n", "A", "k", "v"},
+        LookupCase{"ByteOrderMarkOnlyAtTheStart", "[B]\n\xEF\xBB\xBF[A]\nk=v\n", "A", "k",
+                   std::nullopt},
         LookupCase{"LineWithoutEquals", "[A]\nk\n", "A", "k", std::nullopt},
         LookupCase{"LaterKeyWins", "[A]\nk=1\nK=2\n", "A", "k", "2"},
         LookupCase{"LaterSectionWins", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "2"},
@@ -93,11 +93,17 @@ struct RewriteCase {
 
 class IniRewriteTest : public ::testing::TestWithParam<RewriteCase> {};
 
+// Writes change only the bytes they must, and the file read back gives the
+// values written.
 TEST_P(IniRewriteTest, IsByteExact) {
     MemIniFile ini = MemIniFile::FromBytes(GetParam().bytes);
     for (const Write& w : GetParam().writes)
         ini.WriteString(w.section, w.key, w.value);
-    EXPECT_EQ(ini.ToBytes(), GetParam().expected);
+    EXPECT_EQ(ini.Bytes(), GetParam().expected);
+
+    const MemIniFile reread = MemIniFile::FromBytes(ini.Bytes());
+    for (const Write& w : GetParam().writes)
+        EXPECT_EQ(reread.Value(w.section, w.key), w.value) << w.section << "." << w.key;
 }
 
 const std::vector<Write> kPaletteWrites = {{"General", "PaletteByte1", "0F"},
@@ -108,41 +114,141 @@ const std::vector<Write> kPaletteWrites = {{"General", "PaletteByte1", "0F"},
 INSTANTIATE_TEST_SUITE_P(
     IniFile, IniRewriteTest,
     ::testing::Values(
-        RewriteCase{"DropsCommentsBlanksAndStrayLines",
+        RewriteCase{"NothingWrittenNothingChanged",
                     "; top\r\nstray=1\r\n[General]\r\n  GameName = Sample Quest  \r\n\r\n"
-                    "; note\r\n\tno equals here  \r\n",
+                    "; note\r\n\tno equals here  \r\n[A]\nk = a = b\nj=\n[B] ; main\nn=\xE9\x80",
                     {},
-                    "[General]\r\nGameName=Sample Quest\r\nno equals here\r\n\r\n"},
+                    "; top\r\nstray=1\r\n[General]\r\n  GameName = Sample Quest  \r\n\r\n"
+                    "; note\r\n\tno equals here  \r\n[A]\nk = a = b\nj=\n[B] ; main\nn=\xE9\x80"},
         RewriteCase{"PaletteReplacedInPlaceAndAppended",
                     "; Sample\n[General]\nGameName=X\n\nPaletteByte1 = 0f\nPaletteByte3=27\n\n"
                     "[Level0]\nLevelName=Forest\n",
                     kPaletteWrites,
-                    "[General]\r\nGameName=X\r\nPaletteByte1=0F\r\nPaletteByte3=27\r\n"
-                    "PaletteByte2=16\r\nPaletteByte4=30\r\n\r\n"
-                    "[Level0]\r\nLevelName=Forest\r\n\r\n"},
-        RewriteCase{"WrittenKeyTakesGivenCaseOthersKeepTheirs",
+                    "; Sample\n[General]\nGameName=X\n\nPaletteByte1 = 0F\nPaletteByte3=27\n"
+                    "PaletteByte2=16\nPaletteByte4=30\n\n[Level0]\nLevelName=Forest\n"},
+        RewriteCase{"KeyKeepsItsSpelling",
                     "[general]\ngamename=x\npaletteBYTE1=0f\n",
                     {{"General", "PaletteByte1", "0F"}},
-                    "[general]\r\ngamename=x\r\nPaletteByte1=0F\r\n\r\n"},
-        RewriteCase{"DuplicatesStayAndTheCountingOneIsReplaced",
+                    "[general]\ngamename=x\npaletteBYTE1=0F\n"},
+        RewriteCase{"OnlyTheCountingDuplicateChanges",
                     "[General]\nk=1\nK=2\n[general]\nk=3\nk=4\nj=5\n",
                     {{"GENERAL", "K", "9"}},
-                    "[General]\r\nk=1\r\nK=2\r\n\r\n[general]\r\nk=3\r\nK=9\r\nj=5\r\n\r\n"},
+                    "[General]\nk=1\nK=2\n[general]\nk=3\nk=9\nj=5\n"},
+        RewriteCase{"SpacesAroundTheValueStay",
+                    "[A]\nk =  0f ; x \t\r\nj=\nm =  \n",
+                    {{"A", "k", "0F"}, {"A", "j", "1"}, {"A", "m", "2"}},
+                    "[A]\nk =  0F \t\r\nj=1\nm =2  \n"},
+        RewriteCase{"EntryAddedBeforeTrailingComments",
+                    "[A]\nk=1\n; about B\n\n[B]\n",
+                    {{"A", "j", "2"}},
+                    "[A]\nk=1\nj=2\n; about B\n\n[B]\n"},
+        RewriteCase{"EntryAddedAfterTheHeaderOfAnEmptySection",
+                    "[A]\n; nothing yet\n[B]\nk=1\n",
+                    {{"A", "j", "2"}},
+                    "[A]\nj=2\n; nothing yet\n[B]\nk=1\n"},
+        RewriteCase{"LastLineWithoutLineEnd", "[A]\nk=1", {{"A", "j", "2"}}, "[A]\nk=1\nj=2"},
+        RewriteCase{"HeaderIsTheWholeFile", "[A]", {{"A", "k", "1"}}, "[A]\r\nk=1"},
         RewriteCase{"MissingSectionAddedAtTheEnd",
                     "[Level0]\nLevelName=A\n",
                     {{"General", "PaletteByte1", "0F"}},
-                    "[Level0]\r\nLevelName=A\r\n\r\n[General]\r\nPaletteByte1=0F\r\n\r\n"},
-        RewriteCase{"EmptyTextGivesNothing", "; only a comment\n", {}, ""},
-        RewriteCase{"ValuesKeptAsRead",
-                    "[A]\nk = a = b\nj=\n[B] ; main\nn=\xE9\x80\n",
-                    {},
-                    "[A]\r\nk=a = b\r\nj=\r\n[B] ; main\r\nn=\xE9\x80\r\n\r\n"}),
+                    "[Level0]\nLevelName=A\n[General]\nPaletteByte1=0F\n"},
+        RewriteCase{"MissingSectionAfterALastLineWithoutLineEnd",
+                    "[B]\rk=1",
+                    {{"A", "k", "2"}},
+                    "[B]\rk=1\r[A]\rk=2\r"},
+        RewriteCase{"TextWithoutLineEndsGetsCrLf",
+                    "; only a comment",
+                    {{"A", "k", "1"}},
+                    "; only a comment\r\n[A]\r\nk=1\r\n"},
+        RewriteCase{"EmptyText", "", {{"A", "k", "1"}}, "[A]\r\nk=1\r\n"},
+        RewriteCase{
+            "FirstLineEndIsTheFilesOwn", "[A]\r\nk=1\n", {{"A", "j", "2"}}, "[A]\r\nk=1\nj=2\r\n"},
+        RewriteCase{
+            "LinesBeforeTheFirstSectionStay", "k=0\n[A]\n", {{"A", "k", "1"}}, "k=0\n[A]\nk=1\n"},
+        RewriteCase{"ByteOrderMarkKept",
+                    "\xEF\xBB\xBF[A]\r\nk=1\r\n",
+                    {{"A", "k", "2"}, {"B", "j", "3"}},
+                    "\xEF\xBB\xBF[A]\r\nk=2\r\n[B]\r\nj=3\r\n"},
+        RewriteCase{
+            "ByteOrderMarkAlone", "\xEF\xBB\xBF", {{"A", "k", "1"}}, "\xEF\xBB\xBF[A]\r\nk=1\r\n"},
+        // "[B] ; main" names no section, so [B] is added.
+        RewriteCase{"LineThatIsNoSection",
+                    "[A]\n[B] ; main\nk=v\n",
+                    {{"B", "k", "1"}},
+                    "[A]\n[B] ; main\nk=v\n[B]\nk=1\n"}),
     [](const auto& param) { return param.param.name; });
+
+struct RefusedCase {
+    std::string name;
+    std::string bytes;
+    std::string fileName;
+    std::string error;
+};
+
+class IniRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(IniRefusedTest, IsNotATextDefinitionFile) {
+    try {
+        MemIniFile::FromBytes(GetParam().bytes, GetParam().fileName);
+        FAIL() << "no error";
+    } catch (const QuelmoError& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().error);
+    }
+}
+
+const std::string kNotText = "'def.ini' is not a text definition file: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    IniFile, IniRefusedTest,
+    ::testing::Values(RefusedCase{"Utf16LittleEndian", "\xFF\xFE[\0G\0]\0"s, "def.ini",
+                                  kNotText + "it starts with a UTF-16 byte-order mark."},
+                      RefusedCase{"Utf16BigEndian", "\xFE\xFF\0[\0G\0]"s, "def.ini",
+                                  kNotText + "it starts with a UTF-16 byte-order mark."},
+                      RefusedCase{"Utf32LittleEndian", "\xFF\xFE\0\0[\0\0\0"s, "def.ini",
+                                  kNotText + "it starts with a UTF-32 byte-order mark."},
+                      RefusedCase{"Utf32BigEndian", "\0\0\xFE\xFF\0\0\0["s, "def.ini",
+                                  kNotText + "it starts with a UTF-32 byte-order mark."},
+                      RefusedCase{"Utf16WithoutMark", "[\0G\0]\0"s, "def.ini",
+                                  kNotText + "it holds a NUL byte at offset 1."},
+                      RefusedCase{"NulInAValue", "[A]\nk=v\0w\n"s, "def.ini",
+                                  kNotText + "it holds a NUL byte at offset 7."},
+                      RefusedCase{
+                          "NulWithoutAName", "\0"s, "",
+                          "This is not a text definition file: it holds a NUL byte at offset 0."}),
+    [](const auto& param) { return param.param.name; });
+
+// Line numbers count every line after a byte-order mark, whatever ends it.
+TEST(IniFileTest, KnowsTheLineOfEachSectionAndEntry) {
+    const MemIniFile ini = MemIniFile::FromBytes(
+        "\xEF\xBB\xBF; top\r\n[General]\r\nk=1\n\n[Level0]\rLevelName=A\r\n  [general] \n"
+        "k=2\nno equals\nm = 3");
+    const std::vector<IniSection> sections = ini.Sections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].name, "General");
+    EXPECT_EQ(sections[0].line, 2);
+    EXPECT_EQ(sections[1].name, "Level0");
+    EXPECT_EQ(sections[1].line, 5);
+    EXPECT_EQ(sections[2].name, "general");
+    EXPECT_EQ(sections[2].line, 7);
+
+    // The later [general] is the one that counts.
+    const std::vector<IniEntry> entries = ini.Entries("GENERAL");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].key, "k");
+    EXPECT_EQ(entries[0].value, "2");
+    EXPECT_EQ(entries[0].line, 8);
+    EXPECT_EQ(entries[1].key, "m");
+    EXPECT_EQ(entries[1].value, "3");
+    EXPECT_EQ(entries[1].line, 10);
+    const std::vector<IniEntry> level = ini.Entries("Level0");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0].line, 6);
+}
 
 TEST(IniFileTest, MissingFileReadsAsEmpty) {
     TempDir dir;
     const MemIniFile ini = MemIniFile::FromFile(dir.Path("absent.ini"));
-    EXPECT_EQ(ini.ToBytes(), "");
+    EXPECT_EQ(ini.Bytes(), "");
     EXPECT_TRUE(ini.SectionNames().empty());
 }
 
@@ -158,7 +264,7 @@ TEST(IniFileTest, UnreadableFileCannotBeOpened) {
     }
 }
 
-TEST(IniFileTest, UpdateFileWritesTheRewrittenFormAndKeepsPermissions) {
+TEST(IniFileTest, UpdateFileWritesTheBytesAndKeepsPermissions) {
     TempDir dir;
     const QString path = dir.Write("def.ini", "; c\n[General]\nGameName = X\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -169,7 +275,7 @@ TEST(IniFileTest, UpdateFileWritesTheRewrittenFormAndKeepsPermissions) {
     ini.WriteString("General", "PaletteByte1", "0F");
     ini.UpdateFile(path);
 
-    EXPECT_EQ(ReadFileBytes(path), "[General]\r\nGameName=X\r\nPaletteByte1=0F\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "; c\n[General]\nGameName = X\nPaletteByte1=0F\n");
     EXPECT_EQ(QFile::permissions(path), permissions);
     EXPECT_EQ(QDir(dir.Path("")).entryList(QDir::Files), QStringList{"def.ini"});
 }

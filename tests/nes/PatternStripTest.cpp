@@ -168,8 +168,8 @@ NESPaletteTable TestPalette() {
     return palette;
 }
 
-TSADataFileStr Pieces(std::int32_t n, std::vector<std::int32_t> locations,
-                      std::vector<std::int32_t> counts) {
+TSADataFileStr Pieces(std::int32_t n, NumberedList<std::int32_t> locations,
+                      NumberedList<std::int32_t> counts) {
     TSADataFileStr def;
     def.PaletteByte1 = 0x10;
     def.PaletteByte2 = 0x11;
@@ -198,14 +198,30 @@ struct StripCase {
 TSADataFileStr AsLevel(TSADataFileStr pieces, std::int32_t numberOfLevels) {
     TSADataFileStr def = Pieces(1, {0x800 * 16}, {256});
     def.NumberOfLevels = numberOfLevels;
-    def.Levels.resize(2);
-    def.Levels[0].NumberOfPatternTableLocations = 0;
-    def.Levels[0].PatternTableLocations = {0x900 * 16};
-    def.Levels[0].PatternTableTileCounts = {256};
-    def.Levels[1].NumberOfPatternTableLocations = pieces.NumberOfPatternTableLocations;
-    def.Levels[1].PatternTableLocations = pieces.PatternTableLocations;
-    def.Levels[1].PatternTableTileCounts = pieces.PatternTableTileCounts;
+    LevelsStr first;
+    first.NumberOfPatternTableLocations = 0;
+    first.PatternTableLocations = {0x900 * 16};
+    first.PatternTableTileCounts = {256};
+    LevelsStr second;
+    second.NumberOfPatternTableLocations = pieces.NumberOfPatternTableLocations;
+    second.PatternTableLocations = pieces.PatternTableLocations;
+    second.PatternTableTileCounts = pieces.PatternTableTileCounts;
+    def.Levels = {first, second};
     return def;
+}
+
+// Half a billion pieces, as a definition may state them, of which two hold
+// tiles; the long runs of empty pieces around them must cost nothing per piece.
+TSADataFileStr SparsePieces() {
+    const std::size_t n = 0x1FFFFFFF;
+    NumberedList<std::int32_t> locations(n, 0);
+    NumberedList<std::int32_t> counts(n, 0);
+    locations.Set(0x1000000, 0x30 * 16);
+    counts.Set(0x1000000, 16);
+    counts.Set(0x1000001, -7);
+    locations.Set(n - 1, 0x400 * 16);
+    counts.Set(n - 1, 300);
+    return Pieces(std::int32_t(n), std::move(locations), std::move(counts));
 }
 
 class PatternStripPieces : public ::testing::TestWithParam<StripCase> {};
@@ -257,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Pieces(3, {0x100 * 16 + 8 * 16, 0x200 * 16, 0x100 * 16}, {4, 3, 2}),
                   0,
                   {{0, 4, 0x108}, {4, 3, 0x200}, {7, 2, 0x100}}},
+        StripCase{
+            "MillionsOfPiecesMostlyEmpty", SparsePieces(), 0, {{0, 16, 0x30}, {16, 240, 0x400}}},
         StripCase{"FewerEntriesThanLocations", Pieces(4, {0x40 * 16}, {5}), 0, {{0, 5, 0x40}}},
         StripCase{"CurrentLevelsPieces",
                   AsLevel(Pieces(2, {0x600 * 16, 0x700 * 16}, {2, 3}), 2),

@@ -41,7 +41,16 @@ struct Layout {
     bool manual = false;
     std::vector<std::int32_t> list = {};
     bool columnsFirst = false;
+    CellOrderKind cellOrder = CellOrderKind::Rows;
 };
+
+NumberedList<std::int32_t> ListOf(const std::vector<std::int32_t>& entries) {
+    NumberedList<std::int32_t> list;
+    list.Resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        list.Set(i, entries[i]);
+    return list;
+}
 
 TSADataFileStr GeneralDefinition(const Layout& l) {
     TSADataFileStr def;
@@ -53,8 +62,9 @@ TSADataFileStr GeneralDefinition(const Layout& l) {
     def.TSADataLocation = l.start;
     def.NumberOfBlocksToLoad = l.count;
     def.ManuallySpecifyBlockLocations = l.manual;
-    def.ManualBlocks = l.list;
+    def.ManualBlocks = ListOf(l.list);
     def.LoadColumnsFirst = l.columnsFirst;
+    def.CellOrder = l.cellOrder;
     return def;
 }
 
@@ -67,14 +77,14 @@ TSADataFileStr LevelDefinition(const Layout& l) {
     def.ManuallySpecifyBlockLocations = !l.manual;
     def.ManualBlocks = {190, 190, 190, 190, 190, 190, 190};
     def.NumberOfLevels = 2;
-    def.Levels.resize(2);
-    def.Levels[0].TSADataLocation = 170;
-    def.Levels[0].NumberOfBlocksToLoad = 3;
-    LevelsStr& level = def.Levels[1];
+    def.Levels.Resize(2);
+    def.Levels.Edit(0).TSADataLocation = 170;
+    def.Levels.Edit(0).NumberOfBlocksToLoad = 3;
+    LevelsStr& level = def.Levels.Edit(1);
     level.TSADataLocation = l.start;
     level.NumberOfBlocksToLoad = l.count;
     level.ManuallySpecifyBlockLocations = l.manual;
-    level.ManualBlocks = l.list;
+    level.ManualBlocks = ListOf(l.list);
     return def;
 }
 
@@ -167,6 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"ColumnsFirstChangesNothing",
                  {.height = 2, .width = 3, .start = 5, .count = 2, .columnsFirst = true},
                  {{5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16}}},
+        // Column by column: each column top to bottom, the step after every cell.
+        WalkCase{
+            "ColumnsOfANonSquareBlock",
+            {.height = 2, .width = 3, .start = 5, .count = 2, .cellOrder = CellOrderKind::Columns},
+            {{5, 7, 9, 6, 8, 10}, {11, 13, 15, 12, 14, 16}}},
+        WalkCase{"ColumnsWithStepAndSkips",
+                 {.before = 1,
+                  .between = 3,
+                  .after = 2,
+                  .start = 10,
+                  .count = 2,
+                  .cellOrder = CellOrderKind::Columns},
+                 {{11, 17, 14, 20}, {26, 32, 29, 35}}},
+        WalkCase{"ColumnsFromManualLocations",
+                 {.before = 1,
+                  .count = 2,
+                  .manual = true,
+                  .list = {50, 10},
+                  .cellOrder = CellOrderKind::Columns},
+                 {{51, 53, 52, 54}, {11, 13, 12, 14}}},
         WalkCase{"SkipsBeforeAndAfter",
                  {.before = 2, .after = 3, .start = 40, .count = 3},
                  {{42, 43, 44, 45}, {51, 52, 53, 54}, {60, 61, 62, 63}}},

@@ -67,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"PerCornerArrays", "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
                                       "SkipBytesBetweenEachTSAByte=8\nSkipBytesAfterTSA=-31\n"
                                       "TSADataLocation=20\nNumberOfBlocksToLoad=8\n"},
+        LayoutCase{"ColumnsWithSkips", "[General]\nTSADataHeight=3\nTSADataWidth=2\n"
+                                       "CellOrder=Columns\nSkipBytesBeforeTSA=1\n"
+                                       "SkipBytesBetweenEachTSAByte=2\nSkipBytesAfterTSA=-3\n"
+                                       "TSADataLocation=8\nNumberOfBlocksToLoad=5\n"},
         LayoutCase{"Manual", "[General]\nTSADataHeight=1\nTSADataWidth=2\n"
                              "ManuallySpecifyBlockLocations=1\nNumberOfBlocksToLoad=3\n"
                              "ManualBlock0=40\nManualBlock1=$10\nManualBlock2=7\n"},

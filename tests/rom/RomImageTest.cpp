@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "definitions/Error.h"
+#include "definitions/SpecialFiles.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -23,6 +23,10 @@ QUELMO_PRINT_CASES_BY_NAME()
 
 using ::quelmo::testing::CaseName;
 
+using quelmo::testing::FifoRelease;
+using quelmo::testing::MakeFifo;
+using quelmo::testing::MakeSparseFile;
+using quelmo::testing::MakeSymlink;
 using quelmo::testing::ReadFileBytes;
 using quelmo::testing::TempDir;
 using quelmo::testing::WriteFileBytes;
@@ -98,16 +102,25 @@ TEST(RomImage, EachLoadReplacesTheWholeImage) {
     EXPECT_EQ(AsBytes(rom), longer);
 }
 
-// A pipe reports no size, so the image must come from reading to the end.
+// Files in /proc state a size of 0, so the image must come from reading to
+// the end.
 TEST(RomImage, LoadsAFileWhoseSizeIsNotKnownInAdvance) {
-    TempDir dir;
-    const QString fifo = dir.Path("pipe");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const std::string bytes = Pattern(300000, 9);
-    std::thread writer([&] { WriteFileBytes(fifo, bytes); });
+    const QString path = "/proc/self/cmdline";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
     RomImage rom;
-    LoadRomFile(fifo, rom);
-    writer.join();
+    LoadRomFile(path, rom);
+    EXPECT_EQ(AsBytes(rom), bytes.toStdString());
+}
+
+TEST(RomImage, LoadsThroughASymlinkToARegularFile) {
+    TempDir dir;
+    const std::string bytes = Pattern(100, 3);
+    ASSERT_TRUE(MakeSymlink(dir.Write("game.nes", bytes), dir.Path("link.nes")));
+    RomImage rom;
+    LoadRomFile(dir.Path("link.nes"), rom);
     EXPECT_EQ(AsBytes(rom), bytes);
 }
 
@@ -115,21 +128,24 @@ struct FailedLoadCase {
     const char* name;
     // Returns the path to load; empty to skip the case on this machine.
     QString (*path)(const TempDir& dir);
-    bool textHasName;
-    const char* text;
+    const char* text; // "<path>" stands for the path
 };
 
 class RomFailedLoad : public ::testing::TestWithParam<FailedLoadCase> {};
 
+// Special files are refused before they are opened, so none can block or
+// stream without end.
 TEST_P(RomFailedLoad, RaisesAndKeepsThePreviousImage) {
     TempDir dir;
     const QString path = GetParam().path(dir);
     if (path.isEmpty())
         GTEST_SKIP() << "no such file on this machine";
+    FifoRelease release(path);
     const RomImage previous = AsImage(Pattern(64, 5));
     RomImage rom = previous;
-    const std::string expected =
-        GetParam().textHasName ? GetParam().text + path.toStdString() : GetParam().text;
+    std::string expected = GetParam().text;
+    if (const std::size_t at = expected.find("<path>"); at != std::string::npos)
+        expected.replace(at, 6, path.toStdString());
     EXPECT_EQ(ErrorText([&] { LoadRomFile(path, rom); }), expected);
     EXPECT_EQ(rom, previous);
 }
@@ -137,14 +153,33 @@ TEST_P(RomFailedLoad, RaisesAndKeepsThePreviousImage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RomFailedLoad,
     ::testing::Values(FailedLoadCase{"MissingFile",
-                                     [](const TempDir& d) { return d.Path("absent.nes"); }, true,
-                                     "Cannot open file "},
+                                     [](const TempDir& d) { return d.Path("absent.nes"); },
+                                     "Cannot open file <path>"},
                       FailedLoadCase{"Directory",
                                      [](const TempDir& d) {
                                          QDir().mkpath(d.Path("folder.nes"));
                                          return d.Path("folder.nes");
                                      },
-                                     true, "Cannot open file "},
+                                     "Cannot open file <path>"},
+                      FailedLoadCase{"Fifo",
+                                     [](const TempDir& d) {
+                                         MakeFifo(d.Path("pipe.nes"));
+                                         return d.Path("pipe.nes");
+                                     },
+                                     "'<path>' is not a regular file."},
+                      FailedLoadCase{"SymlinkToDevUrandom",
+                                     [](const TempDir& d) {
+                                         MakeSymlink("/dev/urandom", d.Path("random.nes"));
+                                         return d.Path("random.nes");
+                                     },
+                                     "'<path>' is not a regular file."},
+                      FailedLoadCase{"LargerThan64MiB",
+                                     [](const TempDir& d) {
+                                         MakeSparseFile(d.Path("big.nes"), off_t(kMaxRomBytes) + 1);
+                                         return d.Path("big.nes");
+                                     },
+                                     "'<path>' is 67108865 bytes; Quelmo reads ROM files of at "
+                                     "most 64 MiB."},
                       // Reading the start of a process's own address space fails with an I/O
                       // error after a successful open: a real read failure, also for root.
                       FailedLoadCase{"ReadFails",
@@ -154,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                     ? QString("/proc/self/mem")
                                                     : QString();
                                      },
-                                     false, "Stream read error"}),
+                                     "Stream read error"}),
     CaseName());
 
 TEST(RomImage, SavingAnEmptyImageWritesAnEmptyFile) {

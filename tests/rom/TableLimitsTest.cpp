@@ -31,9 +31,9 @@ TSADataFileStr Definition(const LimitCase& c) {
     def.NumberOfBlocksToLoad = c.inLevel ? 2 : c.count;
     if (c.inLevel) {
         def.NumberOfLevels = 2;
-        def.Levels.resize(2);
-        def.Levels[0].NumberOfBlocksToLoad = 2;
-        def.Levels[1].NumberOfBlocksToLoad = c.count;
+        def.Levels.Resize(2);
+        def.Levels.Edit(0).NumberOfBlocksToLoad = 2;
+        def.Levels.Edit(1).NumberOfBlocksToLoad = c.count;
     }
     return def;
 }
