@@ -1,6 +1,7 @@
 #include "check/DefinitionCheck.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "check/CheckSupport.h"
 #include "definitions/Notation.h"
@@ -99,19 +100,48 @@ void CheckHeader(const std::optional<INesHeader>& header, const RomImage& rom, F
 
 // --- Tables --------------------------------------------------------------------
 
-// The one table or one level, as the check sees it.
+// The one table or one level, as the check sees it, and where its keys are.
 struct TableScope {
     std::optional<std::int32_t> level; // none for the one table
     std::string section;
+    const MemIniFile* ini = nullptr;
+    int sectionLine = 0; // of the section that counts; 0 when there is none
 };
 
+// The place of a key of the table: the line of the entry that counts, else
+// the line of the section (the key takes its default there).
 FindingPlace PlaceIn(const TableScope& scope, std::string key,
                      std::optional<std::int64_t> romPosition = std::nullopt) {
     FindingPlace place;
     place.section = scope.section;
+    place.line = scope.sectionLine;
+    scope.ini->ForEachEntry(scope.section,
+                            [&](std::string_view entryKey, std::string_view, int line) {
+                                if (SameTextIgnoringCase(entryKey, key))
+                                    place.line = line;
+                            });
     place.key = std::move(key);
     place.romPosition = romPosition;
     return place;
+}
+
+// The line of each section that counts, by lower-case name.
+std::unordered_map<std::string, int> SectionLines(const MemIniFile& ini) {
+    std::unordered_map<std::string, int> lines;
+    for (const IniSection& section : ini.Sections()) {
+        std::string name = section.name;
+        for (char& c : name)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        lines[name] = section.line; // a later one of the same name counts
+    }
+    return lines;
+}
+
+int LineOfSection(const std::unordered_map<std::string, int>& lines, std::string name) {
+    for (char& c : name)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    const auto found = lines.find(name);
+    return found == lines.end() ? 0 : found->second;
 }
 
 // "Level 2's table" or "The table", to open a sentence.
@@ -151,6 +181,12 @@ template <typename Table> std::vector<Piece> PiecesRead(const Table& table) {
     std::int64_t slot = 0;
     for (std::size_t i = 0; i < count && slot < kSlots; ++i) {
         const std::int64_t tiles = std::max<std::int64_t>(tileCounts[i], 0);
+        if (tiles == 0) {
+            // Millions of pieces may be stated and a few given: a run of
+            // empty ones is passed at once.
+            i = std::min(std::size_t(tileCounts.RunEnd(i)), count) - 1;
+            continue;
+        }
         const std::int64_t take = std::min(tiles, kSlots - slot);
         if (take > 0)
             pieces.push_back({std::int64_t(i) + 1, locations[i], take});
@@ -309,9 +345,10 @@ void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope&
 // millions of them: the first stands for the rest.
 void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImage& rom,
                  const std::optional<INesHeader>& header, FindingList& out) {
+    const std::unordered_map<std::string, int> lines = SectionLines(ini);
     std::vector<std::int32_t> withSection;
-    for (const std::string& name : ini.SectionNames()) {
-        const auto n = NumberAfter("Level", name);
+    for (const IniSection& section : ini.Sections()) {
+        const auto n = NumberAfter("Level", section.name);
         if (n && *n < def.NumberOfLevels)
             withSection.push_back(std::int32_t(*n));
     }
@@ -326,8 +363,10 @@ void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImag
             stand = n;
     }
     auto check = [&](std::int32_t n) {
+        const std::string name = LevelSectionName(n);
         if (const LevelsStr* level = CurrentLevelOf(def, n))
-            CheckTable(def, *level, TableScope{n, LevelSectionName(n)}, rom, header, out);
+            CheckTable(def, *level, TableScope{n, name, &ini, LineOfSection(lines, name)}, rom,
+                       header, out);
     };
     auto checkStand = [&] {
         const std::size_t mark = out.Size();
@@ -357,13 +396,12 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
     const std::optional<INesHeader> header = ReadINesHeader(rom);
     CheckHeader(header, rom, out);
 
+    const TableScope general{std::nullopt, "General", &ini,
+                             LineOfSection(SectionLines(ini), "General")};
     if (def.NumberOfLevels == 0) {
-        CheckTable(def, def, TableScope{std::nullopt, "General"}, rom, header, out);
+        CheckTable(def, def, general, rom, header, out);
     } else if (def.NumberOfLevels < 0) {
-        FindingPlace place;
-        place.section = "General";
-        place.key = "NumberOfLevels";
-        out.Add(Severity::Error, "cap-exceeded", std::nullopt, place,
+        out.Add(Severity::Error, "cap-exceeded", std::nullopt, PlaceIn(general, "NumberOfLevels"),
                 "NumberOfLevels is " + std::to_string(def.NumberOfLevels) +
                     "; below 0 there is no block table at all. Use 0 for one table, or the "
                     "number of levels.");

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <functional>
 #include <span>
-#include <tuple>
 #include <unordered_map>
 
 #include "check/CheckSupport.h"
@@ -15,7 +14,7 @@ namespace {
 
 // --- What the reader reads ------------------------------------------------------
 
-enum class Notation { Text, Hex, Integer, Bool };
+enum class Notation { Text, Hex, Integer, Bool, CellOrder };
 
 // A key as the reader takes it: its notation and, for integer and Boolean
 // keys, the default a malformed value falls back to.
@@ -47,6 +46,7 @@ constexpr NamedRule kGeneralKeys[] = {
     {"DisableLightBulb", {Notation::Bool, 0}},
     {"NumberOfBlocksToLoad", {Notation::Integer, 1}},
     {"NumberOfLevels", {Notation::Integer, 0}},
+    {"CellOrder", {Notation::CellOrder}},
 };
 
 // Read for a table: from [General] when NumberOfLevels is 0, from each level
@@ -287,6 +287,11 @@ std::optional<std::string> ValueProblem(const std::string& key, const std::strin
         return key + " is " + Quoted(value) + ", which is not an integer, so the default " +
                std::to_string(rule.fallback) +
                " is used: write decimal, such as 64, or hexadecimal after $ or 0x, such as $40.";
+    case Notation::CellOrder:
+        if (SameTextIgnoringCase(value, "Rows") || SameTextIgnoringCase(value, "Columns"))
+            return std::nullopt;
+        return key + " is " + Quoted(value) +
+               ", but it must be Rows or Columns. The definition cannot be loaded.";
     case Notation::Bool:
         if (ParseIntegerValue(value))
             return std::nullopt;
@@ -311,25 +316,24 @@ std::optional<std::string> NoEffect(const std::string& key) {
 
 // --- Sections -------------------------------------------------------------------
 
-// One section of the file as written, with its entries.
+// One section of the file as written, with its entries when it is the one
+// of its name that counts.
 struct SectionView {
     std::string name;
     int line = 0;
-    std::vector<std::tuple<std::string, std::string, int>> entries; // key, value, line
+    std::vector<IniEntry> entries;
 };
 
 std::vector<SectionView> SectionsOf(const MemIniFile& ini) {
     std::vector<SectionView> sections;
-    const std::vector<std::string> names = ini.SectionNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        SectionView view{names[i], 0, {}};
+    const std::vector<IniSection> all = ini.Sections();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SectionView view{all[i].name, all[i].line, {}};
         const bool counts = std::none_of(
-            names.begin() + std::ptrdiff_t(i) + 1, names.end(),
-            [&](const std::string& later) { return SameTextIgnoringCase(later, names[i]); });
-        if (counts) {
-            for (auto& [key, value] : ini.Entries(names[i]))
-                view.entries.emplace_back(key, value, 0);
-        }
+            all.begin() + std::ptrdiff_t(i) + 1, all.end(),
+            [&](const IniSection& later) { return SameTextIgnoringCase(later.name, all[i].name); });
+        if (counts)
+            view.entries = ini.Entries(all[i].name);
         sections.push_back(std::move(view));
     }
     return sections;
@@ -353,9 +357,9 @@ TableFacts FactsOf(const Table& table, const SectionView& section, bool levelSec
     if (facts.pieces == 0) {
         // The reader falls back to PatternTableLocation1 when the bare key gives 0.
         std::int32_t bare = 0;
-        for (const auto& [key, value, line] : section.entries) {
-            if (SameTextIgnoringCase(key, kLocationKey)) {
-                const auto parsed = ParseIntegerValue("$" + value);
+        for (const IniEntry& entry : section.entries) {
+            if (SameTextIgnoringCase(entry.key, kLocationKey)) {
+                const auto parsed = ParseIntegerValue("$" + entry.value);
                 bare = parsed.value_or(-1);
             }
         }
@@ -370,18 +374,17 @@ void CheckEntries(const SectionView& section, std::optional<std::int32_t> level,
     // The last entry of a key is the one that counts.
     std::unordered_map<std::string, std::size_t> last;
     for (std::size_t i = 0; i < section.entries.size(); ++i)
-        last[Lowered(std::get<0>(section.entries[i]))] = i;
+        last[Lowered(section.entries[i].key)] = i;
 
     for (std::size_t i = 0; i < section.entries.size(); ++i) {
         const auto& [key, value, line] = section.entries[i];
         FindingPlace place{section.name, key, line, std::nullopt};
-        const std::size_t counting = last[Lowered(key)];
-        if (counting != i) {
+        if (const std::size_t counting = last[Lowered(key)]; counting != i) {
+            const int countingLine = section.entries[counting].line;
             out.Add(Severity::Warning, "unknown-key", level, place,
                     key + " is not read: the later " + key +
-                        (std::get<2>(section.entries[counting]) > 0
-                             ? " at line " + std::to_string(std::get<2>(section.entries[counting]))
-                             : std::string(" in this section")) +
+                        (countingLine > 0 ? " at line " + std::to_string(countingLine)
+                                          : std::string(" in this section")) +
                         " counts.");
             continue;
         }

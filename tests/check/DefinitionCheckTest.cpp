@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Changed("GameName=Mini", "GameName=Mini\nGameName=Maxi"),
                   Rom::Good,
                   {{"unknown-key", W, kNoLevel,
-                    "GameName is not read: the later GameName in this section counts."}}},
+                    "GameName is not read: the later GameName at line 3 counts."}}},
         CheckCase{"MisspelledSection",
                   Changed("", "[Genral]\nGameName=X\n"),
                   Rom::Good,
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[General]\nGameName=Old\n" + kGood,
                   Rom::Good,
                   {{"unknown-section", W, kNoLevel,
-                    "[General] is not read: a later [General] replaces it."}}},
+                    "[General] is not read: a later [General] at line 3 replaces it."}}},
         CheckCase{"IntegerThatFallsBack",
                   Changed("NumberOfBlocksToLoad=16", "NumberOfBlocksToLoad=16h"),
                   Rom::Good,
@@ -206,6 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "digits and nothing else, such as 0F or 8010 (no $, 0x or h). The "
                     "definition cannot be loaded."}},
                   kGood},
+        CheckCase{"CellOrderOfAnotherKind",
+                  Changed("", "CellOrder=Diagonal\n"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "CellOrder is 'Diagonal', but it must be Rows or Columns. The definition "
+                    "cannot be loaded."}},
+                  kGood},
+        CheckCase{"CellOrderInALevel",
+                  kLevels + "CellOrder=Columns\n",
+                  Rom::Good,
+                  {{"unknown-key", W, 1,
+                    "CellOrder is read only in [General], and holds for every level."}}},
         CheckCase{"ColumnsFirst",
                   Changed("", "LoadColumnsFirst=1\n"),
                   Rom::Good,
@@ -290,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "[General]\nTSADataHeight=16\nTSADataWidth=16\nNumberOfLevels=2\n",
                   Rom::Good,
                   {{"unknown-section", W, kNoLevel,
-                    "[General] is not read: a later [General] replaces it."},
+                    "[General] is not read: a later [General] at line 12 replaces it."},
                    {"cap-exceeded", E, 1,
                     "Level 1's NumberOfBlocksToLoad is $11170 with blocks of 16\xC3\x97"
                     "16 "
@@ -332,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=6\n",
                   Rom::Good,
                   {{"unknown-section", W, kNoLevel,
-                    "[General] is not read: a later [General] replaces it."},
+                    "[General] is not read: a later [General] at line 14 replaces it."},
                    {"pattern-not-in-chr", W, 2,
                     "The pattern table (256 tiles, 4096 bytes from $0) is not inside the CHR "
                     "ROM area $4010 to $600F that the iNES header gives. The other 2 levels "
@@ -343,6 +356,50 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"pattern-not-in-chr", W, 0,
                     "The pattern table (256 tiles, 4096 bytes from $0) is not inside the CHR "
                     "ROM area $4010 to $600F that the iNES header gives."}}}),
+    CaseName());
+
+struct PlaceCase {
+    const char* name;
+    std::string definition;
+    const char* code;
+    std::string section;
+    int line;
+    std::optional<std::int64_t> romPosition;
+};
+
+class FindingPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// A finding points at the entry that counts, else at its section.
+TEST_P(FindingPlaceTest, PointsAtTheLine) {
+    const PlaceCase& c = GetParam();
+    const std::vector<Finding> findings = Check(c.definition, {}, Rom::Good);
+    const auto found = std::find_if(findings.begin(), findings.end(),
+                                    [&](const Finding& f) { return f.code == c.code; });
+    ASSERT_NE(found, findings.end()) << c.code;
+    EXPECT_EQ(found->place.section, c.section);
+    EXPECT_EQ(found->place.line, c.line);
+    EXPECT_EQ(found->place.romPosition, c.romPosition);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FindingPlaceTest,
+    ::testing::Values(
+        PlaceCase{"MisspelledKey", Changed("", "; a comment\n\nTSADataLocaton=10\n"), "unknown-key",
+                  "General", 10, std::nullopt},
+        PlaceCase{"Section", Changed("", "[Genral]\n"), "unknown-section", "Genral", 8,
+                  std::nullopt},
+        PlaceCase{"Value", Changed("TSADataHeight=2", "TSADataHeight=two"), "malformed-value",
+                  "General", 3, std::nullopt},
+        PlaceCase{"TableKey", Changed("TSADataLocation=10", "TSADataLocation=600C"),
+                  "cell-outside-file", "General", 5, 0x6010},
+        PlaceCase{"PieceKey", Changed("PatternTableLocation=4010", "PatternTableLocation=10"),
+                  "pattern-not-in-chr", "General", 7, 0x10},
+        PlaceCase{"KeyOfALevelLeftOut",
+                  "[General]\nNumberOfLevels=1\n\n[level0]\nTSADataLocation=10\n",
+                  "pattern-not-in-chr", "Level0", 4, 0},
+        PlaceCase{"CountOfALaterSection",
+                  "[General]\nNumberOfLevels=1\n[Level0]\n[Level0]\nNumberOfBlocksToLoad=-1\n",
+                  "cap-exceeded", "Level0", 5, std::nullopt}),
     CaseName());
 
 TEST(DefinitionCheck, ListsAHundredFindingsOfACodeAndCountsTheRest) {

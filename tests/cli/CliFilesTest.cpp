@@ -162,10 +162,50 @@ INSTANTIATE_TEST_SUITE_P(
                       "NumberOfBlocksToLoad=3\nManualBlock0=-2\nManualBlock1=24590\n"
                       "ManualBlock2=$10\n",
                       0},
+        RoundTripCase{"ColumnOrder", std::string(kOneTable) + "CellOrder=columns\n", 0},
         RoundTripCase{"StepAndSkips",
                       std::string(kOneTable) + "SkipBytesBeforeTSA=1\nSkipBytesAfterTSA=2\n"
                                                "SkipBytesBetweenEachTSAByte=3\n",
                       0}),
+    CaseName());
+
+struct ColumnCase {
+    const char* name;
+    const char* format;
+    std::string expected;
+};
+
+class ColumnOrderTest : public CliFilesTest, public ::testing::WithParamInterface<ColumnCase> {};
+
+// Two blocks of 2 x 3 cells from $10, column by column, two bytes apart, one
+// byte skipped after each block: block 0 takes $10 $12 | $14 $16 | $18 $1A,
+// block 1 $1D $1F | $21 $23 | $25 $27, and byte $10 + i of the image is i.
+TEST_P(ColumnOrderTest, ExportsTheHandComputedTable) {
+    const QString definition =
+        dir.Write("d.ini", "[General]\nTSADataHeight=2\nTSADataWidth=3\nCellOrder=Columns\n"
+                           "SkipBytesBetweenEachTSAByte=2\nSkipBytesAfterTSA=1\n"
+                           "TSADataLocation=10\nNumberOfBlocksToLoad=2\n");
+    const CliResult result =
+        RunTool({QStringLiteral("export"), definition, Rom(), QStringLiteral("--format"),
+                 QString::fromLatin1(GetParam().format)});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ColumnOrderTest,
+    ::testing::Values(
+        ColumnCase{"Json", "json",
+                   "{\"game\":\"\",\"level\":null,\"height\":2,\"width\":3,\"blocks\":[\n"
+                   "{\"cells\":[[0,4,8],[2,6,10]],\"positions\":[[16,20,24],[18,22,26]]},\n"
+                   "{\"cells\":[[13,17,21],[15,19,23]],\"positions\":[[29,33,37],[31,35,39]]}\n"
+                   "]}\n"},
+        ColumnCase{"Asm", "asm",
+                   "; 2 blocks, 2 rows of 3 cells each, row by row\n"
+                   ".byte $00,$04,$08,$02,$06,$0A ; block $00\n"
+                   ".byte $0D,$11,$15,$0F,$13,$17 ; block $01\n"},
+        ColumnCase{"Bin", "bin",
+                   std::string("\x00\x04\x08\x02\x06\x0A\x0D\x11\x15\x0F\x13\x17", 12)}),
     CaseName());
 
 TEST_F(CliFilesTest, ApplyWritesEachCellWhereItCameFrom) {

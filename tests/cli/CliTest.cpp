@@ -207,14 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"CheckWarnsOnly",
                      {"check", "{WARN}", "{ROM}"},
                      0,
-                     "-:warning:no-effect: Format is kept in the file, but nothing in Quelmo "
-                     "reads it.",
+                     "-:warning:no-effect: line 12: Format is kept in the file, but nothing in "
+                     "Quelmo reads it.",
                      ""},
         ArgumentCase{"CheckFindsErrors",
                      {"check", "{ERR}", "{ROM}"},
                      1,
-                     "-:warning:unknown-key: TSADataLocation in [General] is not read when "
-                     "NumberOfLevels is above 0; each [LevelN] section gives its own.",
+                     "-:warning:unknown-key: line 9: TSADataLocation in [General] is not read "
+                     "when NumberOfLevels is above 0; each [LevelN] section gives its own.",
                      ""},
         ArgumentCase{"CheckAsJson",
                      {"check", "{DEF}", "{ROM}", "--json"},
