@@ -6,6 +6,7 @@
 
 #include "FakeDialogs.h"
 #include "rom/BlockTable.h"
+#include "support/CaseName.h"
 
 namespace quelmo::testing {
 namespace {
@@ -77,8 +78,7 @@ TEST_P(ExampleInTheWindow, OpensShowsTheGeneratorsBlocksAndSavesUnchanged) {
     EXPECT_FALSE(window->isWindowModified());
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleInTheWindow, ::testing::ValuesIn(Examples()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleInTheWindow, ::testing::ValuesIn(Examples()), CaseName());
 
 } // namespace
 } // namespace quelmo::testing
