@@ -122,9 +122,9 @@ struct UsageError {
 
 // --- The files -------------------------------------------------------------------
 
+// The two files, opened through the editor's document.
 struct Opened {
     std::unique_ptr<QuelmoDocument> document = std::make_unique<QuelmoDocument>();
-    std::int32_t level = 0;
 
     const TSADataFileStr& Definition() const { return document->TSADataFile(); }
     const RomImage& Rom() const { return document->RomData(); }
@@ -194,20 +194,6 @@ std::array<std::uint8_t, 4> ParsePalette(const QString& text) {
 
 // --- check -----------------------------------------------------------------------
 
-std::string JsonText(std::string_view text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c < 0x20)
-            out += "\\u00" + HexText(c, 2);
-        else
-            out += ch;
-    }
-    return out + "\"";
-}
-
 template <typename T> std::string JsonOrNull(const std::optional<T>& value) {
     return value ? std::to_string(*value) : std::string("null");
 }
@@ -222,12 +208,12 @@ std::string FindingLine(const Finding& f) {
 
 std::string FindingJson(const Finding& f) {
     auto textOrNull = [](const std::string& text) {
-        return text.empty() ? std::string("null") : JsonText(text);
+        return text.empty() ? std::string("null") : JsonQuoted(text);
     };
     return "{\"level\":" + JsonOrNull(f.level) +
-           ",\"severity\":" + JsonText(SeverityName(f.severity)) + ",\"code\":" + JsonText(f.code) +
-           ",\"message\":" + JsonText(f.message) + ",\"section\":" + textOrNull(f.place.section) +
-           ",\"key\":" + textOrNull(f.place.key) +
+           ",\"severity\":" + JsonQuoted(SeverityName(f.severity)) +
+           ",\"code\":" + JsonQuoted(f.code) + ",\"message\":" + JsonQuoted(f.message) +
+           ",\"section\":" + textOrNull(f.place.section) + ",\"key\":" + textOrNull(f.place.key) +
            ",\"line\":" + (f.place.line > 0 ? std::to_string(f.place.line) : std::string("null")) +
            ",\"position\":" + JsonOrNull(f.place.romPosition) + "}";
 }

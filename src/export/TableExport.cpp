@@ -19,27 +19,6 @@ std::string ShownName(const TSADataFileStr& def, std::int32_t level) {
     return name;
 }
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            if (c < 0x20)
-                out += "\\u00" + HexText(c, 2);
-            else
-                out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 // The shape every block is written in: that of block 0, or the definition's
 // when there are no blocks.
 struct Shape {
@@ -78,7 +57,7 @@ std::string JsonText(const TSADataFileStr& def, std::int32_t level, const BlockT
                      const RomImage& rom) {
     const Shape shape = ShapeOf(def, blocks);
     const std::vector<std::int32_t> positions = TableCellPositions(def, level);
-    std::string out = "{\"game\":" + JsonString(Utf8(DecodeName(def.GameName))) + ",\"level\":" +
+    std::string out = "{\"game\":" + JsonQuoted(Utf8(DecodeName(def.GameName))) + ",\"level\":" +
                       (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
                       ",\"height\":" + std::to_string(shape.height) +
                       ",\"width\":" + std::to_string(shape.width) + ",\"blocks\":[\n";
@@ -152,6 +131,27 @@ std::string BinBytes(const BlockTable& blocks) {
 }
 
 } // namespace
+
+std::string JsonQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (c < 0x20)
+                out += "\\u00" + HexText(c, 2);
+            else
+                out += ch;
+        }
+    }
+    return out + "\"";
+}
 
 std::optional<TableFormat> TableFormatNamed(std::string_view name) {
     for (const auto& [text, format] :

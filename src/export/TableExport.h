@@ -34,4 +34,8 @@ std::optional<TableFormat> TableFormatNamed(std::string_view name);
 std::string TableText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
                       const BlockTable& blocks, const RomImage& rom);
 
+// The text as a JSON string: in quotes, with quotes, backslashes and control
+// characters escaped; other bytes pass unchanged (UTF-8 stays UTF-8).
+std::string JsonQuoted(std::string_view text);
+
 } // namespace quelmo
