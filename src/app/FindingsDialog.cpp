@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "check/DefinitionCheck.h"
+#include "render/Captions.h"
 
 namespace quelmo {
 
@@ -15,8 +16,9 @@ namespace {
 
 enum Column { kSeverity, kCode, kLevel, kPlace, kSentence, kColumns };
 
+// Sentences quote the file's own bytes, shown as names are.
 QTableWidgetItem* Cell(const std::string& text) {
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    auto* item = new QTableWidgetItem(DecodeName(text));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setToolTip(item->text()); // long sentences stay readable
     return item;

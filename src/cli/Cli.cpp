@@ -20,6 +20,7 @@
 #include "export/TableImport.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockSheet.h"
+#include "render/Captions.h"
 #include "rom/INesHeader.h"
 #include "rom/RomImage.h"
 
@@ -198,21 +199,27 @@ template <typename T> std::string JsonOrNull(const std::optional<T>& value) {
     return value ? std::to_string(*value) : std::string("null");
 }
 
+// Sentences quote the file's own bytes, which may not be UTF-8; they are
+// shown as the window shows names.
+std::string Shown(const std::string& bytes) {
+    return DecodeName(bytes).toStdString();
+}
+
 std::string FindingLine(const Finding& f) {
     std::string line = (f.level ? std::to_string(*f.level) : std::string("-")) + ":" +
                        SeverityName(f.severity) + ":" + f.code + ": ";
     if (f.place.line > 0)
         line += "line " + std::to_string(f.place.line) + ": ";
-    return line + f.message + "\n";
+    return line + Shown(f.message) + "\n";
 }
 
 std::string FindingJson(const Finding& f) {
     auto textOrNull = [](const std::string& text) {
-        return text.empty() ? std::string("null") : JsonQuoted(text);
+        return text.empty() ? std::string("null") : JsonQuoted(Shown(text));
     };
     return "{\"level\":" + JsonOrNull(f.level) +
            ",\"severity\":" + JsonQuoted(SeverityName(f.severity)) +
-           ",\"code\":" + JsonQuoted(f.code) + ",\"message\":" + JsonQuoted(f.message) +
+           ",\"code\":" + JsonQuoted(f.code) + ",\"message\":" + JsonQuoted(Shown(f.message)) +
            ",\"section\":" + textOrNull(f.place.section) + ",\"key\":" + textOrNull(f.place.key) +
            ",\"line\":" + (f.place.line > 0 ? std::to_string(f.place.line) : std::string("null")) +
            ",\"position\":" + JsonOrNull(f.place.romPosition) + "}";

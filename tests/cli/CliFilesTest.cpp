@@ -301,6 +301,23 @@ TEST_F(CliFilesTest, ALoadFailureReadsAsTheWindowShowsIt) {
     EXPECT_EQ(result.out, "");
 }
 
+// A key in Windows-1252 still gives valid UTF-8, read as the window reads names.
+TEST_F(CliFilesTest, CheckOutputIsUtf8WhateverTheFileHolds) {
+    const QString definition = dir.Write("d.ini", std::string(kOneTable) + "Caf\xE9=1\n");
+    const QString rom = Rom();
+    const CliResult lines = RunTool({QStringLiteral("check"), definition, rom});
+    EXPECT_EQ(lines.out, "-:warning:unknown-key: line 12: Caf\xC3\xA9 is not a key Quelmo reads "
+                         "in [General].\n");
+    const CliResult json =
+        RunTool({QStringLiteral("check"), definition, rom, QStringLiteral("--json")});
+    QJsonParseError error;
+    const QJsonDocument parsed =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(parsed[QStringLiteral("findings")][0][QStringLiteral("key")].toString(),
+              QString::fromUtf8("Caf\u00e9"));
+}
+
 TEST_F(CliFilesTest, CheckJsonListsEveryFindingWithItsPlace) {
     const QString definition =
         dir.Write("d.ini", std::string(kOneTable) + "LoadColumnsFirst=1\nTSADataLocaton=10\n"
