@@ -327,8 +327,8 @@ std::vector<SectionView> SectionsOf(const MemIniFile& ini) {
             names.begin() + std::ptrdiff_t(i) + 1, names.end(),
             [&](const std::string& later) { return SameTextIgnoringCase(later, names[i]); });
         if (counts) {
-            for (auto& [key, value] : ini.Entries(names[i]))
-                view.entries.emplace_back(key, value, 0);
+            for (const IniEntry& entry : ini.Entries(names[i]))
+                view.entries.emplace_back(entry.key, entry.value, entry.line);
         }
         sections.push_back(std::move(view));
     }

@@ -78,7 +78,7 @@ TEST_P(ExampleInTheWindow, OpensShowsTheGeneratorsBlocksAndSavesUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleInTheWindow, ::testing::ValuesIn(Examples()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& p) { return p.param.name; });
 
 } // namespace
 } // namespace quelmo::testing
