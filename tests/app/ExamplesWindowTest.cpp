@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "check/DefinitionCheck.h"
 #include "FakeDialogs.h"
 #include "rom/BlockTable.h"
 #include "support/CaseName.h"
@@ -50,6 +51,9 @@ TEST_P(ExampleInTheWindow, OpensShowsTheGeneratorsBlocksAndSavesUnchanged) {
     OpenRom(romPath);
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     const QuelmoDocument& doc = window->Document();
+    const auto findings =
+        CheckDefinitionFile(doc.DefinitionFileName(), doc.TSADataFile(), doc.RomData());
+    EXPECT_EQ(CountFindings(findings).errors, 0) << "the check finds an error in the example";
     for (const QJsonValue& table : e["tables"].toArray()) {
         const int level = table["level"].isNull() ? 0 : table["level"].toInt();
         SCOPED_TRACE(level);
