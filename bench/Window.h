@@ -21,7 +21,11 @@ class NoDialogs final : public Dialogs {
     void ShowError(QWidget*, const QString& text) override {
         throw std::runtime_error(text.toStdString());
     }
+    std::optional<QString> ChooseFileToSave(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     void ShowMessage(QWidget*, const QString&) override {}
+    void ShowFindings(QWidget*, const std::vector<Finding>&) override {}
     void ShowAbout(QWidget*) override {}
     SaveChoice AskToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
 };

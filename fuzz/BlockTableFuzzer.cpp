@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxRomBytes = 64 * 1024;
+constexpr std::size_t kMaxFuzzRomBytes = 64 * 1024;
 
 const quelmo::NESPaletteTable& Palette() {
     static const quelmo::NESPaletteTable palette = [] {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* separator = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
     const std::size_t definitionSize = separator ? std::size_t(separator - data) : size;
     const std::uint8_t* romStart = separator ? separator + 1 : data + size;
-    const std::size_t romSize = std::min<std::size_t>(data + size - romStart, kMaxRomBytes);
+    const std::size_t romSize = std::min<std::size_t>(data + size - romStart, kMaxFuzzRomBytes);
 
     TSADataFileStr def;
     try {

@@ -1,47 +1,95 @@
 #!/usr/bin/env bash
-# Starts the real editor on a virtual X display, opens the sample definition
-# and ROM through its own menus and file dialog, and saves a picture of the
-# window. Usage: tools/screenshot.sh [definition.ini] [rom.nes] [out.png]
+# Takes the README's pictures of the real editor on a virtual X display:
+# editing a block, the palette editor after a change, the check dialog, and a
+# block sheet drawn by quelmo-cli. Works on copies of the sample files.
+# Usage: tools/screenshot.sh [out-dir]   (default docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-definition=$(realpath "${1:-examples/sample.ini}")
-rom=$(realpath "${2:-examples/sample.nes}")
-out=$(realpath -m "${3:-shots/quelmo.png}")
-mkdir -p "$(dirname "$out")"
+out=$(realpath -m "${1:-docs/screenshots}")
+mkdir -p "$out"
 
 tools/install-deps.sh xvfb xauth xdotool imagemagick
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target quelmo >/dev/null
+cmake --build --preset dev --target quelmo quelmo-cli >/dev/null
+
+scratch=$(mktemp -d)
+cp examples/sample.ini examples/sample.nes "$scratch/"
+# A definition with the kind of mistakes the check is for.
+sed -e 's/^TSADataLocation=/TSADataLocaton=/' -e 's/^NumberOfBlocksToLoad=64/NumberOfBlocksToLoad=7000/' \
+    examples/sample.ini >"$scratch/mistakes.ini"
+printf 'LoadColumnsFirst=1\n[Levle0]\nLevelName=Open Air\n' >>"$scratch/mistakes.ini"
 
 display=:57
 Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$editor" "$xvfb" 2>/dev/null || true' EXIT
+editor=""
+trap 'kill $editor $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
 export DISPLAY=$display
 sleep 1
 
-QT_QPA_PLATFORM=xcb ./build/dev/src/app/quelmo &
-editor=$!
-window=""
-for _ in $(seq 50); do
-    window=$(xdotool search --name "Quelmo - The NES TSA Editor" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
+start_editor() {
+    QT_QPA_PLATFORM=xcb ./build/dev/src/app/quelmo "$@" &
+    editor=$!
+    window=""
+    for _ in $(seq 50); do
+        window=$(xdotool search --name "Quelmo - The NES TSA Editor" 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || { echo "the editor window did not appear" >&2; exit 1; }
+    sleep 1
+    # The 480 x 372 client area sits at the bottom of the window, under the menu bar.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    top=$((HEIGHT - 372))
+}
+
+# A click at client-area coordinates.
+click() {
+    xdotool mousemove --window "$window" "$1" $(($2 + top)) click 1
+    sleep 0.3
+}
+
+start_editor "$scratch/sample.ini" "$scratch/sample.nes"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+click 300 5 # the game name: the first click only brings the window forward
+click $((216 + 5 * 16 + 8)) $((32 + 8 * 16 + 8)) # tile $85 in the pattern table
+for _ in 1 2 3; do click 216 308; done          # ">" three times: block 03
+click 24 48 # top-left cell
+click 56 48 # top-right cell
+xdotool mousemove --window "$window" 56 $((56 + top)) # hover: the status bar names the cell
+sleep 0.5
+import -window "$window" "$out/editing.png"
+
+click $((352 + 32 + 12)) 338 # the second palette box
+xdotool key --clearmodifiers ctrl+a BackSpace 2 1
+sleep 0.5
+import -window "$window" "$out/palette.png"
+kill "$editor" 2>/dev/null || true
+wait "$editor" 2>/dev/null || true
+
+start_editor "$scratch/mistakes.ini" "$scratch/sample.nes"
+sleep 0.5
+# Opening reports the definition's mistakes; the error box goes first.
+for _ in $(seq 10); do
+    box=$(xdotool search --name "Quelmo v1.0" 2>/dev/null | head -1 || true)
+    [ -z "$box" ] && break
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.5
+done
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+k
+dialog=""
+for _ in $(seq 25); do
+    dialog=$(xdotool search --name "^Check Definition$" 2>/dev/null | head -1 || true)
+    [ -n "$dialog" ] && break
     sleep 0.2
 done
-[ -n "$window" ] || { echo "the editor window did not appear" >&2; exit 1; }
+[ -n "$dialog" ] || { echo "the check dialog did not appear" >&2; exit 1; }
+sleep 0.5
+import -window "$dialog" "$out/check.png"
 
-# Each open: the shortcut, then the file name typed into the dialog.
-open_file() {
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key --clearmodifiers "$1"
-    sleep 1.5
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    sleep 1.5
-}
-open_file ctrl+t "$definition"
-open_file ctrl+o "$rom"
-
-import -window "$window" "$out"
-echo "saved $out"
+./build/dev/src/cli/quelmo-cli render examples/sample.ini examples/sample.nes \
+    --blocks "$out/blocks.png" --columns 16 --scale 2
+echo "saved editing.png, palette.png, check.png and blocks.png in $out"

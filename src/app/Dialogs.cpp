@@ -3,15 +3,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "app/About.h"
+#include "app/FindingsDialog.h"
+#include "definitions/Error.h"
 
 namespace quelmo {
 
 QString ErrorBoxText(const QString& errorText) {
-    if (!errorText.isEmpty() && errorText.back() > QLatin1Char('.'))
-        return errorText + QLatin1Char('.');
-    return errorText;
+    return QString::fromStdString(ShownErrorText(errorText.toStdString()));
 }
 
 namespace {
@@ -35,6 +36,29 @@ class QtDialogs final : public Dialogs {
             return std::nullopt;
         lastChosen_ = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         return lastChosen_;
+    }
+
+    std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& title,
+                                            const QString& filter) override {
+        QFileDialog dialog(parent, title);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(filter);
+        // A name typed without an extension gets the filter's first one.
+        const QRegularExpressionMatch suffix =
+            QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+        if (suffix.hasMatch())
+            dialog.setDefaultSuffix(suffix.captured(1));
+        if (!lastChosen_.isEmpty())
+            dialog.setDirectory(QFileInfo(lastChosen_).absolutePath());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        lastChosen_ = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        return lastChosen_;
+    }
+
+    void ShowFindings(QWidget* parent, const std::vector<Finding>& findings) override {
+        FindingsDialog dialog(findings, parent);
+        dialog.exec();
     }
 
     void ShowError(QWidget* parent, const QString& text) override {

@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
+
+#include "check/Finding.h"
 
 class QWidget;
 
@@ -20,6 +23,11 @@ class Dialogs {
     virtual std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
                                                     const QString& filter) = 0;
 
+    // The save dialog: returns the full path chosen, or nothing on cancel.
+    // It asks before replacing a file that exists.
+    virtual std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& title,
+                                                    const QString& filter) = 0;
+
     // The error box: critical icon, one OK button.
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
 
@@ -28,6 +36,10 @@ class Dialogs {
 
     // Help > About...: modal, freed when closed.
     virtual void ShowAbout(QWidget* parent) = 0;
+
+    // File > Check Definition...: the findings in a table, one row each;
+    // modal.
+    virtual void ShowFindings(QWidget* parent, const std::vector<Finding>& findings) = 0;
 
     // The unsaved-changes question: Save (the default), Discard or Cancel.
     enum class SaveChoice { Save, Discard, Cancel };

@@ -16,10 +16,13 @@
 
 #include "app/BlockListModel.h"
 #include "app/WidgetHelpers.h"
+#include "check/DefinitionCheck.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "export/ImageExport.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockImage.h"
+#include "render/BlockSheet.h"
 #include "render/HoverText.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
@@ -253,11 +256,66 @@ void TfrmQuelmo::OnEditingStarted() {
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
     mnuSaveCurrentPaletteConfig->setEnabled(true);
+    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks})
+        action->setEnabled(true);
     ShowGameName();
     DrawPatternTable();
     ShowBlockLabelAndList();
     DrawTSABlock(document_->CurrentBlock());
     ShowPalette(true);
+    ShowCheckSummary();
+}
+
+// --- Definition check and exports ------------------------------------------------
+
+void TfrmQuelmo::ShowCheckSummary() {
+    constexpr int kShownMs = 15000;
+    try {
+        const FindingCounts counts = CountFindings(CheckDefinitionFile(
+            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData()));
+        if (counts.errors > 0)
+            StatusBar->showMessage(QString::fromStdString(FindingCountText(counts)) +
+                                       Text(" in the definition: File > Check Definition"),
+                                   kShownMs);
+    } catch (const std::exception&) {
+        // Only advice: a file that cannot be read again says so when checked.
+    }
+}
+
+void TfrmQuelmo::actCheckDefinitionExecute() {
+    Guarded([this] {
+        if (!document_->IsEditing())
+            return;
+        dialogs_->ShowFindings(this,
+                               CheckDefinitionFile(document_->DefinitionFileName(),
+                                                   document_->TSADataFile(), document_->RomData()));
+    });
+}
+
+void TfrmQuelmo::actExportPatternTableExecute() {
+    Guarded([this] {
+        if (!document_->IsEditing())
+            return;
+        const QByteArray png = PatternTablePng(document_->PatternStrip(), 1);
+        const auto chosen = dialogs_->ChooseFileToSave(this, Text("Export Pattern Table"),
+                                                       Text("PNG Images (*.png)"));
+        if (chosen)
+            WriteExportFile(*chosen, std::string_view(png.constData(), std::size_t(png.size())));
+    });
+}
+
+void TfrmQuelmo::actExportBlocksExecute() {
+    Guarded([this] {
+        if (!document_->IsEditing())
+            return;
+        // Drawn first, so a table that cannot be drawn asks for no file name.
+        const QByteArray png = BlockSheetPng(document_->TSABlocks(), document_->PatternStrip(),
+                                             kDefaultSheetColumns, 1);
+        const auto chosen =
+            dialogs_->ChooseFileToSave(this, Text("Export Blocks"), Text("PNG Images (*.png)"));
+        if (chosen)
+            WriteExportFile(*chosen, std::string_view(png.constData(), std::size_t(png.size())));
+    });
 }
 
 void TfrmQuelmo::ShowGameName() {

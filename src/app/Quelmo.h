@@ -71,6 +71,13 @@ class TfrmQuelmo : public QMainWindow {
     void imgTSABlockMouseMove(int x, int y);
     void actUndoExecute();
     void actRedoExecute();
+    // File > Check Definition...: the findings for the open files.
+    void actCheckDefinitionExecute();
+    // File > Export Pattern Table... and Export Blocks...: the PNGs that
+    // quelmo-cli render writes, at scale 1, to a file chosen in the save
+    // dialog.
+    void actExportPatternTableExecute();
+    void actExportBlocksExecute();
 
     // Opens files as the two open commands would after their dialogs, errors
     // included. Each kind is remembered by the order: definition, then ROM.
@@ -107,6 +114,9 @@ class TfrmQuelmo : public QMainWindow {
     // caller may go on: nothing to save, Discard, or Save that succeeded.
     bool MayDiscardChanges(bool closing);
     bool SaveRomReporting();
+    // After an editing start: the error and warning counts in the status bar
+    // for a while, when the check finds at least one error.
+    void ShowCheckSummary();
     template <typename F> void Guarded(F&& command);
 
     QuelmoDocument* document_ = nullptr;
@@ -144,6 +154,9 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuOpenROM = nullptr;
     QAction* mnuSaveROM = nullptr;
     QAction* mnuSaveCurrentPaletteConfig = nullptr;
+    QAction* mnuCheckDefinition = nullptr;
+    QAction* mnuExportPatternTable = nullptr;
+    QAction* mnuExportBlocks = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuSetCurrentPalette = nullptr;
     QAction* mnuSetPaletteFile = nullptr;
@@ -153,6 +166,9 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actOpenTSADefFiles = nullptr;
     QAction* actOpenROM = nullptr;
     QAction* actSaveROM = nullptr;
+    QAction* actCheckDefinition = nullptr;
+    QAction* actExportPatternTable = nullptr;
+    QAction* actExportBlocks = nullptr;
 
   private:
     PaletteBoxFilter* paletteFilter_ = nullptr;

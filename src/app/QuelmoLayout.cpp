@@ -170,6 +170,17 @@ void TfrmQuelmo::BuildMenu() {
     connect(actOpenTSADefFiles, &QAction::triggered, this, [this] { actOpenTSADefFilesExecute(); });
     connect(actOpenROM, &QAction::triggered, this, [this] { actOpenROMExecute(); });
     connect(actSaveROM, &QAction::triggered, this, [this] { actSaveROMExecute(); });
+    actCheckDefinition =
+        makeAction("actCheckDefinition", "Check Definition...", QKeySequence(Qt::CTRL | Qt::Key_K));
+    actExportPatternTable =
+        makeAction("actExportPatternTable", "Export Pattern Table...", QKeySequence());
+    actExportBlocks = makeAction("actExportBlocks", "Export Blocks...", QKeySequence());
+    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks})
+        action->setEnabled(false); // until editing starts
+    connect(actCheckDefinition, &QAction::triggered, this, [this] { actCheckDefinitionExecute(); });
+    connect(actExportPatternTable, &QAction::triggered, this,
+            [this] { actExportPatternTableExecute(); });
+    connect(actExportBlocks, &QAction::triggered, this, [this] { actExportBlocksExecute(); });
 
     // A menu item bound to an action shows its caption, shortcut and enabled
     // state; the shortcut itself belongs to the action alone.
@@ -203,6 +214,10 @@ void TfrmQuelmo::BuildMenu() {
     connect(mnuSaveCurrentPaletteConfig, &QAction::triggered, this,
             [this] { mnuSaveCurrentPaletteConfigClick(); });
     mnuFile->addSeparator()->setObjectName(Text("N2"));
+    mnuCheckDefinition = bindItem(mnuFile, "mnuCheckDefinition", actCheckDefinition);
+    mnuExportPatternTable = bindItem(mnuFile, "mnuExportPatternTable", actExportPatternTable);
+    mnuExportBlocks = bindItem(mnuFile, "mnuExportBlocks", actExportBlocks);
+    mnuFile->addSeparator()->setObjectName(Text("N3"));
     mnuExit = mnuFile->addAction(Text("Exit"));
     mnuExit->setObjectName(Text("mnuExit"));
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -249,8 +264,8 @@ void TfrmQuelmo::BuildMenu() {
 
 QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
     QList<QKeySequence> keys;
-    for (const QAction* action :
-         {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig, mnuExit})
+    for (const QAction* action : {actOpenTSADefFiles, actOpenROM, actSaveROM,
+                                  mnuSaveCurrentPaletteConfig, actCheckDefinition, mnuExit})
         if (action->isEnabled())
             keys.append(action->shortcut());
     // Undo and redo are the window's even when there is nothing to undo, so

@@ -2,6 +2,12 @@
 
 namespace quelmo {
 
+std::string ShownErrorText(const std::string& text) {
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        return text + '.';
+    return text;
+}
+
 void RaiseCannotOpenFile(const std::string& fileName) {
     throw QuelmoError("Cannot open file " + fileName);
 }

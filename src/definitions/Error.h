@@ -15,6 +15,11 @@ public:
     explicit QuelmoError(const std::string& text) : std::runtime_error(text) {}
 };
 
+// The text as the error box shows it: with a closing full stop, unless it
+// ends in "." or in a character that sorts before it. The command-line tool
+// prints the same.
+std::string ShownErrorText(const std::string& text);
+
 [[noreturn]] void RaiseCannotOpenFile(const std::string& fileName);
 [[noreturn]] void RaiseCannotCreateFile(const std::string& fileName);
 [[noreturn]] void RaiseStreamReadError();

@@ -2,13 +2,18 @@
 
 namespace quelmo {
 
-Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY) {
+Bitmap32 ComposePatternGrid(const Bitmap32* strip) {
     Bitmap32 grid(kPatternGridSize, kPatternGridSize);
     if (strip) {
         for (int i = 0; i < 16; ++i)
             for (int j = 0; j < 16; ++j)
                 grid.CopyRect(8 * j, 8 * i, *strip, 8 * (16 * i + j), 0, 8, 8);
     }
+    return grid;
+}
+
+Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY) {
+    Bitmap32 grid = ComposePatternGrid(strip);
     grid.FrameRect(highlightX, highlightY, highlightX + 8, highlightY + 8, kOpaqueRed);
     return grid;
 }

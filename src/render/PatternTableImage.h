@@ -10,8 +10,11 @@ inline constexpr int kPatternGridSize = 128; // 16 x 16 tiles of 8 x 8 pixels
 inline constexpr int kPatternViewScale = 2;
 
 // The 16 x 16 grid of the strip's 256 tiles (tile s at row s / 16, column
-// s % 16) with the red selection frame over the edge pixels of the tile whose
-// corner is (highlightX, highlightY). Without a strip the grid is black.
+// s % 16), without a selection frame. Without a strip every pixel is 0.
+Bitmap32 ComposePatternGrid(const Bitmap32* strip);
+
+// ComposePatternGrid with the red selection frame over the edge pixels of the
+// tile whose corner is (highlightX, highlightY): what the view shows.
 Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY);
 
 // The tile under a view pixel of the x2 pattern table view, or nothing for a

@@ -314,4 +314,23 @@ std::optional<std::int32_t> CellPosition(const TSADataFileStr& def, std::int32_t
     return std::int32_t(base + std::uint32_t(t->before) + index * step);
 }
 
+std::vector<std::int32_t> TableCellPositions(const TSADataFileStr& def, std::int32_t CurrentLevel) {
+    const std::optional<TableLayout> table = SelectTable(def, CurrentLevel);
+    if (!table)
+        return {};
+    if (table->count < 0)
+        RaiseRangeCheckError();
+    CheckTableLimits(table->count, table->height, table->width);
+    const std::uint64_t cells =
+        std::uint64_t(table->count) * std::uint64_t(table->height) * std::uint64_t(table->width);
+    std::vector<std::int32_t> positions;
+    SizeArray(positions, std::int64_t(cells));
+    const std::size_t height = std::size_t(table->height);
+    const std::size_t width = std::size_t(table->width);
+    WalkTable(*table, table->count, [&](std::int32_t b, int r, int c, std::int32_t pos) {
+        positions[(std::size_t(b) * height + std::size_t(r)) * width + std::size_t(c)] = pos;
+    });
+    return positions;
+}
+
 } // namespace quelmo

@@ -107,4 +107,12 @@ void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
 std::optional<std::int32_t> CellPosition(const TSADataFileStr& def, std::int32_t CurrentLevel,
                                          std::int32_t block, int row, int column);
 
+// The ROM position of every cell of the current table, from the same walk as
+// LoadTSABlocks and StoreTSABlocks: entry (block * height + row) * width +
+// column, for blocks of height x width cells. A position may lie outside the
+// image (negative, or at or past its end). Empty when there is no table.
+// Raises what LoadTSABlocks raises for the table's counts, before anything is
+// allocated.
+std::vector<std::int32_t> TableCellPositions(const TSADataFileStr& def, std::int32_t CurrentLevel);
+
 } // namespace quelmo

@@ -43,6 +43,27 @@ class FakeDialogs final : public Dialogs {
             return std::nullopt;
         return answer;
     }
+    std::deque<QString> saveFileAnswers; // next save choices; a null QString is Cancel
+    std::vector<Request> saveFileRequests;
+    std::optional<QString> ChooseFileToSave(QWidget*, const QString& title,
+                                            const QString& filter) override {
+        saveFileRequests.push_back({title, filter});
+        if (saveFileAnswers.empty()) {
+            ADD_FAILURE() << "unexpected save dialog: " << title.toStdString();
+            return std::nullopt;
+        }
+        const QString answer = saveFileAnswers.front();
+        saveFileAnswers.pop_front();
+        if (answer.isNull())
+            return std::nullopt;
+        return answer;
+    }
+
+    std::vector<std::vector<Finding>> findingsShown;
+    void ShowFindings(QWidget*, const std::vector<Finding>& findings) override {
+        findingsShown.push_back(findings);
+    }
+
     void ShowError(QWidget*, const QString& text) override { errors.append(text); }
     void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
     void ShowAbout(QWidget*) override { ++aboutShown; }

@@ -1,0 +1,72 @@
+#include "app/FindingsDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "check/DefinitionCheck.h"
+#include "render/Captions.h"
+
+namespace quelmo {
+
+namespace {
+
+enum Column { kSeverity, kCode, kLevel, kPlace, kSentence, kColumns };
+
+// Sentences quote the file's own bytes, shown as names are.
+QTableWidgetItem* Cell(const std::string& text) {
+    auto* item = new QTableWidgetItem(DecodeName(text));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setToolTip(item->text()); // long sentences stay readable
+    return item;
+}
+
+} // namespace
+
+FindingsDialog::FindingsDialog(const std::vector<Finding>& findings, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("FindingsDialog"));
+    setWindowTitle(QStringLiteral("Check Definition"));
+
+    const FindingCounts counts = CountFindings(findings);
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("lblSummary"));
+    summary_->setText(counts.errors + counts.warnings == 0
+                          ? QStringLiteral("No findings: the definition reads as intended.")
+                          : QString::fromStdString(FindingCountText(counts)) +
+                                QStringLiteral(" in the definition."));
+
+    table_ = new QTableWidget(int(findings.size()), kColumns, this);
+    table_->setObjectName(QStringLiteral("tblFindings"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Severity"), QStringLiteral("Code"),
+                                       QStringLiteral("Level"), QStringLiteral("Place"),
+                                       QStringLiteral("Finding")});
+    table_->verticalHeader()->setVisible(false);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setWordWrap(true);
+    for (int row = 0; row < int(findings.size()); ++row) {
+        const Finding& f = findings[std::size_t(row)];
+        table_->setItem(row, kSeverity, Cell(SeverityName(f.severity)));
+        table_->setItem(row, kCode, Cell(f.code));
+        table_->setItem(row, kLevel, Cell(f.level ? std::to_string(*f.level) : "-"));
+        table_->setItem(row, kPlace, Cell(PlaceText(f.place)));
+        table_->setItem(row, kSentence, Cell(f.message));
+    }
+    table_->resizeColumnsToContents();
+    table_->horizontalHeader()->setSectionResizeMode(kSentence, QHeaderView::Stretch);
+    table_->resizeRowsToContents();
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
+    layout->addWidget(table_, 1);
+    layout->addWidget(buttons);
+    resize(820, 380);
+}
+
+} // namespace quelmo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include <QDialog>
+
+#include "check/Finding.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace quelmo {
+
+// File > Check Definition...: how many errors and warnings there are, then a
+// table with one row per finding (severity, code, level, place, sentence),
+// in the check's order, and a Close button.
+class FindingsDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit FindingsDialog(const std::vector<Finding>& findings, QWidget* parent = nullptr);
+
+    // The parts a test reads.
+    QLabel* Summary() const { return summary_; }
+    QTableWidget* Table() const { return table_; }
+
+  private:
+    QLabel* summary_ = nullptr;
+    QTableWidget* table_ = nullptr;
+};
+
+} // namespace quelmo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/Finding.h"
+#include "definitions/Definition.h"
+#include "definitions/IniFile.h"
+
+namespace quelmo {
+
+// Collects findings, keeping at most kMaxFindingsPerCode of each code so that
+// a definition of a million broken levels gives a readable list.
+class FindingList {
+  public:
+    static constexpr std::int64_t kMaxFindingsPerCode = 100;
+
+    void Add(Severity severity, const char* code, std::optional<std::int32_t> level,
+             FindingPlace place, std::string message);
+
+    // How many findings are kept so far.
+    std::size_t Size() const { return findings_.size(); }
+
+    // Adds `text` to the sentences of the findings kept since Size() was
+    // `mark`.
+    void AppendToMessagesSince(std::size_t mark, const std::string& text);
+
+    // The findings kept, in the order they came, then for each code with
+    // findings left out one more finding that counts them.
+    std::vector<Finding> Take();
+
+  private:
+    struct Count {
+        std::int64_t kept = 0;
+        std::int64_t dropped = 0;
+        Severity severity = Severity::Warning;
+    };
+    std::vector<Finding> findings_;
+    std::map<std::string, Count> counts_;
+};
+
+// Pieces of text shared by the check's two halves.
+std::string DollarHex(std::int64_t value); // "$1F", "-$10"
+std::string BlockText(std::int64_t block); // "block $03"
+std::string LevelSectionName(std::int64_t level);
+
+// The number n when `name` is `prefix` followed by n as the reader writes it:
+// decimal, no sign, no leading zeros; the prefix's letter case is ignored.
+std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name);
+
+// Adds the findings about the file's sections and keys, in file order.
+void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out);
+
+} // namespace quelmo

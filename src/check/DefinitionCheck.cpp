@@ -1,0 +1,439 @@
+#include "check/DefinitionCheck.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "check/CheckSupport.h"
+#include "definitions/Notation.h"
+#include "rom/BlockTable.h"
+#include "rom/INesHeader.h"
+#include "rom/TableLimits.h"
+
+namespace quelmo {
+
+// --- The finding list and shared texts -----------------------------------------
+
+void FindingList::Add(Severity severity, const char* code, std::optional<std::int32_t> level,
+                      FindingPlace place, std::string message) {
+    Count& count = counts_[code];
+    count.severity = severity;
+    if (count.kept >= kMaxFindingsPerCode) {
+        ++count.dropped;
+        return;
+    }
+    ++count.kept;
+    findings_.push_back(Finding{severity, code, level, std::move(place), std::move(message)});
+}
+
+void FindingList::AppendToMessagesSince(std::size_t mark, const std::string& text) {
+    for (std::size_t i = mark; i < findings_.size(); ++i)
+        findings_[i].message += text;
+}
+
+std::vector<Finding> FindingList::Take() {
+    for (const auto& [code, count] : counts_) {
+        if (count.dropped > 0)
+            findings_.push_back(Finding{count.severity, code, std::nullopt, FindingPlace{},
+                                        std::to_string(count.dropped) + " more " + code +
+                                            " findings are not listed."});
+    }
+    counts_.clear();
+    return std::move(findings_);
+}
+
+std::string DollarHex(std::int64_t value) {
+    if (value < 0)
+        return "-$" + HexText(std::uint32_t(-value), 1);
+    return "$" + HexText(std::uint32_t(value), 1);
+}
+
+std::string BlockText(std::int64_t block) {
+    return "block $" + HexText(std::uint32_t(block), 2);
+}
+
+std::string LevelSectionName(std::int64_t level) {
+    return "Level" + std::to_string(level);
+}
+
+std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name) {
+    if (name.size() <= prefix.size() ||
+        !SameTextIgnoringCase(name.substr(0, prefix.size()), prefix))
+        return std::nullopt;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt;
+    std::int64_t number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+namespace {
+
+// --- The ROM header ------------------------------------------------------------
+
+std::int64_t ChrEnd(const INesHeader& header) {
+    return header.chrStart + header.chrBytes;
+}
+
+void CheckHeader(const std::optional<INesHeader>& header, const RomImage& rom, FindingList& out) {
+    if (!header) {
+        out.Add(Severity::Warning, "no-ines-header", std::nullopt, FindingPlace{},
+                "The ROM image does not start with an iNES header (\"NES\" 1Ah), so its PRG and "
+                "CHR ROM areas are unknown.");
+        return;
+    }
+    const std::int64_t expected = header->ImpliedFileSize();
+    const std::int64_t size = std::int64_t(rom.size());
+    if (expected == size)
+        return;
+    out.Add(Severity::Warning, "size-mismatch", std::nullopt, FindingPlace{},
+            "The iNES header adds up to " + std::to_string(expected) + " bytes (16 of header" +
+                (header->trainer ? ", 512 of trainer" : "") + ", " +
+                std::to_string(header->prgBytes) + " of PRG ROM, " +
+                std::to_string(header->chrBytes) + " of CHR ROM), but the image is " +
+                std::to_string(size) + " bytes.");
+}
+
+// --- Tables --------------------------------------------------------------------
+
+// The one table or one level, as the check sees it, and where its keys are.
+struct TableScope {
+    std::optional<std::int32_t> level; // none for the one table
+    std::string section;
+    const MemIniFile* ini = nullptr;
+    int sectionLine = 0; // of the section that counts; 0 when there is none
+};
+
+// The place of a key of the table: the line of the entry that counts, else
+// the line of the section (the key takes its default there).
+FindingPlace PlaceIn(const TableScope& scope, std::string key,
+                     std::optional<std::int64_t> romPosition = std::nullopt) {
+    FindingPlace place;
+    place.section = scope.section;
+    place.line = scope.sectionLine;
+    scope.ini->ForEachEntry(scope.section,
+                            [&](std::string_view entryKey, std::string_view, int line) {
+                                if (SameTextIgnoringCase(entryKey, key))
+                                    place.line = line;
+                            });
+    place.key = std::move(key);
+    place.romPosition = romPosition;
+    return place;
+}
+
+// The line of each section that counts, by lower-case name.
+std::unordered_map<std::string, int> SectionLines(const MemIniFile& ini) {
+    std::unordered_map<std::string, int> lines;
+    for (const IniSection& section : ini.Sections()) {
+        std::string name = section.name;
+        for (char& c : name)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        lines[name] = section.line; // a later one of the same name counts
+    }
+    return lines;
+}
+
+int LineOfSection(const std::unordered_map<std::string, int>& lines, std::string name) {
+    for (char& c : name)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    const auto found = lines.find(name);
+    return found == lines.end() ? 0 : found->second;
+}
+
+// "Level 2's table" or "The table", to open a sentence.
+std::string TableName(const TableScope& scope) {
+    return scope.level ? "Level " + std::to_string(*scope.level) + "'s table"
+                       : std::string("The table");
+}
+
+// "Level 2's " or nothing, before a key that opens a sentence.
+std::string KeyOwner(const TableScope& scope) {
+    return scope.level ? "Level " + std::to_string(*scope.level) + "'s " : std::string();
+}
+
+// One pattern-table piece as the tile decoder reads it.
+struct Piece {
+    std::int64_t number = 0; // from 1; 0 for the single piece of a table without a count
+    std::int64_t start = 0;
+    std::int64_t tiles = 0; // the tiles actually read from it
+};
+
+// The pieces the decoder reads, with the tiles it reads from each: the
+// single piece gives all 256 slots; numbered pieces fill slots in turn until
+// 256 are filled, a negative tile count counting as 0.
+template <typename Table> std::vector<Piece> PiecesRead(const Table& table) {
+    constexpr std::int64_t kSlots = 256;
+    std::vector<Piece> pieces;
+    const auto& locations = table.PatternTableLocations;
+    const auto& tileCounts = table.PatternTableTileCounts;
+    if (table.NumberOfPatternTableLocations == 0) {
+        if (locations.size() > 0)
+            pieces.push_back({0, locations[0], kSlots});
+        return pieces;
+    }
+    const std::size_t count =
+        std::min({std::size_t(std::max(table.NumberOfPatternTableLocations, 0)),
+                  std::size_t(locations.size()), std::size_t(tileCounts.size())});
+    std::int64_t slot = 0;
+    for (std::size_t i = 0; i < count && slot < kSlots; ++i) {
+        const std::int64_t tiles = std::max<std::int64_t>(tileCounts[i], 0);
+        if (tiles == 0) {
+            // Millions of pieces may be stated and a few given: a run of
+            // empty ones is passed at once.
+            i = std::min(std::size_t(tileCounts.RunEnd(i)), count) - 1;
+            continue;
+        }
+        const std::int64_t take = std::min(tiles, kSlots - slot);
+        if (take > 0)
+            pieces.push_back({std::int64_t(i) + 1, locations[i], take});
+        slot += tiles;
+    }
+    return pieces;
+}
+
+template <typename Table>
+void CheckPieces(const Table& table, const TableScope& scope, const RomImage& rom,
+                 const std::optional<INesHeader>& header, FindingList& out) {
+    const std::int64_t size = std::int64_t(rom.size());
+    for (const Piece& piece : PiecesRead(table)) {
+        const std::int64_t end = piece.start + 16 * piece.tiles;
+        const std::string key = piece.number ? "PatternTableLocation" + std::to_string(piece.number)
+                                             : std::string("PatternTableLocation");
+        const std::string name = piece.number
+                                     ? "Pattern-table piece " + std::to_string(piece.number)
+                                     : std::string("The pattern table");
+        const std::string what = " (" + std::to_string(piece.tiles) + " tiles, " +
+                                 std::to_string(16 * piece.tiles) + " bytes from " +
+                                 DollarHex(piece.start) + ")";
+        if (piece.start < 0 || end > size) {
+            const bool wholly = piece.start >= size || end <= 0;
+            out.Add(Severity::Error, "piece-outside-file", scope.level,
+                    PlaceIn(scope, key, piece.start),
+                    name + what + " lies " + (wholly ? "wholly" : "partly") +
+                        " outside the ROM image, which is " + std::to_string(size) +
+                        " bytes; those bytes show as pixel value 0.");
+        } else if (header && header->chrBytes > 0 &&
+                   (piece.start < header->chrStart || end > ChrEnd(*header))) {
+            out.Add(Severity::Warning, "pattern-not-in-chr", scope.level,
+                    PlaceIn(scope, key, piece.start),
+                    name + what + " is not inside the CHR ROM area " + DollarHex(header->chrStart) +
+                        " to " + DollarHex(ChrEnd(*header) - 1) + " that the iNES header gives.");
+        }
+    }
+}
+
+// The cells of the table: outside the image, in the CHR area, and shared
+// between blocks.
+void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
+                const RomImage& rom, const std::optional<INesHeader>& header, FindingList& out) {
+    const std::vector<std::int32_t> positions = TableCellPositions(def, scope.level.value_or(0));
+    const std::int64_t cellsPerBlock = std::int64_t(def.TSADataHeight) * def.TSADataWidth;
+    if (positions.empty() || cellsPerBlock == 0)
+        return;
+    const std::int64_t size = std::int64_t(rom.size());
+    const bool chr = header && header->chrBytes > 0;
+    auto keyOf = [&](std::int64_t block) {
+        return manual ? "ManualBlock" + std::to_string(block) : std::string("TSADataLocation");
+    };
+
+    std::int64_t outside = 0, inChr = 0;
+    std::int64_t firstOutside = -1, firstInChr = -1;
+    std::vector<std::uint64_t> owners; // position << 32 | block, for cells in the image
+    owners.reserve(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::int64_t pos = positions[i];
+        const std::int64_t block = std::int64_t(i) / cellsPerBlock;
+        if (pos < 0 || pos >= size) {
+            if (outside++ == 0)
+                firstOutside = std::int64_t(i);
+            continue;
+        }
+        if (chr && pos >= header->chrStart && pos < ChrEnd(*header) && inChr++ == 0)
+            firstInChr = std::int64_t(i);
+        owners.push_back(std::uint64_t(pos) << 32 | std::uint64_t(block));
+    }
+    auto cellsText = [](std::int64_t n) {
+        return std::to_string(n) + (n == 1 ? " cell" : " cells");
+    };
+    if (outside > 0) {
+        const std::int64_t block = firstOutside / cellsPerBlock;
+        out.Add(Severity::Error, "cell-outside-file", scope.level,
+                PlaceIn(scope, keyOf(block), positions[std::size_t(firstOutside)]),
+                TableName(scope) + " has " + cellsText(outside) +
+                    " outside the ROM image, which is " + std::to_string(size) +
+                    " bytes; the first is in " + BlockText(block) + " at " +
+                    DollarHex(positions[std::size_t(firstOutside)]) +
+                    ". Such cells show tile 0 and are never saved.");
+    }
+    if (inChr > 0) {
+        const std::int64_t block = firstInChr / cellsPerBlock;
+        out.Add(Severity::Warning, "table-in-chr", scope.level,
+                PlaceIn(scope, keyOf(block), positions[std::size_t(firstInChr)]),
+                TableName(scope) + " has " + cellsText(inChr) + " in the CHR ROM area " +
+                    DollarHex(header->chrStart) + " to " + DollarHex(ChrEnd(*header) - 1) +
+                    "; the first is in " + BlockText(block) + " at " +
+                    DollarHex(positions[std::size_t(firstInChr)]) +
+                    ". Block tables are usually in PRG ROM.");
+    }
+
+    std::sort(owners.begin(), owners.end());
+    std::int64_t shared = 0;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> firstPair; // (earlier, later)
+    std::int64_t firstPairAt = 0;
+    for (std::size_t i = 0; i < owners.size();) {
+        const std::uint64_t pos = owners[i] >> 32;
+        std::size_t end = i;
+        while (end < owners.size() && owners[end] >> 32 == pos)
+            ++end;
+        const auto lowest = std::uint32_t(owners[i]);
+        if (std::uint32_t(owners[end - 1]) != lowest) {
+            ++shared;
+            std::size_t j = i;
+            while (std::uint32_t(owners[j]) == lowest)
+                ++j;
+            const std::pair pair{lowest, std::uint32_t(owners[j])};
+            if (!firstPair || std::pair(pair.second, pair.first) <
+                                  std::pair(firstPair->second, firstPair->first)) {
+                firstPair = pair;
+                firstPairAt = std::int64_t(pos);
+            }
+        }
+        i = end;
+    }
+    if (firstPair) {
+        out.Add(Severity::Warning, "blocks-overlap", scope.level,
+                PlaceIn(scope, keyOf(firstPair->second), firstPairAt),
+                TableName(scope) + " has " + std::to_string(shared) +
+                    (shared == 1 ? " ROM byte" : " ROM bytes") +
+                    " shared by two blocks or more; the first pair is " +
+                    BlockText(firstPair->first) + " and " + BlockText(firstPair->second) + ", at " +
+                    DollarHex(firstPairAt) + ". Saving writes the later block's cell last.");
+    }
+}
+
+// Counts the table cannot be loaded with; true when the table is usable.
+bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_t blocks,
+                 FindingList& out) {
+    if (blocks < 0) {
+        out.Add(Severity::Error, "cap-exceeded", scope.level,
+                PlaceIn(scope, "NumberOfBlocksToLoad"),
+                KeyOwner(scope) + "NumberOfBlocksToLoad is " + std::to_string(blocks) +
+                    "; a table has 0 blocks or more.");
+        return false;
+    }
+    if (const auto text = TableLimitText(blocks, def.TSADataHeight, def.TSADataWidth)) {
+        out.Add(Severity::Error, "cap-exceeded", scope.level,
+                PlaceIn(scope, "NumberOfBlocksToLoad"), KeyOwner(scope) + *text);
+        return false;
+    }
+    return true;
+}
+
+template <typename Table>
+void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope& scope,
+                const RomImage& rom, const std::optional<INesHeader>& header, FindingList& out) {
+    if (CheckCounts(def, scope, table.NumberOfBlocksToLoad, out))
+        CheckCells(def, scope, table.ManuallySpecifyBlockLocations, rom, header, out);
+    CheckPieces(table, scope, rom, header, out);
+}
+
+// Levels without a section all read alike, and a definition may count
+// millions of them: the first stands for the rest.
+void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImage& rom,
+                 const std::optional<INesHeader>& header, FindingList& out) {
+    const std::unordered_map<std::string, int> lines = SectionLines(ini);
+    std::vector<std::int32_t> withSection;
+    for (const IniSection& section : ini.Sections()) {
+        const auto n = NumberAfter("Level", section.name);
+        if (n && *n < def.NumberOfLevels)
+            withSection.push_back(std::int32_t(*n));
+    }
+    std::sort(withSection.begin(), withSection.end());
+    withSection.erase(std::unique(withSection.begin(), withSection.end()), withSection.end());
+
+    const std::int64_t without =
+        std::int64_t(def.NumberOfLevels) - std::int64_t(withSection.size());
+    std::optional<std::int32_t> stand; // the first level without a section
+    for (std::int32_t n = 0; n < def.NumberOfLevels && !stand; ++n) {
+        if (!std::binary_search(withSection.begin(), withSection.end(), n))
+            stand = n;
+    }
+    auto check = [&](std::int32_t n) {
+        const std::string name = LevelSectionName(n);
+        if (const LevelsStr* level = CurrentLevelOf(def, n))
+            CheckTable(def, *level, TableScope{n, name, &ini, LineOfSection(lines, name)}, rom,
+                       header, out);
+    };
+    auto checkStand = [&] {
+        const std::size_t mark = out.Size();
+        check(*stand);
+        if (without > 1)
+            out.AppendToMessagesSince(mark, " The other " + std::to_string(without - 1) +
+                                                " levels without a section read the same.");
+        stand.reset();
+    };
+    for (std::int32_t n : withSection) {
+        if (stand && *stand < n)
+            checkStand();
+        check(n);
+    }
+    if (stand)
+        checkStand();
+}
+
+} // namespace
+
+// --- The check -------------------------------------------------------------------
+
+std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
+                                     const RomImage& rom) {
+    FindingList out;
+    CheckKeysAndSections(ini, def, out);
+    const std::optional<INesHeader> header = ReadINesHeader(rom);
+    CheckHeader(header, rom, out);
+
+    const TableScope general{std::nullopt, "General", &ini,
+                             LineOfSection(SectionLines(ini), "General")};
+    if (def.NumberOfLevels == 0) {
+        CheckTable(def, def, general, rom, header, out);
+    } else if (def.NumberOfLevels < 0) {
+        out.Add(Severity::Error, "cap-exceeded", std::nullopt, PlaceIn(general, "NumberOfLevels"),
+                "NumberOfLevels is " + std::to_string(def.NumberOfLevels) +
+                    "; below 0 there is no block table at all. Use 0 for one table, or the "
+                    "number of levels.");
+    } else {
+        CheckLevels(ini, def, rom, header, out);
+    }
+    return out.Take();
+}
+
+std::vector<Finding> CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def,
+                                         const RomImage& rom) {
+    return CheckDefinition(MemIniFile::FromFile(fileName), def, rom);
+}
+
+FindingCounts CountFindings(const std::vector<Finding>& findings) {
+    FindingCounts counts;
+    for (const Finding& finding : findings)
+        ++(finding.severity == Severity::Error ? counts.errors : counts.warnings);
+    return counts;
+}
+
+std::string FindingCountText(FindingCounts counts) {
+    auto part = [](int n, const char* word) {
+        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    };
+    if (counts.errors == 0 && counts.warnings == 0)
+        return "no findings";
+    if (counts.warnings == 0)
+        return part(counts.errors, "error");
+    if (counts.errors == 0)
+        return part(counts.warnings, "warning");
+    return part(counts.errors, "error") + ", " + part(counts.warnings, "warning");
+}
+
+} // namespace quelmo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "check/Finding.h"
+#include "definitions/Definition.h"
+#include "definitions/IniFile.h"
+#include "rom/RomImage.h"
+
+namespace quelmo {
+
+// Everything the check finds in a definition used with a ROM image:
+//   unknown-key        warning  a key no reader reads ([General], level sections)
+//   unknown-section    warning  a section no reader reads
+//   malformed-value    error    a value that would stop the load or silently
+//                               give the key's default
+//   no-effect          warning  LoadColumnsFirst, DisableLightBulb or Format set
+//   cell-outside-file  error    cells of a table outside the image
+//   piece-outside-file error    a pattern-table piece partly or wholly outside
+//   blocks-overlap     warning  two blocks of a table sharing a ROM byte
+//   table-in-chr       warning  cells in the iNES header's CHR ROM area
+//   pattern-not-in-chr warning  with CHR ROM, a piece not inside that area
+//   no-ines-header     warning  the image does not start with "NES" 1Ah
+//   size-mismatch      warning  the header's sizes do not add up to the image's
+//   cap-exceeded       error    a count beyond Quelmo's limits
+// `ini` is the definition file's text and `def` the record loaded from it;
+// the tables are those of `def`, the one table or every level. Findings come
+// in this order: the file's sections and keys in file order, the ROM header,
+// then each table in level order. No more than 100 findings of one code are
+// listed; one more finding of that code then gives the number left out.
+// Raises nothing for what it finds (only std::bad_alloc).
+std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
+                                     const RomImage& rom);
+
+// Reads the definition file's text and checks it with `def` and `rom`.
+// Raises what MemIniFile::FromFile raises.
+std::vector<Finding> CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def,
+                                         const RomImage& rom);
+
+struct FindingCounts {
+    int errors = 0;
+    int warnings = 0;
+};
+
+FindingCounts CountFindings(const std::vector<Finding>& findings);
+
+// "1 error, 2 warnings", "no findings", "3 errors".
+std::string FindingCountText(FindingCounts counts);
+
+} // namespace quelmo

@@ -1,0 +1,508 @@
+#include "cli/Cli.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+
+#include "check/DefinitionCheck.h"
+#include "definitions/Error.h"
+#include "definitions/Notation.h"
+#include "editor/QuelmoDocument.h"
+#include "export/ImageExport.h"
+#include "export/TableExport.h"
+#include "export/TableImport.h"
+#include "nes/PatternStrip.h"
+#include "render/BlockSheet.h"
+#include "render/Captions.h"
+#include "rom/INesHeader.h"
+#include "rom/RomImage.h"
+
+namespace quelmo {
+
+namespace {
+
+const char* const kProgram = "quelmo-cli";
+
+// --- Help texts ------------------------------------------------------------------
+
+const char* const kToolHelp =
+    "Usage: quelmo-cli COMMAND [options]\n"
+    "\n"
+    "Checks, draws and exports the block (TSA) table that a Quelmo definition\n"
+    "file describes in an NES ROM image, and writes edited tables back.\n"
+    "\n"
+    "Commands:\n"
+    "  check DEF ROM [--json]                  list what the definition gets wrong\n"
+    "  render DEF ROM --pattern-table OUT.png  draw the pattern table\n"
+    "  render DEF ROM --blocks OUT.png         draw every block in a sheet\n"
+    "  export DEF ROM --format json|asm|c|bin  write the block table\n"
+    "  apply DEF ROM TABLE.json                write a json table into the ROM\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help; after a command, that command's help\n"
+    "  -v, --version  show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 check found errors, 2 failure.\n";
+
+const char* const kCheckHelp =
+    "Usage: quelmo-cli check DEF ROM [--json]\n"
+    "\n"
+    "Lists what the definition DEF gets wrong about itself and the ROM image ROM,\n"
+    "one finding a line: LEVEL:SEVERITY:CODE: sentence, where LEVEL is - when the\n"
+    "finding concerns no level.\n"
+    "\n"
+    "Options:\n"
+    "  --json         print {\"findings\": [...], \"header\": {...} or null}\n"
+    "  -h, --help     show this help\n"
+    "  -v, --version  show the version\n"
+    "\n"
+    "Exit status: 0 no errors (warnings allowed), 1 errors, 2 failure.\n";
+
+const char* const kRenderHelp =
+    "Usage: quelmo-cli render DEF ROM [--pattern-table OUT.png] [--blocks OUT.png]\n"
+    "                         [--columns C] [--level N] [--palette 0F,27,02,16]\n"
+    "                         [--scale K]\n"
+    "\n"
+    "Draws what the editor shows, as PNG files.\n"
+    "\n"
+    "Options:\n"
+    "  --pattern-table OUT.png  the 128x128 pattern table, without the selection frame\n"
+    "  --blocks OUT.png         every block, left to right then top to bottom\n"
+    "  --columns C              blocks to a row of the sheet (default 16)\n"
+    "  --level N                the level to draw (definitions with levels; default 0)\n"
+    "  --palette LIST           four hex NES colour numbers instead of the definition's\n"
+    "  --scale K                each pixel as K x K pixels (default 1)\n"
+    "  -h, --help               show this help\n"
+    "  -v, --version            show the version\n";
+
+const char* const kExportHelp =
+    "Usage: quelmo-cli export DEF ROM --format json|asm|c|bin [--level N] [-o OUT]\n"
+    "\n"
+    "Writes the cells of every block of the table, row by row.\n"
+    "\n"
+    "Options:\n"
+    "  --format FORMAT   json (cells and ROM positions), asm (.byte lines), c (an\n"
+    "                    array) or bin (the bytes alone)\n"
+    "  --level N         the level to export (definitions with levels; default 0)\n"
+    "  -o, --output OUT  the file to write; standard output without it\n"
+    "  -h, --help        show this help\n"
+    "  -v, --version     show the version\n";
+
+const char* const kApplyHelp =
+    "Usage: quelmo-cli apply DEF ROM TABLE.json [--level N]\n"
+    "\n"
+    "Writes the \"cells\" of a json export into the blocks, writes the table back\n"
+    "into the ROM image as the editor does, and saves ROM in place. A table whose\n"
+    "block count or block shape differs from the definition's is refused, and ROM\n"
+    "is left as it was.\n"
+    "\n"
+    "Options:\n"
+    "  --level N      the level to write (default: the table's \"level\", else 0)\n"
+    "  -h, --help     show this help\n"
+    "  -v, --version  show the version\n";
+
+// --- Failures --------------------------------------------------------------------
+
+// A command line the tool cannot follow; the text names what is wrong, and
+// `command` the command whose line it was, if any.
+struct UsageError {
+    std::string text;
+    std::string command;
+};
+
+[[noreturn]] void Usage(const std::string& text) {
+    throw UsageError{text, {}};
+}
+
+// --- The files -------------------------------------------------------------------
+
+// The two files, opened through the editor's document.
+struct Opened {
+    std::unique_ptr<QuelmoDocument> document = std::make_unique<QuelmoDocument>();
+
+    const TSADataFileStr& Definition() const { return document->TSADataFile(); }
+    const RomImage& Rom() const { return document->RomData(); }
+};
+
+// Opens both files as the window does. A definition file that does not exist
+// would read as all defaults there; here it is an error, as it is surely a
+// mistyped name.
+Opened Open(const QString& definition, const QString& rom) {
+    if (!QFileInfo::exists(definition))
+        RaiseCannotOpenFile(QFileInfo(definition).absoluteFilePath().toStdString());
+    Opened opened;
+    opened.document->OpenDefinition(QFileInfo(definition).absoluteFilePath());
+    opened.document->OpenRom(QFileInfo(rom).absoluteFilePath());
+    return opened;
+}
+
+std::int32_t WholeNumber(const QString& option, const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        Usage("--" + option.toStdString() + " needs a whole number, not '" + text.toStdString() +
+              "'.");
+    return value;
+}
+
+// The level to work on, checked against the definition: --level when given,
+// else `fallback` (the level a table names), else 0. Without levels, 0.
+std::int32_t ChooseLevel(const TSADataFileStr& def, const QCommandLineParser& parser,
+                         std::optional<std::int32_t> fallback = std::nullopt) {
+    if (!parser.isSet(QStringLiteral("level"))) {
+        if (!LevelsInUse(def))
+            return 0;
+        if (fallback && (*fallback < 0 || *fallback >= def.NumberOfLevels))
+            Usage("the table is of level " + std::to_string(*fallback) +
+                  ", but the definition's levels are 0 to " +
+                  std::to_string(def.NumberOfLevels - 1) + "; choose one with --level.");
+        return fallback.value_or(0);
+    }
+    const std::int32_t level =
+        WholeNumber(QStringLiteral("level"), parser.value(QStringLiteral("level")));
+    if (!LevelsInUse(def))
+        Usage("--level: the definition has no levels.");
+    if (level < 0 || level >= def.NumberOfLevels)
+        Usage("--level " + std::to_string(level) + ": the definition's levels are 0 to " +
+              std::to_string(def.NumberOfLevels - 1) + ".");
+    return level;
+}
+
+// Four hex colour numbers, as typed into the palette boxes: "0F,27,02,16".
+std::array<std::uint8_t, 4> ParsePalette(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    std::array<std::uint8_t, 4> bytes{};
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i) {
+        const QString part = parts[i].trimmed();
+        const int value = part.toInt(&ok, 16);
+        ok = ok && part.size() <= 2 && !part.startsWith(QLatin1Char('+')) &&
+             !part.startsWith(QLatin1Char('-')) && value >= 0;
+        bytes[std::size_t(i)] = std::uint8_t(value);
+    }
+    if (!ok)
+        Usage("--palette needs four hex colour numbers such as 0F,27,02,16, not '" +
+              text.toStdString() + "'.");
+    return bytes;
+}
+
+// --- check -----------------------------------------------------------------------
+
+template <typename T> std::string JsonOrNull(const std::optional<T>& value) {
+    return value ? std::to_string(*value) : std::string("null");
+}
+
+// Sentences quote the file's own bytes, which may not be UTF-8; they are
+// shown as the window shows names.
+std::string Shown(const std::string& bytes) {
+    return DecodeName(bytes).toStdString();
+}
+
+std::string FindingLine(const Finding& f) {
+    std::string line = (f.level ? std::to_string(*f.level) : std::string("-")) + ":" +
+                       SeverityName(f.severity) + ":" + f.code + ": ";
+    if (f.place.line > 0)
+        line += "line " + std::to_string(f.place.line) + ": ";
+    return line + Shown(f.message) + "\n";
+}
+
+std::string FindingJson(const Finding& f) {
+    auto textOrNull = [](const std::string& text) {
+        return text.empty() ? std::string("null") : JsonQuoted(Shown(text));
+    };
+    return "{\"level\":" + JsonOrNull(f.level) +
+           ",\"severity\":" + JsonQuoted(SeverityName(f.severity)) +
+           ",\"code\":" + JsonQuoted(f.code) + ",\"message\":" + JsonQuoted(Shown(f.message)) +
+           ",\"section\":" + textOrNull(f.place.section) + ",\"key\":" + textOrNull(f.place.key) +
+           ",\"line\":" + (f.place.line > 0 ? std::to_string(f.place.line) : std::string("null")) +
+           ",\"position\":" + JsonOrNull(f.place.romPosition) + "}";
+}
+
+int Check(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
+    const Opened opened = Open(files[0], files[1]);
+    const std::vector<Finding> findings = CheckDefinitionFile(opened.document->DefinitionFileName(),
+                                                              opened.Definition(), opened.Rom());
+    if (parser.isSet(QStringLiteral("json"))) {
+        std::string text = "{\"findings\": [";
+        for (std::size_t i = 0; i < findings.size(); ++i)
+            text += (i ? ",\n  " : "\n  ") + FindingJson(findings[i]);
+        text += findings.empty() ? "]" : "\n]";
+        const std::optional<INesHeader> header = ReadINesHeader(opened.Rom());
+        text += ", \"header\": ";
+        text += header ? "{\"prg_bytes\":" + std::to_string(header->prgBytes) +
+                             ",\"chr_bytes\":" + std::to_string(header->chrBytes) +
+                             ",\"mapper\":" + std::to_string(header->mapper) +
+                             ",\"trainer\":" + (header->trainer ? "true" : "false") + "}"
+                       : std::string("null");
+        out << text << "}\n";
+    } else {
+        for (const Finding& finding : findings)
+            out << FindingLine(finding);
+    }
+    return CountFindings(findings).errors > 0 ? kExitFindings : kExitOk;
+}
+
+// --- render ----------------------------------------------------------------------
+
+// The level's tiles, decoded afresh as on opening, in the definition's colours
+// or in `palette`.
+std::unique_ptr<Bitmap32> DecodeTiles(const Opened& opened, std::int32_t level,
+                                      const std::optional<std::array<std::uint8_t, 4>>& palette) {
+    TSADataFileStr def = opened.Definition();
+    if (palette) {
+        def.PaletteByte1 = (*palette)[0];
+        def.PaletteByte2 = (*palette)[1];
+        def.PaletteByte3 = (*palette)[2];
+        def.PaletteByte4 = (*palette)[3];
+    }
+    NESPaletteTable colours{};
+    BuildNESPalette(colours);
+    std::unique_ptr<Bitmap32> strip;
+    BuildPatternStrip(strip, def, level, opened.Rom(), colours);
+    return strip;
+}
+
+BlockTable LevelBlocks(const Opened& opened, std::int32_t level) {
+    BlockTable blocks;
+    LoadTSABlocks(opened.Definition(), level, opened.Rom(), blocks);
+    return blocks;
+}
+
+int Render(const QCommandLineParser& parser, const QStringList& files) {
+    const QString tableFile = parser.value(QStringLiteral("pattern-table"));
+    const QString sheetFile = parser.value(QStringLiteral("blocks"));
+    if (tableFile.isEmpty() && sheetFile.isEmpty())
+        Usage("expected --pattern-table OUT.png or --blocks OUT.png.");
+    const int scale =
+        parser.isSet(QStringLiteral("scale"))
+            ? WholeNumber(QStringLiteral("scale"), parser.value(QStringLiteral("scale")))
+            : 1;
+    const int columns =
+        parser.isSet(QStringLiteral("columns"))
+            ? WholeNumber(QStringLiteral("columns"), parser.value(QStringLiteral("columns")))
+            : kDefaultSheetColumns;
+    std::optional<std::array<std::uint8_t, 4>> palette;
+    if (parser.isSet(QStringLiteral("palette")))
+        palette = ParsePalette(parser.value(QStringLiteral("palette")));
+
+    const Opened opened = Open(files[0], files[1]);
+    const std::int32_t level = ChooseLevel(opened.Definition(), parser);
+    const std::unique_ptr<Bitmap32> tiles = DecodeTiles(opened, level, palette);
+    // Both images are made before either is written, so a refusal writes nothing.
+    QByteArray table, sheet;
+    if (!tableFile.isEmpty())
+        table = PatternTablePng(tiles.get(), scale);
+    if (!sheetFile.isEmpty())
+        sheet = BlockSheetPng(LevelBlocks(opened, level), tiles.get(), columns, scale);
+    if (!tableFile.isEmpty())
+        WriteExportFile(tableFile, std::string_view(table.constData(), std::size_t(table.size())));
+    if (!sheetFile.isEmpty())
+        WriteExportFile(sheetFile, std::string_view(sheet.constData(), std::size_t(sheet.size())));
+    return kExitOk;
+}
+
+// --- export and apply ------------------------------------------------------------------
+
+int Export(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
+    if (!parser.isSet(QStringLiteral("format")))
+        Usage("expected --format json, asm, c or bin.");
+    const QString name = parser.value(QStringLiteral("format"));
+    const std::optional<TableFormat> format = TableFormatNamed(name.toStdString());
+    if (!format)
+        Usage("--format must be json, asm, c or bin, not '" + name.toStdString() + "'.");
+
+    const Opened opened = Open(files[0], files[1]);
+    const std::int32_t level = ChooseLevel(opened.Definition(), parser);
+    const std::string text =
+        TableText(*format, opened.Definition(), level, LevelBlocks(opened, level), opened.Rom());
+    if (parser.isSet(QStringLiteral("output")))
+        WriteExportFile(parser.value(QStringLiteral("output")), text);
+    else
+        out.write(text.data(), std::streamsize(text.size()));
+    return kExitOk;
+}
+
+QByteArray ReadWholeFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        RaiseCannotOpenFile(fileName.toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        RaiseStreamReadError();
+    return bytes;
+}
+
+int Apply(const QCommandLineParser& parser, const QStringList& files) {
+    const Opened opened = Open(files[0], files[1]);
+    const TSADataFileStr& def = opened.Definition();
+    ChooseLevel(def, parser); // a bad --level is refused before the table is read
+    const QByteArray bytes = ReadWholeFile(files[2]);
+    const std::string_view json(bytes.constData(), std::size_t(bytes.size()));
+    std::optional<std::int32_t> named;
+    if (LevelsInUse(def) && !parser.isSet(QStringLiteral("level")))
+        named = TableJsonLevel(json);
+    const std::int32_t level = ChooseLevel(def, parser, named);
+    // The level's table as the editor loads it, so its counts are refused alike.
+    const BlockTable current = LevelBlocks(opened, level);
+    const BlockTable blocks =
+        ReadTableJson(json, def.TSADataHeight, def.TSADataWidth, std::int64_t(current.size()));
+    RomImage rom = opened.Rom();
+    StoreTSABlocks(def, level, blocks, rom);
+    SaveRomFile(opened.document->RomFileName(), rom);
+    return kExitOk;
+}
+
+// --- Commands --------------------------------------------------------------------
+
+struct Command {
+    const char* help;
+    int positionals;
+    const char* positionalNames;
+    std::vector<QCommandLineOption> options;
+    std::function<int(const QCommandLineParser&, const QStringList&, std::ostream&)> run;
+};
+
+QCommandLineOption ValueOption(const char* name, const char* valueName) {
+    return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+}
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"check",
+         {kCheckHelp,
+          2,
+          "DEF ROM",
+          {QCommandLineOption(QStringLiteral("json"))},
+          [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {
+              return Check(p, f, out);
+          }}},
+        {"render",
+         {kRenderHelp,
+          2,
+          "DEF ROM",
+          {ValueOption("pattern-table", "OUT.png"), ValueOption("blocks", "OUT.png"),
+           ValueOption("columns", "C"), ValueOption("level", "N"), ValueOption("palette", "LIST"),
+           ValueOption("scale", "K")},
+          [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
+              return Render(p, f);
+          }}},
+        {"export",
+         {kExportHelp,
+          2,
+          "DEF ROM",
+          {ValueOption("format", "FORMAT"), ValueOption("level", "N"),
+           QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
+                              QStringLiteral("OUT"))},
+          [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {
+              return Export(p, f, out);
+          }}},
+        {"apply",
+         {kApplyHelp,
+          3,
+          "DEF ROM TABLE.json",
+          {ValueOption("level", "N")},
+          [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
+              return Apply(p, f);
+          }}},
+    };
+    return commands;
+}
+
+QCommandLineOption HelpOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+}
+
+QCommandLineOption VersionOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+}
+
+std::string VersionLine() {
+    return std::string(kProgram) + " " + QUELMO_VERSION + "\n";
+}
+
+int RunCommand(const Command& command, const QStringList& arguments, std::ostream& out) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(HelpOption());
+    parser.addOption(VersionOption());
+    for (const QCommandLineOption& option : command.options)
+        parser.addOption(option);
+    if (!parser.parse(arguments))
+        Usage(parser.errorText().toStdString());
+    if (parser.isSet(HelpOption())) {
+        out << command.help;
+        return kExitOk;
+    }
+    if (parser.isSet(VersionOption())) {
+        out << VersionLine();
+        return kExitOk;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != command.positionals)
+        Usage(std::string("expected ") + command.positionalNames + ", got " +
+              std::to_string(files.size()) + " file name" + (files.size() == 1 ? "" : "s") + ".");
+    for (const QCommandLineOption& option : command.options) {
+        if (parser.values(option).size() > 1)
+            Usage("--" + option.names().constLast().toStdString() + " is given twice.");
+    }
+    return command.run(parser, files, out);
+}
+
+int Run(const QStringList& arguments, std::ostream& out) {
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addOption(HelpOption());
+    parser.addOption(VersionOption());
+    if (!parser.parse(arguments))
+        Usage(parser.errorText().toStdString());
+    if (parser.isSet(HelpOption())) {
+        out << kToolHelp;
+        return kExitOk;
+    }
+    if (parser.isSet(VersionOption())) {
+        out << VersionLine();
+        return kExitOk;
+    }
+    QStringList rest = parser.positionalArguments();
+    if (rest.isEmpty())
+        Usage("no command given.");
+    const std::string name = rest.takeFirst().toStdString();
+    const auto command = Commands().find(name);
+    if (command == Commands().end())
+        Usage("'" + name +
+              "' is not a command; the commands are check, render, export and "
+              "apply.");
+    rest.prepend(arguments.value(0) + QLatin1Char(' ') + QString::fromStdString(name));
+    try {
+        return RunCommand(command->second, rest, out);
+    } catch (UsageError& e) {
+        e.command = name;
+        throw;
+    }
+}
+
+} // namespace
+
+int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+    try {
+        return Run(arguments, out);
+    } catch (const UsageError& e) {
+        const std::string who = e.command.empty() ? kProgram : kProgram + (" " + e.command);
+        err << who << ": " << e.text << "\n"
+            << "Try '" << who << " --help'.\n";
+    } catch (const QuelmoError& e) {
+        err << ShownErrorText(e.what()) << "\n";
+    } catch (const std::bad_alloc&) {
+        err << ShownErrorText("Out of memory") << "\n";
+    }
+    return kExitFailure;
+}
+
+} // namespace quelmo

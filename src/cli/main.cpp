@@ -1,0 +1,14 @@
+#include <iostream>
+
+#include <QCoreApplication>
+
+#include "cli/Cli.h"
+#include "definitions/AtomicFile.h"
+
+int main(int argc, char** argv) {
+    quelmo::IgnoreFileSizeSignal(); // a save past the file-size limit fails, not kills
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quelmo-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
+    return quelmo::RunCli(QCoreApplication::arguments(), std::cout, std::cerr);
+}

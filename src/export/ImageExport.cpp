@@ -1,0 +1,23 @@
+#include "export/ImageExport.h"
+
+#include "definitions/AtomicFile.h"
+#include "render/BlockSheet.h"
+#include "render/PatternTableImage.h"
+#include "render/Png.h"
+
+namespace quelmo {
+
+QByteArray PatternTablePng(const Bitmap32* strip, int scale) {
+    return EncodePng(Enlarge(ComposePatternGrid(strip), scale), PngAlpha::Ignored);
+}
+
+QByteArray BlockSheetPng(const BlockTable& blocks, const Bitmap32* strip, int columns, int scale) {
+    CheckScale(scale); // before the sheet is drawn
+    return EncodePng(Enlarge(ComposeBlockSheet(blocks, strip, columns), scale), PngAlpha::Kept);
+}
+
+void WriteExportFile(const QString& fileName, std::string_view bytes) {
+    ReplaceFileAtomically(fileName, bytes.data(), bytes.size());
+}
+
+} // namespace quelmo

@@ -1,0 +1,182 @@
+#include "export/TableExport.h"
+
+#include "definitions/Notation.h"
+#include "render/Captions.h"
+
+namespace quelmo {
+
+namespace {
+
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// The game (and level) name as shown in the window's title label.
+std::string ShownName(const TSADataFileStr& def, std::int32_t level) {
+    std::string name = Utf8(DecodeName(def.GameName));
+    if (const LevelsStr* current = CurrentLevelOf(def, level))
+        name += " - " + Utf8(DecodeName(current->LevelName));
+    return name;
+}
+
+// The shape every block is written in: that of block 0, or the definition's
+// when there are no blocks.
+struct Shape {
+    int height = 0;
+    int width = 0;
+};
+
+Shape ShapeOf(const TSADataFileStr& def, const BlockTable& blocks) {
+    if (!blocks.empty())
+        return {blocks.Rows(), blocks.Columns()};
+    return {def.TSADataHeight, def.TSADataWidth};
+}
+
+// A one-line summary for the asm and C comments.
+std::string Summary(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
+                    Shape shape) {
+    std::string text = ShownName(def, level);
+    if (LevelsInUse(def))
+        text += " (level " + std::to_string(level) + ")";
+    if (!text.empty())
+        text += ": ";
+    auto count = [](std::size_t n, const char* word) {
+        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    };
+    return text + count(blocks.size(), "block") + ", " + count(std::size_t(shape.height), "row") +
+           " of " + count(std::size_t(shape.width), "cell") + " each, row by row";
+}
+
+template <typename OnCell> void ForEachCell(ConstTSADataStr grid, OnCell onCell) {
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Columns(); ++c)
+            onCell(grid[r][c]);
+}
+
+std::string JsonText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
+                     const RomImage& rom) {
+    const Shape shape = ShapeOf(def, blocks);
+    const std::vector<std::int32_t> positions = TableCellPositions(def, level);
+    std::string out = "{\"game\":" + JsonQuoted(Utf8(DecodeName(def.GameName))) + ",\"level\":" +
+                      (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
+                      ",\"height\":" + std::to_string(shape.height) +
+                      ",\"width\":" + std::to_string(shape.width) + ",\"blocks\":[\n";
+    std::size_t next = 0; // index of the block's first cell in `positions`
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const ConstTSADataStr grid = blocks[b];
+        std::string cells = "[";
+        std::string places = "[";
+        for (int r = 0; r < grid.Rows(); ++r) {
+            cells += r ? ",[" : "[";
+            places += r ? ",[" : "[";
+            for (int c = 0; c < grid.Columns(); ++c) {
+                const char* comma = c ? "," : "";
+                cells += comma + std::to_string(grid[r][c]);
+                places += comma;
+                const std::int32_t pos = next < positions.size() ? positions[next] : -1;
+                ++next;
+                places += pos >= 0 && std::uint64_t(pos) < rom.size() ? std::to_string(pos)
+                                                                      : std::string("null");
+            }
+            cells += "]";
+            places += "]";
+        }
+        out += "{\"cells\":" + cells + "],\"positions\":" + places + "]}";
+        out += b + 1 < blocks.size() ? ",\n" : "\n";
+    }
+    return out + "]}\n";
+}
+
+std::string AsmText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks) {
+    std::string out = "; " + Summary(def, level, blocks, ShapeOf(def, blocks)) + "\n";
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const std::string number = Utf8(BlockNumberText(std::int32_t(b)));
+        std::string bytes;
+        ForEachCell(blocks[b], [&](std::uint8_t cell) {
+            bytes += (bytes.empty() ? "$" : ",$") + HexText(cell, 2);
+        });
+        out += bytes.empty() ? "; block $" + number + " has no cells\n"
+                             : ".byte " + bytes + " ; block $" + number + "\n";
+    }
+    return out;
+}
+
+std::string CText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks) {
+    const Shape shape = ShapeOf(def, blocks);
+    std::string summary = Summary(def, level, blocks, shape);
+    // A name could hold the end of a comment.
+    for (std::size_t at; (at = summary.find("*/")) != std::string::npos;)
+        summary.replace(at, 2, "* /");
+    std::string out = "/* " + summary + " */\n";
+    const std::int64_t cells = std::int64_t(shape.height) * shape.width;
+    if (blocks.empty() || cells == 0)
+        return out + "/* no cells: C has no arrays of size 0 */\n";
+    out += "const unsigned char tsa_blocks[" + std::to_string(blocks.size()) + "][" +
+           std::to_string(cells) + "] = {\n";
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        std::string bytes;
+        ForEachCell(blocks[b], [&](std::uint8_t cell) {
+            bytes += (bytes.empty() ? "0x" : ", 0x") + HexText(cell, 2);
+        });
+        out += "    {" + bytes + "}, /* block $" + Utf8(BlockNumberText(std::int32_t(b))) + " */\n";
+    }
+    return out + "};\n";
+}
+
+std::string BinBytes(const BlockTable& blocks) {
+    std::string out;
+    // Cells are held block after block, each row by row: the file's order.
+    const std::span<const std::uint8_t> cells = blocks.Cells();
+    out.assign(cells.begin(), cells.end());
+    return out;
+}
+
+} // namespace
+
+std::string JsonQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (c < 0x20)
+                out += "\\u00" + HexText(c, 2);
+            else
+                out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::optional<TableFormat> TableFormatNamed(std::string_view name) {
+    for (const auto& [text, format] :
+         {std::pair{"json", TableFormat::Json}, std::pair{"asm", TableFormat::Asm},
+          std::pair{"c", TableFormat::C}, std::pair{"bin", TableFormat::Bin}}) {
+        if (SameTextIgnoringCase(name, text))
+            return format;
+    }
+    return std::nullopt;
+}
+
+std::string TableText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
+                      const BlockTable& blocks, const RomImage& rom) {
+    switch (format) {
+    case TableFormat::Json:
+        return JsonText(def, level, blocks, rom);
+    case TableFormat::Asm:
+        return AsmText(def, level, blocks);
+    case TableFormat::C:
+        return CText(def, level, blocks);
+    case TableFormat::Bin:
+        break;
+    }
+    return BinBytes(blocks);
+}
+
+} // namespace quelmo

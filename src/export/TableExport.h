@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "definitions/Definition.h"
+#include "rom/BlockTable.h"
+#include "rom/RomImage.h"
+
+namespace quelmo {
+
+// The forms a block table is written in:
+//   Json: {"game":..,"level":..,"height":H,"width":W,"blocks":[{"cells":[[row
+//         0],[row 1],..],"positions":[[..],..]},..]}, one block to a line; a
+//         position is the cell's ROM file position, or null outside the file;
+//         "level" is null without levels.
+//   Asm:  a comment line, then one ".byte $05,$06,$15,$16 ; block $03" line
+//         per block, cells row by row.
+//   C:    a comment, then "const unsigned char tsa_blocks[N][H*W]", one
+//         block to a line, cells row by row.
+//   Bin:  the cells, block after block, row by row.
+enum class TableFormat { Json, Asm, C, Bin };
+
+// The format called `name` ("json", "asm", "c" or "bin", in any letter case),
+// or nothing.
+std::optional<TableFormat> TableFormatNamed(std::string_view name);
+
+// The blocks of `def`'s table for `level` (ignored without levels) in the
+// given form. `blocks` are the cells to write (as LoadTSABlocks gives them,
+// edits included); the positions for Json come from TableCellPositions and
+// are checked against `rom`'s size. Raises what TableCellPositions raises.
+std::string TableText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
+                      const BlockTable& blocks, const RomImage& rom);
+
+// The text as a JSON string: in quotes, with quotes, backslashes and control
+// characters escaped; other bytes pass unchanged (UTF-8 stays UTF-8).
+std::string JsonQuoted(std::string_view text);
+
+} // namespace quelmo

@@ -1,0 +1,119 @@
+#include "export/TableImport.h"
+
+#include <cmath>
+#include <new>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "definitions/Error.h"
+#include "render/Captions.h"
+
+namespace quelmo {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& text) {
+    throw QuelmoError(text);
+}
+
+std::string BlockName(std::size_t block) {
+    return "Block $" + BlockNumberText(std::int32_t(block)).toStdString();
+}
+
+// The value as JSON text, for messages.
+std::string ValueText(const QJsonValue& value) {
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1).chopped(1).toStdString(); // without the brackets around it
+}
+
+// The value as a whole number, or nothing.
+std::optional<std::int64_t> WholeNumber(const QJsonValue& value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 1e15)
+        return std::nullopt;
+    return std::int64_t(number);
+}
+
+void CheckStatedSize(const QJsonObject& table, const char* member, int expected, const char* what) {
+    if (!table.contains(QLatin1String(member)))
+        return;
+    const auto stated = WholeNumber(table.value(QLatin1String(member)));
+    if (stated != expected)
+        Refuse(std::string("The table's \"") + member + "\" is " +
+               ValueText(table.value(QLatin1String(member))) + "; the definition's blocks are " +
+               std::to_string(expected) + " " + what + ".");
+}
+
+QJsonDocument Parse(std::string_view bytes) {
+    QJsonParseError error;
+    QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(bytes.data(), qsizetype(bytes.size())), &error);
+    if (document.isNull())
+        Refuse("The table is not JSON: " + error.errorString().toStdString() + " at byte " +
+               std::to_string(error.offset) + ".");
+    return document;
+}
+
+} // namespace
+
+BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount) {
+    const QJsonDocument document = Parse(bytes);
+    if (!document.isObject() || !document.object().value(QLatin1String("blocks")).isArray())
+        Refuse("The table has no \"blocks\" list.");
+    const QJsonObject table = document.object();
+    CheckStatedSize(table, "height", height, "cells high");
+    CheckStatedSize(table, "width", width, "cells wide");
+
+    const QJsonArray list = table.value(QLatin1String("blocks")).toArray();
+    if (list.size() != blockCount)
+        Refuse("The table holds " + std::to_string(list.size()) +
+               " blocks; the definition's table has " + std::to_string(blockCount) + ".");
+
+    if (blockCount < 0)
+        RaiseRangeCheckError();
+    BlockTable blocks;
+    try {
+        blocks = BlockTable(std::size_t(blockCount), height, width);
+    } catch (const std::bad_alloc&) {
+        RaiseOutOfMemory();
+    }
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const QJsonValue cells = list.at(qsizetype(b)).toObject().value(QLatin1String("cells"));
+        if (!cells.isArray())
+            Refuse(BlockName(b) + " has no \"cells\" list.");
+        const QJsonArray rows = cells.toArray();
+        if (rows.size() != height)
+            Refuse(BlockName(b) + " has " + std::to_string(rows.size()) +
+                   " rows; the definition's blocks have " + std::to_string(height) + ".");
+        const TSADataStr grid = blocks[b];
+        for (int r = 0; r < height; ++r) {
+            const QJsonArray row = rows.at(r).toArray();
+            if (!rows.at(r).isArray() || row.size() != width)
+                Refuse(BlockName(b) + ", row " + std::to_string(r) + " does not have " +
+                       std::to_string(width) + " cells, as the definition's blocks do.");
+            for (int c = 0; c < width; ++c) {
+                const auto cell = WholeNumber(row.at(c));
+                if (!cell || *cell < 0 || *cell > 255)
+                    Refuse(BlockName(b) + ", row " + std::to_string(r) + ", column " +
+                           std::to_string(c) + " is " + ValueText(row.at(c)) +
+                           "; a cell holds a number from 0 to 255.");
+                grid[r][c] = std::uint8_t(*cell);
+            }
+        }
+    }
+    return blocks;
+}
+
+std::optional<std::int32_t> TableJsonLevel(std::string_view bytes) {
+    const auto level = WholeNumber(Parse(bytes).object().value(QLatin1String("level")));
+    if (!level || *level < INT32_MIN || *level > INT32_MAX)
+        return std::nullopt;
+    return std::int32_t(*level);
+}
+
+} // namespace quelmo

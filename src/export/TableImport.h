@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "rom/BlockTable.h"
+
+namespace quelmo {
+
+// Reads the "cells" of every entry of "blocks" in a JSON table as TableText
+// writes it; every other member ("positions" included) is ignored, but a
+// "height" or "width" that is present must match. The table must hold
+// exactly `blockCount` blocks of `height` x `width` cells, each a whole
+// number 0..255. Raises a QuelmoError that says what differs, for example
+//   "The table holds 5 blocks; the definition's table has 16."
+//   "Block $03 has 3 rows; the definition's blocks have 2."
+//   "Block $03, row 1, column 0 is 300; a cell holds a number from 0 to 255."
+// Nothing outside the result is changed.
+BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount);
+
+// The "level" of a JSON table when it is a whole number in the 32-bit range,
+// or nothing. Raises ReadTableJson's text for a text that is not JSON.
+std::optional<std::int32_t> TableJsonLevel(std::string_view bytes);
+
+} // namespace quelmo

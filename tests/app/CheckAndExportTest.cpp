@@ -1,0 +1,141 @@
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QStatusBar>
+
+#include "check/DefinitionCheck.h"
+#include "export/ImageExport.h"
+#include "FakeDialogs.h"
+#include "render/BlockImage.h"
+#include "support/CaseName.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+TEST_F(EditorTest, CheckAndExportsSitAboveExitAndWaitForEditing) {
+    std::string items;
+    for (const QAction* item : window->mnuFile->actions())
+        items += item->objectName().toStdString() + " ";
+    EXPECT_EQ(items.substr(items.find("N2")),
+              "N2 mnuCheckDefinition mnuExportPatternTable mnuExportBlocks N3 mnuExit ");
+    EXPECT_EQ(window->mnuCheckDefinition->text(),
+              "Check Definition...\t" +
+                  QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText));
+    EXPECT_EQ(window->mnuExportBlocks->text(), "Export Blocks...");
+
+    for (const QAction* action :
+         {window->actCheckDefinition, window->actExportPatternTable, window->actExportBlocks})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_FALSE(window->WindowShortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_K)));
+    OpenBoth();
+    for (const QAction* action :
+         {window->actCheckDefinition, window->actExportPatternTable, window->actExportBlocks})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    // Ctrl+K is the window's, not a palette box's "delete to the end".
+    EXPECT_TRUE(window->WindowShortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_K)));
+}
+
+TEST_F(EditorTest, CheckDefinitionShowsTheFindingsOfTheOpenFiles) {
+    OpenBoth();
+    window->actCheckDefinition->trigger();
+    ASSERT_EQ(dialogs->findingsShown.size(), 1u);
+    const QuelmoDocument& doc = window->Document();
+    const std::vector<Finding> expected =
+        CheckDefinitionFile(definitionPath, doc.TSADataFile(), doc.RomData());
+    EXPECT_FALSE(expected.empty()) << "the small game's header does not add up";
+    EXPECT_EQ(dialogs->findingsShown[0], expected);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+struct SummaryCase {
+    const char* name;
+    std::string definition;
+    QString message;
+};
+
+class CheckSummaryTest : public EditorTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+// Only a definition with errors puts its counts in the status bar.
+TEST_P(CheckSummaryTest, AfterEditingStarts) {
+    const SummaryCase& c = GetParam();
+    OpenDefinition(dir.Write("other.ini", c.definition));
+    OpenRom(romPath);
+    ASSERT_TRUE(window->EditingStarted());
+    EXPECT_EQ(window->StatusBar->currentMessage(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Definitions, CheckSummaryTest,
+    ::testing::Values(
+        SummaryCase{"WarningsOnly", kDefinition, QString()},
+        SummaryCase{"TableOutsideTheFile", std::string(kDefinition) + "TSADataLocation=2000\r\n",
+                    "1 error, 3 warnings in the definition: File > Check Definition"},
+        SummaryCase{"TwoErrors",
+                    std::string(kDefinition) + "TSADataLocation=2000\r\nSkipBytesAfterTSA=x\r\n",
+                    "2 errors, 3 warnings in the definition: File > Check Definition"}),
+    CaseName());
+
+TEST_F(EditorTest, EachEditingStartChecksAgain) {
+    OpenDefinition(dir.Write("bad.ini", std::string(kDefinition) + "TSADataLocation=2000\r\n"));
+    OpenRom(romPath);
+    EXPECT_FALSE(window->StatusBar->currentMessage().isEmpty());
+    window->StatusBar->clearMessage();
+    OpenRom(romPath);
+    EXPECT_FALSE(window->StatusBar->currentMessage().isEmpty()) << "opening the ROM again";
+}
+
+QImage Decode(const std::string& bytes) {
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(QByteArray::fromStdString(bytes), "PNG"));
+    return image;
+}
+
+TEST_F(EditorTest, ExportPatternTableSavesWhatTheCliRenders) {
+    OpenBoth();
+    const QString path = dir.Path(QStringLiteral("tiles.png"));
+    dialogs->saveFileAnswers.push_back(path);
+    window->actExportPatternTable->trigger();
+    ASSERT_EQ(dialogs->saveFileRequests.size(), 1u);
+    EXPECT_EQ(dialogs->saveFileRequests[0].title, "Export Pattern Table");
+    EXPECT_EQ(dialogs->saveFileRequests[0].filter, "PNG Images (*.png)");
+    const QByteArray expected = PatternTablePng(window->Document().PatternStrip(), 1);
+    EXPECT_EQ(ReadFileBytes(path), expected.toStdString());
+    EXPECT_EQ(Decode(ReadFileBytes(path)).size(), QSize(128, 128));
+}
+
+TEST_F(EditorTest, ExportBlocksShowsTheEditsNotYetSaved) {
+    OpenBoth();
+    window->Document().SelectTile(3); // every pixel of tile 3 has value 3: colour $30
+    window->imgTSABlockMouseUp(0, 0);
+    const QString path = dir.Path(QStringLiteral("blocks.png"));
+    dialogs->saveFileAnswers.push_back(path);
+    window->actExportBlocks->trigger();
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+    const QuelmoDocument& doc = window->Document();
+    EXPECT_EQ(ReadFileBytes(path),
+              BlockSheetPng(doc.TSABlocks(), doc.PatternStrip(), 16, 1).toStdString());
+    const QImage sheet = Decode(ReadFileBytes(path));
+    ASSERT_EQ(sheet.size(), QSize(16 * 16, 16));
+    const Bitmap32 shown = ComposeBlock(doc.TSABlocks()[0], doc.PatternStrip());
+    EXPECT_EQ(sheet.pixel(1, 1), shown.Pixel(1, 1) | 0xFF000000u);
+    EXPECT_EQ(sheet.pixel(1, 1), doc.PatternStrip()->Pixel(3 * 8 + 1, 1) | 0xFF000000u);
+}
+
+TEST_F(EditorTest, ExportsThatAreCancelledOrFailWriteNothing) {
+    OpenBoth();
+    dialogs->saveFileAnswers.push_back(QString()); // Cancel
+    window->actExportBlocks->trigger();
+    dialogs->saveFileAnswers.push_back(dir.Path(QStringLiteral("missing/tiles.png")));
+    window->actExportPatternTable->trigger();
+    EXPECT_EQ(dialogs->errors, QStringList{"Cannot create file " +
+                                           dir.Path(QStringLiteral("missing/tiles.png")) + "."});
+    EXPECT_TRUE(dialogs->saveFileAnswers.empty());
+}
+
+} // namespace
+} // namespace quelmo::testing

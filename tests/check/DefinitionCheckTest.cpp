@@ -1,0 +1,428 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "check/DefinitionCheck.h"
+#include "definitions/Definition.h"
+#include "support/CaseName.h"
+#include "support/TempDir.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+// An iNES image of one 16 KiB PRG bank and one 8 KiB CHR bank: PRG ROM is
+// $10..$400F and CHR ROM $4010..$600F.
+RomImage MakeRom() {
+    RomImage rom(16 + 16384 + 8192, 0);
+    const char header[] = "NES\x1A\x01\x01";
+    std::copy(header, header + 6, rom.begin());
+    return rom;
+}
+
+enum class Rom { Good, NoHeader, OneByteLonger };
+
+RomImage RomFor(Rom kind) {
+    RomImage rom = MakeRom();
+    if (kind == Rom::NoHeader)
+        rom[0] = 'X';
+    if (kind == Rom::OneByteLonger)
+        rom.push_back(0);
+    return rom;
+}
+
+// 16 blocks of 2 x 2 in PRG ROM and a pattern table in CHR ROM: nothing to find.
+const std::string kGood = "[General]\nGameName=Mini\nTSADataHeight=2\nTSADataWidth=2\n"
+                          "TSADataLocation=10\nNumberOfBlocksToLoad=16\n"
+                          "PatternTableLocation=4010\n";
+
+// The good definition with one line replaced (or added when `from` is empty).
+std::string Changed(const std::string& from, const std::string& to) {
+    std::string text = kGood;
+    if (from.empty())
+        return text + to;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+struct Expected {
+    const char* code;
+    Severity severity;
+    std::optional<std::int32_t> level;
+    std::string message;
+};
+
+std::ostream& operator<<(std::ostream& os, const Expected& e) {
+    return os << (e.level ? std::to_string(*e.level) : "-") << ":" << SeverityName(e.severity)
+              << ":" << e.code << ": " << e.message;
+}
+
+struct CheckCase {
+    const char* name;
+    std::string definition;
+    Rom rom;
+    std::vector<Expected> findings;
+    // The record to check against, when it cannot come from `definition`
+    // (a value that stops the load): this text is loaded instead.
+    std::string loaded = {};
+};
+
+class DefinitionCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+std::vector<Finding> Check(const std::string& text, const std::string& loaded, Rom rom) {
+    TempDir dir;
+    TSADataFileStr def;
+    LoadDefinitionFile(dir.Write("loaded.ini", loaded.empty() ? text : loaded), def);
+    return CheckDefinitionFile(dir.Write("d.ini", text), def, RomFor(rom));
+}
+
+TEST_P(DefinitionCheckTest, FindsWhatTheChangeBreaks) {
+    const CheckCase& c = GetParam();
+    std::vector<std::string> got, expected;
+    for (const Finding& f : Check(c.definition, c.loaded, c.rom))
+        got.push_back(
+            ::testing::PrintToString(Expected{f.code.c_str(), f.severity, f.level, f.message}));
+    for (const Expected& e : c.findings)
+        expected.push_back(::testing::PrintToString(e));
+    EXPECT_THAT(got, ::testing::ElementsAreArray(expected));
+}
+
+constexpr auto E = Severity::Error;
+constexpr auto W = Severity::Warning;
+constexpr std::nullopt_t kNoLevel = std::nullopt;
+
+const std::string kLevels = "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=2\n"
+                            "[Level0]\nTSADataLocation=10\nPatternTableLocation=4010\n"
+                            "[Level1]\nTSADataLocation=20\nPatternTableLocation=4010\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    OneChange, DefinitionCheckTest,
+    ::testing::Values(
+        CheckCase{"Good", kGood, Rom::Good, {}},
+        CheckCase{"MisspelledKey",
+                  Changed("TSADataLocation=10", "TSADataLocaton=10"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "TSADataLocaton is not a key Quelmo reads in [General]; did you mean "
+                    "TSADataLocation?"}}},
+        CheckCase{"StrangeKey",
+                  Changed("", "Colour=3\n"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel, "Colour is not a key Quelmo reads in [General]."}}},
+        CheckCase{"MisspelledNumberedKey",
+                  Changed("PatternTableLocation=4010",
+                          "NumberOfPatternTableLocations=1\nPatternTableLocaton1=4010\n"
+                          "PatternTableNumberOfTiles1=100"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "PatternTableLocaton1 is not a key Quelmo reads in [General]; did you mean "
+                    "PatternTableLocation1?"},
+                   {"pattern-not-in-chr", W, kNoLevel,
+                    "Pattern-table piece 1 (256 tiles, 4096 bytes from $0) is not inside the "
+                    "CHR ROM area $4010 to $600F that the iNES header gives."}}},
+        CheckCase{"PieceBeyondTheCount",
+                  Changed("", "PatternTableLocation2=5010\n"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "PatternTableLocation2 is not read: without NumberOfPatternTableLocations "
+                    "one piece is read, from PatternTableLocation."}}},
+        CheckCase{
+            "ManualBlockBeyondTheCount",
+            Changed("TSADataLocation=10", "ManuallySpecifyBlockLocations=1\nManualBlock16=10"),
+            Rom::Good,
+            {{"unknown-key", W, kNoLevel,
+              "ManualBlock16 is not read: NumberOfBlocksToLoad is 16, so ManualBlock0 to "
+              "ManualBlock15 are read."},
+             {"blocks-overlap", W, kNoLevel,
+              "The table has 4 ROM bytes shared by two blocks or more; the first pair is "
+              "block $00 and block $01, at $0. Saving writes the later block's cell "
+              "last."}}},
+        CheckCase{"PieceBeyondItsCount",
+                  Changed("PatternTableLocation=4010",
+                          "NumberOfPatternTableLocations=A\nPatternTableLocation1=4010\n"
+                          "PatternTableNumberOfTiles1=100\nPatternTableLocation11=4010"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "PatternTableLocation11 is not read: NumberOfPatternTableLocations is $A "
+                    "(hexadecimal), so pieces 1 to 10 are read."}}},
+        CheckCase{"ManualBlockWithoutTheSwitch",
+                  Changed("", "ManualBlock0=10\n"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "ManualBlock0 is not read while ManuallySpecifyBlockLocations is off."}}},
+        CheckCase{"LevelKeyInGeneral",
+                  Changed("", "LevelName=Cave\n"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel, "LevelName is read only in [LevelN] sections."}}},
+        CheckCase{"KeyTwice",
+                  Changed("GameName=Mini", "GameName=Mini\nGameName=Maxi"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "GameName is not read: the later GameName at line 3 counts."}}},
+        CheckCase{"MisspelledSection",
+                  Changed("", "[Genral]\nGameName=X\n"),
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[Genral] is not a section Quelmo reads; did you mean [General]?"}}},
+        CheckCase{"LevelSectionWithoutLevels",
+                  Changed("", "[Level0]\nTSADataLocation=10\n"),
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[Level0] is not read: NumberOfLevels is 0, so the one table is read from "
+                    "[General]."}}},
+        CheckCase{"GeneralTwice",
+                  "[General]\nGameName=Old\n" + kGood,
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[General] is not read: a later [General] at line 3 replaces it."}}},
+        CheckCase{"IntegerThatFallsBack",
+                  Changed("NumberOfBlocksToLoad=16", "NumberOfBlocksToLoad=16h"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "NumberOfBlocksToLoad is '16h', which is not an integer, so the default 1 "
+                    "is used: write decimal, such as 64, or hexadecimal after $ or 0x, such as "
+                    "$40."}}},
+        CheckCase{"EmptyInteger",
+                  Changed("TSADataHeight=2", "TSADataHeight="),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "TSADataHeight is '', which is not an integer, so the default 1 is used: "
+                    "write decimal, such as 64, or hexadecimal after $ or 0x, such as $40."}}},
+        CheckCase{"BooleanWord",
+                  Changed("", "ManuallySpecifyBlockLocations=yes\n"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "ManuallySpecifyBlockLocations is 'yes', which is not a number, so the "
+                    "default 0 (off) is used: write 1 for on or 0 for off."}}},
+        CheckCase{"HexWithAPrefix",
+                  Changed("TSADataLocation=10", "TSADataLocation=0x10"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "TSADataLocation is '0x10', which is not hexadecimal: write 1 to 8 hex "
+                    "digits and nothing else, such as 0F or 8010 (no $, 0x or h). The "
+                    "definition cannot be loaded."}},
+                  kGood},
+        CheckCase{"CellOrderOfAnotherKind",
+                  Changed("", "CellOrder=Diagonal\n"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "CellOrder is 'Diagonal', but it must be Rows or Columns. The definition "
+                    "cannot be loaded."}},
+                  kGood},
+        CheckCase{"CellOrderInALevel",
+                  kLevels + "CellOrder=Columns\n",
+                  Rom::Good,
+                  {{"unknown-key", W, 1,
+                    "CellOrder is read only in [General], and holds for every level."}}},
+        CheckCase{"ColumnsFirst",
+                  Changed("", "LoadColumnsFirst=1\n"),
+                  Rom::Good,
+                  {{"no-effect", W, kNoLevel,
+                    "LoadColumnsFirst is not read by Quelmo and changes nothing; to walk each "
+                    "block's cells column by column, write CellOrder=Columns."}}},
+        CheckCase{"LightBulb",
+                  Changed("", "DisableLightBulb=1\n"),
+                  Rom::Good,
+                  {{"no-effect", W, kNoLevel,
+                    "DisableLightBulb is not read by Quelmo and changes nothing."}}},
+        CheckCase{"Format",
+                  Changed("", "Format=iNES\n"),
+                  Rom::Good,
+                  {{"no-effect", W, kNoLevel,
+                    "Format is kept in the file, but nothing in Quelmo reads it."}}},
+        CheckCase{"TableRunsPastTheEnd",
+                  Changed("TSADataLocation=10", "TSADataLocation=600C"),
+                  Rom::Good,
+                  {{"cell-outside-file", E, kNoLevel,
+                    "The table has 60 cells outside the ROM image, which is 24592 bytes; the "
+                    "first is in block $01 at $6010. Such cells show tile 0 and are never "
+                    "saved."},
+                   {"table-in-chr", W, kNoLevel,
+                    "The table has 4 cells in the CHR ROM area $4010 to $600F; the first is in "
+                    "block $00 at $600C. Block tables are usually in PRG ROM."}}},
+        CheckCase{"TableInChr",
+                  Changed("TSADataLocation=10", "TSADataLocation=4010"),
+                  Rom::Good,
+                  {{"table-in-chr", W, kNoLevel,
+                    "The table has 64 cells in the CHR ROM area $4010 to $600F; the first is in "
+                    "block $00 at $4010. Block tables are usually in PRG ROM."}}},
+        CheckCase{"BlocksOverlap",
+                  Changed("", "SkipBytesAfterTSA=-2\n"),
+                  Rom::Good,
+                  {{"blocks-overlap", W, kNoLevel,
+                    "The table has 30 ROM bytes shared by two blocks or more; the first pair is "
+                    "block $00 and block $01, at $12. Saving writes the later block's cell "
+                    "last."}}},
+        CheckCase{"PiecePartlyOutside",
+                  Changed("PatternTableLocation=4010", "PatternTableLocation=5020"),
+                  Rom::Good,
+                  {{"piece-outside-file", E, kNoLevel,
+                    "The pattern table (256 tiles, 4096 bytes from $5020) lies partly outside "
+                    "the ROM image, which is 24592 bytes; those bytes show as pixel value 0."}}},
+        CheckCase{"PieceWhollyOutside",
+                  Changed("PatternTableLocation=4010", "PatternTableLocation=7000"),
+                  Rom::Good,
+                  {{"piece-outside-file", E, kNoLevel,
+                    "The pattern table (256 tiles, 4096 bytes from $7000) lies wholly outside "
+                    "the ROM image, which is 24592 bytes; those bytes show as pixel value 0."}}},
+        CheckCase{"PatternInPrg",
+                  Changed("PatternTableLocation=4010", "PatternTableLocation=1000"),
+                  Rom::Good,
+                  {{"pattern-not-in-chr", W, kNoLevel,
+                    "The pattern table (256 tiles, 4096 bytes from $1000) is not inside the CHR "
+                    "ROM area $4010 to $600F that the iNES header gives."}}},
+        CheckCase{"NoHeader",
+                  kGood,
+                  Rom::NoHeader,
+                  {{"no-ines-header", W, kNoLevel,
+                    "The ROM image does not start with an iNES header (\"NES\" 1Ah), so its PRG "
+                    "and CHR ROM areas are unknown."}}},
+        CheckCase{"SizeMismatch",
+                  kGood,
+                  Rom::OneByteLonger,
+                  {{"size-mismatch", W, kNoLevel,
+                    "The iNES header adds up to 24592 bytes (16 of header, 16384 of PRG ROM, "
+                    "8192 of CHR ROM), but the image is 24593 bytes."}}},
+        CheckCase{"NegativeBlockCount",
+                  Changed("NumberOfBlocksToLoad=16", "NumberOfBlocksToLoad=-1"),
+                  Rom::Good,
+                  {{"cap-exceeded", E, kNoLevel,
+                    "NumberOfBlocksToLoad is -1; a table has 0 blocks or more."}}},
+        CheckCase{"TooManyBlocks",
+                  Changed("NumberOfBlocksToLoad=16", "NumberOfBlocksToLoad=$100001"),
+                  Rom::Good,
+                  {{"cap-exceeded", E, kNoLevel,
+                    "NumberOfBlocksToLoad is $100001; Quelmo handles at most 1048576 blocks."}}},
+        CheckCase{"TooManyCellsInALevel",
+                  kLevels + "NumberOfBlocksToLoad=70000\n" +
+                      "[General]\nTSADataHeight=16\nTSADataWidth=16\nNumberOfLevels=2\n",
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[General] is not read: a later [General] at line 12 replaces it."},
+                   {"cap-exceeded", E, 1,
+                    "Level 1's NumberOfBlocksToLoad is $11170 with blocks of 16\xC3\x97"
+                    "16 "
+                    "cells; Quelmo handles at most 16777216 cells."}}},
+        CheckCase{"NegativeLevelCount",
+                  Changed("", "NumberOfLevels=-1\n"),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "TSADataLocation is not read while NumberOfLevels is below 0."},
+                   {"unknown-key", W, kNoLevel,
+                    "PatternTableLocation is not read while NumberOfLevels is below 0."},
+                   {"cap-exceeded", E, kNoLevel,
+                    "NumberOfLevels is -1; below 0 there is no block table at all. Use 0 for "
+                    "one table, or the number of levels."}}},
+        CheckCase{"LevelsAreEachChecked",
+                  kLevels + "NumberOfBlocksToLoad=-3\n",
+                  Rom::Good,
+                  {{"cap-exceeded", E, 1,
+                    "Level 1's NumberOfBlocksToLoad is -3; a table has 0 blocks or more."}}},
+        CheckCase{"TableKeyInGeneralWithLevels",
+                  "[General]\nTSADataLocation=10\n" + kLevels.substr(10),
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "TSADataLocation in [General] is not read when NumberOfLevels is above 0; "
+                    "each [LevelN] section gives its own."}}},
+        CheckCase{"GeneralKeyInALevel",
+                  kLevels + "TSADataHeight=3\n",
+                  Rom::Good,
+                  {{"unknown-key", W, 1,
+                    "TSADataHeight is read only in [General], and holds for every level."}}},
+        CheckCase{"LevelBeyondTheCount",
+                  kLevels + "[Level2]\n",
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[Level2] is not read: NumberOfLevels is 2, so [Level0] and [Level1] are "
+                    "read."}}},
+        CheckCase{"LevelsWithoutASectionReadAlike",
+                  kLevels + "[Level3]\nTSADataLocation=10\nPatternTableLocation=4010\n" +
+                      "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=6\n",
+                  Rom::Good,
+                  {{"unknown-section", W, kNoLevel,
+                    "[General] is not read: a later [General] at line 14 replaces it."},
+                   {"pattern-not-in-chr", W, 2,
+                    "The pattern table (256 tiles, 4096 bytes from $0) is not inside the CHR "
+                    "ROM area $4010 to $600F that the iNES header gives. The other 2 levels "
+                    "without a section read the same."}}},
+        CheckCase{"LevelWithoutASection",
+                  "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=1\n",
+                  Rom::Good,
+                  {{"pattern-not-in-chr", W, 0,
+                    "The pattern table (256 tiles, 4096 bytes from $0) is not inside the CHR "
+                    "ROM area $4010 to $600F that the iNES header gives."}}}),
+    CaseName());
+
+struct PlaceCase {
+    const char* name;
+    std::string definition;
+    const char* code;
+    std::string section;
+    int line;
+    std::optional<std::int64_t> romPosition;
+};
+
+class FindingPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// A finding points at the entry that counts, else at its section.
+TEST_P(FindingPlaceTest, PointsAtTheLine) {
+    const PlaceCase& c = GetParam();
+    const std::vector<Finding> findings = Check(c.definition, {}, Rom::Good);
+    const auto found = std::find_if(findings.begin(), findings.end(),
+                                    [&](const Finding& f) { return f.code == c.code; });
+    ASSERT_NE(found, findings.end()) << c.code;
+    EXPECT_EQ(found->place.section, c.section);
+    EXPECT_EQ(found->place.line, c.line);
+    EXPECT_EQ(found->place.romPosition, c.romPosition);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FindingPlaceTest,
+    ::testing::Values(
+        PlaceCase{"MisspelledKey", Changed("", "; a comment\n\nTSADataLocaton=10\n"), "unknown-key",
+                  "General", 10, std::nullopt},
+        PlaceCase{"Section", Changed("", "[Genral]\n"), "unknown-section", "Genral", 8,
+                  std::nullopt},
+        PlaceCase{"Value", Changed("TSADataHeight=2", "TSADataHeight=two"), "malformed-value",
+                  "General", 3, std::nullopt},
+        PlaceCase{"TableKey", Changed("TSADataLocation=10", "TSADataLocation=600C"),
+                  "cell-outside-file", "General", 5, 0x6010},
+        PlaceCase{"PieceKey", Changed("PatternTableLocation=4010", "PatternTableLocation=10"),
+                  "pattern-not-in-chr", "General", 7, 0x10},
+        PlaceCase{"KeyOfALevelLeftOut",
+                  "[General]\nNumberOfLevels=1\n\n[level0]\nTSADataLocation=10\n",
+                  "pattern-not-in-chr", "Level0", 4, 0},
+        PlaceCase{"CountOfALaterSection",
+                  "[General]\nNumberOfLevels=1\n[Level0]\n[Level0]\nNumberOfBlocksToLoad=-1\n",
+                  "cap-exceeded", "Level0", 5, std::nullopt}),
+    CaseName());
+
+TEST(DefinitionCheck, ListsAHundredFindingsOfACodeAndCountsTheRest) {
+    std::string text = kGood;
+    for (int i = 0; i < 130; ++i)
+        text += "Extra" + std::to_string(i) + "=1\n";
+    const std::vector<Finding> findings = Check(text, {}, Rom::Good);
+    ASSERT_EQ(findings.size(), 101u);
+    EXPECT_EQ(findings[99].place.key, "Extra99");
+    EXPECT_EQ(findings[100].code, "unknown-key");
+    EXPECT_EQ(findings[100].message, "30 more unknown-key findings are not listed.");
+}
+
+TEST(DefinitionCheck, CountsAndPlacesReadForPeople) {
+    EXPECT_EQ(FindingCountText({2, 1}), "2 errors, 1 warning");
+    EXPECT_EQ(FindingCountText({1, 0}), "1 error");
+    EXPECT_EQ(FindingCountText({0, 3}), "3 warnings");
+    EXPECT_EQ(FindingCountText({0, 0}), "no findings");
+    EXPECT_EQ(PlaceText({"Level1", "TSADataLocation", 7, std::nullopt}), "[Level1] line 7");
+    EXPECT_EQ(PlaceText({"General", "", 3, 0x8010}), "[General] line 3, ROM $8010");
+    EXPECT_EQ(PlaceText({"General", "TSADataLocation", 0, 0x10}), "ROM $10");
+    EXPECT_EQ(PlaceText({}), "");
+}
+
+} // namespace
+} // namespace quelmo::testing

@@ -1,0 +1,158 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "definitions/Definition.h"
+#include "definitions/Error.h"
+#include "export/TableExport.h"
+#include "export/TableImport.h"
+#include "support/CaseName.h"
+#include "support/TempDir.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+TSADataFileStr Read(const std::string& ini) {
+    TempDir dir;
+    TSADataFileStr def;
+    LoadDefinitionFile(dir.Write("d.ini", ini), def);
+    return def;
+}
+
+// Two blocks of 1 x 2 cells at $4: the last cell lies past the end of the
+// 7-byte image.
+const char* const kOneTable = "[General]\nGameName=Mini\nTSADataWidth=2\nTSADataLocation=4\n"
+                              "NumberOfBlocksToLoad=2\n";
+const RomImage kRom = {0, 0, 0, 0, 0x05, 0x06, 0xA0};
+
+struct FormatCase {
+    const char* name;
+    TableFormat format;
+    const char* definition;
+    std::int32_t level;
+    std::string expected;
+};
+
+class TableTextTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(TableTextTest, WritesTheCellsRowByRow) {
+    const FormatCase& c = GetParam();
+    const TSADataFileStr def = Read(c.definition);
+    BlockTable blocks;
+    LoadTSABlocks(def, c.level, kRom, blocks);
+    EXPECT_EQ(TableText(c.format, def, c.level, blocks, kRom), c.expected);
+}
+
+const char* const kLevels = "[General]\nGameName=Mini\nTSADataHeight=2\nNumberOfLevels=2\n"
+                            "[Level1]\nLevelName=Cave\nTSADataLocation=5\nNumberOfBlocksToLoad=1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TableTextTest,
+    ::testing::Values(
+        FormatCase{"Json", TableFormat::Json, kOneTable, 0,
+                   "{\"game\":\"Mini\",\"level\":null,\"height\":1,\"width\":2,\"blocks\":[\n"
+                   "{\"cells\":[[5,6]],\"positions\":[[4,5]]},\n"
+                   "{\"cells\":[[160,0]],\"positions\":[[6,null]]}\n"
+                   "]}\n"},
+        FormatCase{"JsonOfALevel", TableFormat::Json, kLevels, 1,
+                   "{\"game\":\"Mini\",\"level\":1,\"height\":2,\"width\":1,\"blocks\":[\n"
+                   "{\"cells\":[[6],[160]],\"positions\":[[5],[6]]}\n"
+                   "]}\n"},
+        FormatCase{"Asm", TableFormat::Asm, kOneTable, 0,
+                   "; Mini: 2 blocks, 1 row of 2 cells each, row by row\n"
+                   ".byte $05,$06 ; block $00\n"
+                   ".byte $A0,$00 ; block $01\n"},
+        FormatCase{"AsmOfALevel", TableFormat::Asm, kLevels, 1,
+                   "; Mini - Cave (level 1): 1 block, 2 rows of 1 cell each, row by row\n"
+                   ".byte $06,$A0 ; block $00\n"},
+        FormatCase{"C", TableFormat::C, kOneTable, 0,
+                   "/* Mini: 2 blocks, 1 row of 2 cells each, row by row */\n"
+                   "const unsigned char tsa_blocks[2][2] = {\n"
+                   "    {0x05, 0x06}, /* block $00 */\n"
+                   "    {0xA0, 0x00}, /* block $01 */\n"
+                   "};\n"},
+        FormatCase{"CWithoutBlocks", TableFormat::C,
+                   "[General]\nGameName=*/x\nNumberOfBlocksToLoad=0\n", 0,
+                   "/* * /x: 0 blocks, 1 row of 1 cell each, row by row */\n"
+                   "/* no cells: C has no arrays of size 0 */\n"},
+        FormatCase{"Bin", TableFormat::Bin, kOneTable, 0, std::string("\x05\x06\xA0\x00", 4)}),
+    CaseName());
+
+TEST(TableText, JsonEscapesTheName) {
+    const TSADataFileStr def = Read("[General]\nGameName=Say \"hi\" \\ Caf\xE9\n");
+    const std::string text = TableText(TableFormat::Json, def, 0, {}, kRom);
+    EXPECT_EQ(text.substr(0, 30), "{\"game\":\"Say \\\"hi\\\" \\\\ Caf\xC3\xA9\",");
+}
+
+TEST(TableFormatNamed, KnowsTheFourNamesInAnyCase) {
+    EXPECT_EQ(TableFormatNamed("json"), TableFormat::Json);
+    EXPECT_EQ(TableFormatNamed("ASM"), TableFormat::Asm);
+    EXPECT_EQ(TableFormatNamed("c"), TableFormat::C);
+    EXPECT_EQ(TableFormatNamed("Bin"), TableFormat::Bin);
+    EXPECT_EQ(TableFormatNamed("png"), std::nullopt);
+    EXPECT_EQ(TableFormatNamed(""), std::nullopt);
+}
+
+TEST(ReadTableJson, GivesBackTheExportedCellsAndLevel) {
+    const TSADataFileStr def = Read(kLevels);
+    BlockTable blocks;
+    LoadTSABlocks(def, 1, kRom, blocks);
+    const std::string json = TableText(TableFormat::Json, def, 1, blocks, kRom);
+    EXPECT_EQ(ReadTableJson(json, 2, 1, 1), blocks);
+    EXPECT_EQ(TableJsonLevel(json), 1);
+    EXPECT_EQ(TableJsonLevel("{\"level\":null,\"blocks\":[]}"), std::nullopt);
+    EXPECT_EQ(TableJsonLevel("{\"level\":1.5}"), std::nullopt);
+    EXPECT_THROW(TableJsonLevel("{"), QuelmoError);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* json;
+    const char* text;
+};
+
+class ReadTableJsonRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+// The definition's table here: 2 blocks of 1 row of 2 cells.
+TEST_P(ReadTableJsonRefusalTest, SaysWhatDiffers) {
+    try {
+        ReadTableJson(GetParam().json, 1, 2, 2);
+        FAIL() << "accepted";
+    } catch (const QuelmoError& e) {
+        EXPECT_STREQ(e.what(), GetParam().text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadTableJsonRefusalTest,
+    ::testing::Values(
+        RefusalCase{"NotJson", "{\"blocks\":[",
+                    "The table is not JSON: unterminated array at byte 11."},
+        RefusalCase{"NoBlocks", "{\"cells\":[]}", "The table has no \"blocks\" list."},
+        RefusalCase{"TooFewBlocks", "{\"blocks\":[{\"cells\":[[1,2]]}]}",
+                    "The table holds 1 blocks; the definition's table has 2."},
+        RefusalCase{"StatedHeight", "{\"height\":2,\"blocks\":[]}",
+                    "The table's \"height\" is 2; the definition's blocks are 1 cells high."},
+        RefusalCase{"StatedWidth", "{\"width\":\"2\",\"blocks\":[]}",
+                    "The table's \"width\" is \"2\"; the definition's blocks are 2 cells wide."},
+        RefusalCase{"MissingCells", "{\"blocks\":[{\"cells\":[[1,2]]},{\"positions\":[]}]}",
+                    "Block $01 has no \"cells\" list."},
+        RefusalCase{"ExtraRow", "{\"blocks\":[{\"cells\":[[1,2],[3,4]]},{\"cells\":[[1,2]]}]}",
+                    "Block $00 has 2 rows; the definition's blocks have 1."},
+        RefusalCase{"ShortRow", "{\"blocks\":[{\"cells\":[[1,2]]},{\"cells\":[[1]]}]}",
+                    "Block $01, row 0 does not have 2 cells, as the definition's blocks do."},
+        RefusalCase{"CellTooLarge", "{\"blocks\":[{\"cells\":[[1,256]]},{\"cells\":[[1,2]]}]}",
+                    "Block $00, row 0, column 1 is 256; a cell holds a number from 0 to 255."},
+        RefusalCase{"CellNegative", "{\"blocks\":[{\"cells\":[[1,2]]},{\"cells\":[[-1,2]]}]}",
+                    "Block $01, row 0, column 0 is -1; a cell holds a number from 0 to 255."},
+        RefusalCase{"CellFraction", "{\"blocks\":[{\"cells\":[[1,2.5]]},{\"cells\":[[1,2]]}]}",
+                    "Block $00, row 0, column 1 is 2.5; a cell holds a number from 0 to 255."},
+        RefusalCase{"CellText", "{\"blocks\":[{\"cells\":[[1,\"2\"]]},{\"cells\":[[1,2]]}]}",
+                    "Block $00, row 0, column 1 is \"2\"; a cell holds a number from 0 to "
+                    "255."}),
+    CaseName());
+
+} // namespace
+} // namespace quelmo::testing
