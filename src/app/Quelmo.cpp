@@ -68,7 +68,12 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-TfrmQuelmo::~TfrmQuelmo() = default;
+TfrmQuelmo::~TfrmQuelmo() {
+    // The document is a child and outlives this part of the window: its undo
+    // stack signals as it is cleared, which must not reach a half-gone window.
+    QObject::disconnect(&document_->UndoStack(), nullptr, this, nullptr);
+    QObject::disconnect(document_, nullptr, this, nullptr);
+}
 
 void TfrmQuelmo::ConnectDocument() {
     QuelmoDocument* doc = document_;
