@@ -122,9 +122,9 @@ void PrintTable(const std::vector<Row>& rows) {
         std::printf("| %s | %s | %s | %s | %s | %s |\n", row.what,
                     Text(row.figure, row.unit).c_str(), Text(row.baseline, row.unit).c_str(),
                     ratio.c_str(), row.target.c_str(),
-                    !row.figure ? "-"
-                    : row.met   ? "yes"
-                                : "no");
+                    !row.figure || row.target == "-" ? "-"
+                    : row.met                        ? "yes"
+                                                     : "no");
     }
 }
 
@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
         return PeakMemoryChild(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform warns on every popup and window activation.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "default.warning=false");
 
     // --startup=FILE: the start-up script's two medians (program, bare window),
     // in seconds, one per line.
@@ -188,6 +191,9 @@ int main(int argc, char** argv) {
         std::snprintf(target, sizeof target, "≤ %g×", targetRatio);
         return Row{what, f, b, unit, target, f && b && *f <= targetRatio * *b, true};
     };
+    auto plainRow = [&](const char* what, const char* figure, const char* baseline) {
+        return Row{what, ms(figure), ms(baseline), "ms", "-", true, true};
+    };
     auto memoryRow = [&](const char* what, double overRom, double targetMiB) {
         char target[48];
         std::snprintf(target, sizeof target, "≤ ROM + %g MiB", targetMiB);
@@ -211,6 +217,11 @@ int main(int argc, char** argv) {
         memoryRow("Peak memory over the ROM, 65,536 blocks of 4×4 (baseline: the window alone)",
                   peak64k, 40),
         memoryRow("Peak memory over the ROM, 1,048,576 blocks of 1×1", peak1m, 64),
+        plainRow("Write-back alone, 65,536 blocks of 4×4, one run of bytes (baseline: memcpy "
+                 "of its 1 MiB)",
+                 "BM_StoreLargeTable/0", "BM_Baseline_Memcpy1MiB"),
+        plainRow("Write-back alone, 65,536 blocks of 4×4, block by block", "BM_StoreLargeTable/1",
+                 "BM_Baseline_Memcpy1MiB"),
         ratioRow("Pattern strip build, 256 tiles (baseline: memset of its 64 KiB)",
                  ms("BM_BuildPatternStrip"), ms("BM_Baseline_Memset64KiB"), "ms", 10),
         ratioRow("Start-up, launch to window mapped (baseline: bare QMainWindow)",

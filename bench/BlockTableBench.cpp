@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include "rom/BlockTable.h"
 
 namespace quelmo {
@@ -52,6 +54,39 @@ void BM_LoadTSABlocks(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 256 * state.range(0) * state.range(0));
 }
 BENCHMARK(BM_LoadTSABlocks)->Arg(2)->Arg(4);
+
+// The write-back every move does at 65,536 blocks of 4 x 4 in a 4 MiB ROM,
+// blocks one after another as most games store them.
+void BM_StoreLargeTable(benchmark::State& state) {
+    TSADataFileStr def;
+    def.TSADataHeight = 4;
+    def.TSADataWidth = 4;
+    def.SkipBytesBeforeTSA = std::int32_t(state.range(0)); // 1: a spare byte before each block
+    def.TSADataLocation = 0x10;
+    def.NumberOfBlocksToLoad = 65536;
+    RomImage rom(4u << 20);
+    for (std::size_t i = 0; i < rom.size(); ++i)
+        rom[i] = std::uint8_t(i * 13);
+    BlockTable blocks;
+    LoadTSABlocks(def, 0, rom, blocks);
+    for (auto _ : state) {
+        StoreTSABlocks(def, 0, blocks, rom);
+        benchmark::DoNotOptimize(rom.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StoreLargeTable)->Arg(0)->Arg(1);
+
+// The floor of that write-back: copying its 1 MiB of cells.
+void BM_Baseline_Memcpy1MiB(benchmark::State& state) {
+    std::vector<std::uint8_t> from(1u << 20, 7), to(1u << 20);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Baseline_Memcpy1MiB);
 
 } // namespace
 } // namespace quelmo
