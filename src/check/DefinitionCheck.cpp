@@ -242,11 +242,8 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
 
     std::int64_t outside = 0, inChr = 0;
     std::int64_t firstOutside = -1, firstInChr = -1;
-    std::vector<std::uint64_t> owners; // position << 32 | block, for cells in the image
-    owners.reserve(positions.size());
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const std::int64_t pos = positions[i];
-        const std::int64_t block = std::int64_t(i) / cellsPerBlock;
         if (pos < 0 || pos >= size) {
             if (outside++ == 0)
                 firstOutside = std::int64_t(i);
@@ -254,7 +251,6 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
         }
         if (chr && pos >= header->chrStart && pos < ChrEnd(*header) && inChr++ == 0)
             firstInChr = std::int64_t(i);
-        owners.push_back(std::uint64_t(pos) << 32 | std::uint64_t(block));
     }
     auto cellsText = [](std::int64_t n) {
         return std::to_string(n) + (n == 1 ? " cell" : " cells");
@@ -280,29 +276,68 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
                     ". Block tables are usually in PRG ROM.");
     }
 
-    std::sort(owners.begin(), owners.end());
-    std::int64_t shared = 0;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> firstPair; // (earlier, later)
-    std::int64_t firstPairAt = 0;
-    for (std::size_t i = 0; i < owners.size();) {
-        const std::uint64_t pos = owners[i] >> 32;
-        std::size_t end = i;
-        while (end < owners.size() && owners[end] >> 32 == pos)
-            ++end;
-        const auto lowest = std::uint32_t(owners[i]);
-        if (std::uint32_t(owners[end - 1]) != lowest) {
-            ++shared;
-            std::size_t j = i;
-            while (std::uint32_t(owners[j]) == lowest)
-                ++j;
-            const std::pair pair{lowest, std::uint32_t(owners[j])};
-            if (!firstPair || std::pair(pair.second, pair.first) <
-                                  std::pair(firstPair->second, firstPair->first)) {
-                firstPair = pair;
-                firstPairAt = std::int64_t(pos);
+    // Shared bytes with two bits per ROM byte rather than a list per cell:
+    // "some block has it" and "two blocks or more have it".
+    const std::size_t blockCount = positions.size() / std::size_t(cellsPerBlock);
+    std::vector<std::int64_t> cells; // one block's positions in the image, each once
+    auto blockCells = [&](std::size_t b) {
+        cells.clear();
+        bool ascending = true; // the usual walk: no sorting needed
+        for (std::int64_t k = 0; k < cellsPerBlock; ++k) {
+            const std::int64_t pos = positions[b * std::size_t(cellsPerBlock) + std::size_t(k)];
+            if (pos >= 0 && pos < size) {
+                ascending = ascending && (cells.empty() || cells.back() < pos);
+                cells.push_back(pos);
             }
         }
-        i = end;
+        if (!ascending) {
+            std::sort(cells.begin(), cells.end());
+            cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        }
+    };
+    const auto romBytes = static_cast<std::size_t>(size);
+    std::vector<bool> some(romBytes, false), many(romBytes, false);
+    std::int64_t shared = 0;
+    std::optional<std::size_t> laterBlock; // the lowest block to share a byte with an earlier one
+    for (std::size_t b = 0; b < blockCount; ++b) {
+        blockCells(b);
+        for (const std::int64_t pos : cells) {
+            if (!some[std::size_t(pos)]) {
+                some[std::size_t(pos)] = true;
+            } else if (!many[std::size_t(pos)]) {
+                many[std::size_t(pos)] = true;
+                ++shared;
+                if (!laterBlock)
+                    laterBlock = b;
+            }
+        }
+    }
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> firstPair; // (earlier, later)
+    std::int64_t firstPairAt = 0;
+    if (laterBlock) {
+        // The later block's bytes that an earlier block has; of those, the one
+        // whose first owner is lowest (then the lowest position) names the pair.
+        std::vector<bool> before(romBytes, false);
+        for (std::size_t b = 0; b < *laterBlock; ++b) {
+            blockCells(b);
+            for (const std::int64_t pos : cells)
+                before[std::size_t(pos)] = true;
+        }
+        blockCells(*laterBlock);
+        std::vector<std::int64_t> candidates;
+        for (const std::int64_t pos : cells)
+            if (before[std::size_t(pos)])
+                candidates.push_back(pos);
+        for (std::size_t b = 0; b < *laterBlock && !firstPair; ++b) {
+            blockCells(b);
+            for (const std::int64_t pos : candidates) {
+                if (std::binary_search(cells.begin(), cells.end(), pos)) {
+                    firstPair = std::pair{std::uint32_t(b), std::uint32_t(*laterBlock)};
+                    firstPairAt = pos; // candidates ascend, so this is the lowest
+                    break;
+                }
+            }
+        }
     }
     if (firstPair) {
         out.Add(Severity::Warning, "blocks-overlap", scope.level,

@@ -258,6 +258,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "The table has 30 ROM bytes shared by two blocks or more; the first pair is "
                     "block $00 and block $01, at $12. Saving writes the later block's cell "
                     "last."}}},
+        CheckCase{"LowestLaterBlockNamesThePair",
+                  Changed("TSADataLocation=10",
+                          "ManuallySpecifyBlockLocations=1\nManualBlock0=$100\n"
+                          "ManualBlock1=$200\nManualBlock2=$202\n"),
+                  Rom::Good,
+                  {{"blocks-overlap", W, kNoLevel,
+                    "The table has 6 ROM bytes shared by two blocks or more; the first pair is "
+                    "block $01 and block $02, at $202. Saving writes the later block's cell "
+                    "last."}}},
         CheckCase{"PiecePartlyOutside",
                   Changed("PatternTableLocation=4010", "PatternTableLocation=5020"),
                   Rom::Good,
