@@ -10,6 +10,7 @@
 #include "check/Finding.h"
 #include "definitions/Definition.h"
 #include "definitions/IniFile.h"
+#include "definitions/Notation.h"
 
 namespace quelmo {
 
@@ -47,10 +48,6 @@ class FindingList {
 std::string DollarHex(std::int64_t value); // "$1F", "-$10"
 std::string BlockText(std::int64_t block); // "block $03"
 std::string LevelSectionName(std::int64_t level);
-
-// The number n when `name` is `prefix` followed by n as the reader writes it:
-// decimal, no sign, no leading zeros; the prefix's letter case is ignored.
-std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name);
 
 // Adds the findings about the file's sections and keys, in file order.
 void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out);

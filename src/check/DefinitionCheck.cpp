@@ -55,22 +55,6 @@ std::string LevelSectionName(std::int64_t level) {
     return "Level" + std::to_string(level);
 }
 
-std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name) {
-    if (name.size() <= prefix.size() ||
-        !SameTextIgnoringCase(name.substr(0, prefix.size()), prefix))
-        return std::nullopt;
-    const std::string_view digits = name.substr(prefix.size());
-    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
-        return std::nullopt;
-    std::int64_t number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
 namespace {
 
 // --- The ROM header ------------------------------------------------------------

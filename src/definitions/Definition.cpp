@@ -48,24 +48,6 @@ std::string Numbered(std::string_view prefix, std::int64_t number) {
     return std::string(prefix) + std::to_string(number);
 }
 
-// The number n when `name` is `prefix` followed by n as the reader writes it:
-// decimal, no sign, no leading zeros. Letter case of the prefix is ignored.
-std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name) {
-    if (name.size() <= prefix.size() ||
-        !SameTextIgnoringCase(name.substr(0, prefix.size()), prefix))
-        return std::nullopt;
-    const std::string_view digits = name.substr(prefix.size());
-    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
-        return std::nullopt;
-    std::int64_t number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
 // Orders keys without regard to ASCII letter case.
 bool KeyBefore(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };

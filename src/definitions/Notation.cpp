@@ -120,4 +120,20 @@ std::string AsciiLowerCase(std::string_view text) {
     return lower;
 }
 
+std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name) {
+    if (name.size() <= prefix.size() ||
+        !SameTextIgnoringCase(name.substr(0, prefix.size()), prefix))
+        return std::nullopt;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt;
+    std::int64_t number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 } // namespace quelmo

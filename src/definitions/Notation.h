@@ -24,6 +24,12 @@ std::string HexText(std::uint32_t value, int minDigits = 2);
 // ASCII helpers shared by the INI layer.
 std::string_view TrimControl(std::string_view text); // codes 0..32 at both ends
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// The number n when `name` is `prefix` followed by n as numbered keys and
+// sections are written: decimal, no sign, no leading zeros. Letter case of
+// the prefix is ignored. The reader and the definition check both use it, so
+// they always agree on which names are numbered.
+std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name);
 std::string AsciiLowerCase(std::string_view text); // A..Z become a..z, other bytes stay
 
 } // namespace quelmo

@@ -11,7 +11,7 @@ namespace quelmo {
 
 namespace {
 
-// Positions are signed 32-bit and wrap like the original arithmetic did;
+// Positions are signed 32-bit and wrap around at 2^32 by design;
 // doing the sum in unsigned keeps the wrap free of undefined behaviour.
 inline std::int32_t AddWrapped(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "definitions/Error.h"
-#include "definitions/SpecialFiles.h"
+#include "definitions/FileFixtures.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 

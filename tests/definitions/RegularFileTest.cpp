@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "definitions/Error.h"
-#include "definitions/SpecialFiles.h"
+#include "definitions/FileFixtures.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
