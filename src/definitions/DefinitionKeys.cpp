@@ -83,8 +83,8 @@ std::string ChoiceList(const DefinitionKey& key) {
 }
 
 std::string ChoiceError(const DefinitionKey& key, std::string_view value) {
-    return std::string(key.name) + " must be " + ChoiceList(key) + ", not '" +
-           std::string(value) + "'.";
+    return std::string(key.name) + " must be " + ChoiceList(key) + ", not '" + std::string(value) +
+           "'.";
 }
 
 std::optional<int> ChoiceIndex(const DefinitionKey& key, std::string_view value) {

@@ -48,18 +48,18 @@ enum class KeyNotation {
 };
 
 struct DefinitionKey {
-    std::string_view name; // for a numbered key, the name before its number
+    std::string_view name{}; // for a numbered key, the name before its number
     KeySections sections = KeySections::General;
     KeyNotation notation = KeyNotation::Text;
-    std::string_view defaultText; // as written in a file; switches as 0 or 1
-    bool eightBits = false;       // the field keeps the low 8 bits of the number
+    std::string_view defaultText{}; // as written in a file; switches as 0 or 1
+    bool eightBits = false;         // the field keeps the low 8 bits of the number
     // A numbered key is written name + n for n from firstNumber on, and read
     // for as many n as countKey says.
-    std::string_view countKey;
+    std::string_view countKey{};
     int firstNumber = 0;
-    bool unused = false; // read and kept, but nothing in Quelmo acts on it
+    bool unused = false;                       // read and kept, but nothing in Quelmo acts on it
     std::array<std::string_view, 4> choices{}; // for KeyNotation::Choice
-    std::string_view meaning;
+    std::string_view meaning{};
 
     bool Numbered() const { return !countKey.empty(); }
 };
@@ -173,22 +173,21 @@ inline constexpr DefinitionKey ManuallySpecifyBlockLocations{
 inline constexpr DefinitionKey LevelName{
     .name = "LevelName", .sections = KeySections::Level, .meaning = "shown after the game name"};
 
-inline constexpr DefinitionKey PatternTableLocationN{
-    .name = "PatternTableLocation",
-    .sections = KeySections::Table,
-    .notation = KeyNotation::Hex,
-    .defaultText = "0",
-    .countKey = "NumberOfPatternTableLocations",
-    .firstNumber = 1,
-    .meaning = "file position of piece n"};
-inline constexpr DefinitionKey PatternTableNumberOfTilesN{
-    .name = "PatternTableNumberOfTiles",
-    .sections = KeySections::OneTable,
-    .notation = KeyNotation::Hex,
-    .defaultText = "0",
-    .countKey = "NumberOfPatternTableLocations",
-    .firstNumber = 1,
-    .meaning = "tiles taken from piece n"};
+inline constexpr DefinitionKey PatternTableLocationN{.name = "PatternTableLocation",
+                                                     .sections = KeySections::Table,
+                                                     .notation = KeyNotation::Hex,
+                                                     .defaultText = "0",
+                                                     .countKey = "NumberOfPatternTableLocations",
+                                                     .firstNumber = 1,
+                                                     .meaning = "file position of piece n"};
+inline constexpr DefinitionKey PatternTableNumberOfTilesN{.name = "PatternTableNumberOfTiles",
+                                                          .sections = KeySections::OneTable,
+                                                          .notation = KeyNotation::Hex,
+                                                          .defaultText = "0",
+                                                          .countKey =
+                                                              "NumberOfPatternTableLocations",
+                                                          .firstNumber = 1,
+                                                          .meaning = "tiles taken from piece n"};
 inline constexpr DefinitionKey LevelPatternTableNumberOfTilesN{
     .name = "PatternTableNumberOfTiles",
     .sections = KeySections::Level,
@@ -197,14 +196,13 @@ inline constexpr DefinitionKey LevelPatternTableNumberOfTilesN{
     .countKey = "NumberOfPatternTableLocations",
     .firstNumber = 1,
     .meaning = "tiles taken from piece n"};
-inline constexpr DefinitionKey ManualBlockN{
-    .name = "ManualBlock",
-    .sections = KeySections::Table,
-    .notation = KeyNotation::Integer,
-    .defaultText = "0",
-    .countKey = "NumberOfBlocksToLoad",
-    .firstNumber = 0,
-    .meaning = "when listed: the position of block n"};
+inline constexpr DefinitionKey ManualBlockN{.name = "ManualBlock",
+                                            .sections = KeySections::Table,
+                                            .notation = KeyNotation::Integer,
+                                            .defaultText = "0",
+                                            .countKey = "NumberOfBlocksToLoad",
+                                            .firstNumber = 0,
+                                            .meaning = "when listed: the position of block n"};
 
 } // namespace key
 
