@@ -14,7 +14,8 @@ namespace {
 
 // --- What the reader reads ------------------------------------------------------
 
-// The key of that name read in `place`, without its number.
+// The row of the key of that name (plain or numbered) read in `place`, or
+// nullptr.
 const DefinitionKey* Known(std::string_view name, KeyPlace place) {
     const auto found = FindDefinitionKey(name, place);
     return found ? found->key : nullptr;

@@ -183,8 +183,9 @@ TEST_P(KeyTableReaderTest, ReadsAsTheEarlierReader) {
         }
     }
     // The family with bad values must reach the errors it is there for.
-    if (GetParam().badValues)
+    if (GetParam().badValues) {
         EXPECT_GT(failures, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
