@@ -2,11 +2,23 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include <QString>
 
 #include "rom/BlockTable.h"
 
 namespace quelmo {
+
+// The largest table file read: above the largest export of the largest table
+// (about 300 MiB), so every export reads back.
+inline constexpr std::uint64_t kMaxTableFileBytes = 512 * 1024 * 1024;
+
+// The bytes of a table file, read through ReadRegularFile: regular files of
+// at most kMaxTableFileBytes only. Raises "Cannot open file <name>" when there
+// is no such file, else what ReadRegularFile raises.
+std::string ReadTableFile(const QString& fileName);
 
 // Reads the "cells" of every entry of "blocks" in a JSON table as TableText
 // writes it; every other member ("positions" included) is ignored, but a
