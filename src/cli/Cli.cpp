@@ -216,6 +216,8 @@ std::string FindingLine(const Finding& f) {
     return line + Shown(f.message) + "\n";
 }
 
+// Written by hand, as the json table export is, so the members keep the order
+// the guide lists them in (a QJsonObject would sort them).
 std::string FindingJson(const Finding& f) {
     auto textOrNull = [](const std::string& text) {
         return text.empty() ? std::string("null") : JsonQuoted(Shown(text));
