@@ -245,7 +245,7 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
         ShowBlock(block);
     if (block < 0 || std::size_t(block) >= blocks_.size())
         return;
-    const TSADataStr grid = blocks_[std::size_t(block)];
+    TSADataStr grid = blocks_[std::size_t(block)];
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
     grid[row][column] = tile;

@@ -99,7 +99,7 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
         if (rows.size() != height)
             Refuse(BlockName(b) + " has " + std::to_string(rows.size()) +
                    " rows; the definition's blocks have " + std::to_string(height) + ".");
-        const TSADataStr grid = blocks[b];
+        TSADataStr grid = blocks[b];
         for (int r = 0; r < height; ++r) {
             const QJsonArray row = rows.at(r).toArray();
             if (!rows.at(r).isArray() || row.size() != width)
