@@ -243,7 +243,7 @@ struct FoundKey {
     const DefinitionKey* key = nullptr;
     std::int64_t number = 0; // of a numbered key
 };
-std::optional<FoundKey> FindDefinitionKey(std::string_view name, KeyPlace place);
+[[nodiscard]] std::optional<FoundKey> FindDefinitionKey(std::string_view name, KeyPlace place);
 
 // The name of key n of a numbered key: ManualBlock7.
 std::string NumberedKeyName(const DefinitionKey& key, std::int64_t n);
@@ -261,6 +261,6 @@ std::string ChoiceList(const DefinitionKey& key);
 std::string ChoiceError(const DefinitionKey& key, std::string_view value);
 
 // The index of `value` among the key's choices, ignoring letter case.
-std::optional<int> ChoiceIndex(const DefinitionKey& key, std::string_view value);
+[[nodiscard]] std::optional<int> ChoiceIndex(const DefinitionKey& key, std::string_view value);
 
 } // namespace quelmo

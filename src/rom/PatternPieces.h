@@ -28,12 +28,13 @@ struct PatternPiece {
 // a negative tile count counts as 0, a piece past slot 255 is cut there, and
 // a record with fewer entries than its count ends at its last entry. Slots
 // that no piece reaches are missing. A negative count gives no pieces.
-std::vector<PatternPiece> PatternPieces(std::int32_t count,
-                                        const NumberedList<std::int32_t>& locations,
-                                        const NumberedList<std::int32_t>& tileCounts);
+[[nodiscard]] std::vector<PatternPiece> PatternPieces(std::int32_t count,
+                                                      const NumberedList<std::int32_t>& locations,
+                                                      const NumberedList<std::int32_t>& tileCounts);
 
 // The pieces of the one table or of a level.
-template <typename Table> std::vector<PatternPiece> PatternPiecesOf(const Table& table) {
+template <typename Table>
+[[nodiscard]] std::vector<PatternPiece> PatternPiecesOf(const Table& table) {
     return PatternPieces(table.NumberOfPatternTableLocations, table.PatternTableLocations,
                          table.PatternTableTileCounts);
 }
@@ -41,8 +42,8 @@ template <typename Table> std::vector<PatternPiece> PatternPiecesOf(const Table&
 // The pieces of the current pattern table (the current level's when levels
 // are in use); none when there is no table (a negative NumberOfLevels, or a
 // level that does not exist).
-std::vector<PatternPiece> CurrentPatternPieces(const TSADataFileStr& def,
-                                               std::int32_t currentLevel);
+[[nodiscard]] std::vector<PatternPiece> CurrentPatternPieces(const TSADataFileStr& def,
+                                                             std::int32_t currentLevel);
 
 // The position of tile k of a piece.
 inline std::int32_t PatternTileOffset(std::int32_t start, std::int64_t tile) {
