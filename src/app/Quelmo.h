@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "app/Dialogs.h"
@@ -14,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -172,6 +174,13 @@ class TfrmQuelmo : public QMainWindow {
 
   private:
     PaletteBoxFilter* paletteFilter_ = nullptr;
+    // The key release the filter saw last, and at which control.
+    struct SeenRelease {
+        const QKeyEvent* event = nullptr;
+        QPointer<QWidget> at;
+        int key = 0;
+        quint64 timestamp = 0;
+    } release_;
 };
 
 } // namespace quelmo
