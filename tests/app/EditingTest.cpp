@@ -311,7 +311,8 @@ struct ArgumentsCase {
     QStringList files;
     bool exit;
     int exitCode;
-    const char* output; // in its first line
+    const char* output;     // in its first line
+    const char* later = ""; // in a later line
 };
 
 class CommandLineTest : public ::testing::TestWithParam<ArgumentsCase> {};
@@ -324,6 +325,8 @@ TEST_P(CommandLineTest, ParsesDefinitionThenRom) {
     EXPECT_EQ(line.exitCode, c.exitCode);
     const QString first = line.output.section(u'\n', 0, 0);
     EXPECT_TRUE(first.contains(QString::fromUtf8(c.output))) << first.toStdString();
+    EXPECT_TRUE(line.output.section(u'\n', 1).contains(QString::fromUtf8(c.later)))
+        << line.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,7 +336,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"Definition", {"game.ini"}, {"game.ini"}, false, 0, ""},
         ArgumentsCase{"Both", {"game.ini", "game.nes"}, {"game.ini", "game.nes"}, false, 0, ""},
         ArgumentsCase{"Version", {"--version"}, {}, true, 0, "Quelmo 1.0.0.8"},
-        ArgumentsCase{"Help", {"--help"}, {}, true, 0, "[options] [DEFINITION [ROM]]"},
+        ArgumentsCase{"Help",
+                      {"--help"},
+                      {},
+                      true,
+                      0,
+                      "Usage: quelmo [options] [DEFINITION [ROM]]",
+                      "A lone file that is not a .ini file opens as the ROM."},
         ArgumentsCase{"TooMany",
                       {"a", "b", "c"},
                       {"a", "b", "c"},
