@@ -61,6 +61,10 @@ FindingsDialog::FindingsDialog(const std::vector<Finding>& findings, QWidget* pa
     table_->horizontalHeader()->setSectionResizeMode(kSentence, QHeaderView::Stretch);
     table_->setTextElideMode(Qt::ElideNone);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        chosenRow_ = row;
+        accept();
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

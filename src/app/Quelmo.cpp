@@ -291,9 +291,10 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
     Guarded([this] {
         if (!document_->IsEditing())
             return;
-        dialogs_->ShowFindings(this,
-                               CheckDefinitionFile(document_->DefinitionFileName(),
-                                                   document_->TSADataFile(), document_->RomData()));
+        const std::vector<Finding> findings = CheckDefinitionFile(
+            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData());
+        if (const auto chosen = dialogs_->ShowFindings(this, findings))
+            document_->GoToPlace(findings[*chosen].level, findings[*chosen].place.romPosition);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "editor/QuelmoDocument.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "editor/SetBlockCellCommand.h"
@@ -197,6 +198,25 @@ void QuelmoDocument::PreviousLevel() {
     StoreBlocks();
     const std::int32_t last = definition_.NumberOfLevels - 1;
     SwitchLevel(currentLevel_ <= 0 ? last : currentLevel_ - 1);
+}
+
+void QuelmoDocument::GoToPlace(std::optional<std::int32_t> level,
+                               std::optional<std::int64_t> romPosition) {
+    if (!editing_)
+        return;
+    if (level && *level != currentLevel_ && LevelsInUse(definition_) && *level >= 0 &&
+        *level < definition_.NumberOfLevels) {
+        StoreBlocks();
+        SwitchLevel(*level);
+    }
+    const std::int64_t cellsPerBlock =
+        std::int64_t(definition_.TSADataHeight) * definition_.TSADataWidth;
+    if (!romPosition || cellsPerBlock == 0)
+        return;
+    const std::vector<std::int32_t> positions = TableCellPositions(definition_, currentLevel_);
+    const auto cell = std::find(positions.begin(), positions.end(), *romPosition);
+    if (cell != positions.end())
+        SelectBlock(std::int32_t((cell - positions.begin()) / cellsPerBlock));
 }
 
 // --- Editing -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QString>
@@ -81,6 +82,12 @@ class QuelmoDocument : public QObject {
     void PreviousLevel();
     // Writes every block of the current table back into the ROM image.
     void StoreBlocks();
+    // Goes to what a finding of the check names: `level`, when levels are in
+    // use and it is one of them, as a level switch does; then the first block
+    // of the current table with a cell at `romPosition`. A part that is absent
+    // or names nothing leaves the level or the block as it is. A level switch
+    // that fails keeps the current level.
+    void GoToPlace(std::optional<std::int32_t> level, std::optional<std::int64_t> romPosition);
 
     // --- Editing --------------------------------------------------------
     // Picks tile 0..255 and moves the selection frame onto it.

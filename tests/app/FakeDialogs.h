@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -62,8 +63,11 @@ class FakeDialogs final : public Dialogs {
     }
 
     std::vector<std::vector<Finding>> findingsShown;
-    void ShowFindings(QWidget*, const std::vector<Finding>& findings) override {
+    std::optional<std::size_t> findingChosen; // the next double-click; nothing is Close
+    std::optional<std::size_t> ShowFindings(QWidget*,
+                                            const std::vector<Finding>& findings) override {
         findingsShown.push_back(findings);
+        return std::exchange(findingChosen, std::nullopt);
     }
 
     // When set, an error box moves the focus as a real modal box does.

@@ -58,6 +58,22 @@ TEST(FindingsDialog, LongSentencesWrapInsideTheDialog) {
     EXPECT_GE(cell.height(), needed.height());
 }
 
+TEST(FindingsDialog, ADoubleClickChoosesAFindingAndCloses) {
+    const std::vector<Finding> findings(3, Finding{Severity::Warning, "unknown-key", 1, {}, "A."});
+    FindingsDialog dialog(findings);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.ChosenRow(), std::nullopt);
+    const QTableWidget* table = dialog.Table();
+    const QRect cell = table->visualRect(table->model()->index(1, 1));
+    // A double-click starts as a click.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(dialog.ChosenRow(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST(FindingsDialog, SaysSoWhenThereIsNothing) {
     FindingsDialog dialog({});
     EXPECT_EQ(dialog.Summary()->text(), "No findings: the definition reads as intended.");
