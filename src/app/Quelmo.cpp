@@ -88,7 +88,12 @@ void TfrmQuelmo::ConnectDocument() {
         ShowBlockNumber();
         DrawTSABlock(block);
     });
-    connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) { DrawTSABlock(block); });
+    connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) {
+        DrawTSABlock(block);
+        // The cell under a pointer that has not moved may hold another tile now.
+        if (blockHover_)
+            imgTSABlockMouseMove(blockHover_->x(), blockHover_->y());
+    });
     connect(doc, &QuelmoDocument::TileSelected, this, [this] { DrawPatternTable(); });
     connect(doc, &QuelmoDocument::ModifiedChanged, this, &QWidget::setWindowModified);
     connect(doc, &QuelmoDocument::PaletteChanged, this, [this] {
@@ -401,6 +406,7 @@ void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
 }
 
 void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
+    blockHover_ = QPoint(x, y);
     const BlockTable& blocks = document_->TSABlocks();
     const std::int32_t block = document_->CurrentBlock();
     if (block < 0 || std::size_t(block) >= blocks.size())

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -127,6 +129,7 @@ class TfrmQuelmo : public QMainWindow {
     bool centred_ = false;
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
+    std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels
 
   public:
     // --- Controls, named as the layout names them ------------------------

@@ -79,6 +79,7 @@ void TfrmQuelmo::BuildLayout() {
     // Leaving a view brings the ROM name back.
     for (ImageView* view : {imgTSABlock, imgPatternTable})
         connect(view, &ImageView::MouseLeft, this, [this] { StatusBar->clearMessage(); });
+    connect(imgTSABlock, &ImageView::MouseLeft, this, [this] { blockHover_.reset(); });
 
     cmdPreviousBlock = new QPushButton(Text("<"), ClientArea);
     cmdPreviousBlock->setObjectName(Text("cmdPreviousBlock"));

@@ -295,6 +295,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "Block $00, row 1, column 1: tile $00, outside the file"}),
     CaseName());
 
+// The text over the block view follows the cell under the pointer through
+// puts, undo and redo, without the pointer moving; once it has left the view,
+// they bring no text back.
+TEST_F(EditingTest, BlockHoverTextFollowsEditsUnderThePointer) {
+    OpenBoth();
+    QTest::mouseMove(window->imgTSABlock, QPoint(2, 2));
+    const QString cell = "Block $00, row 0, column 0: tile $%1 at ROM $0010 (PRG $0000)";
+    ASSERT_EQ(window->StatusBar->currentMessage(), cell.arg("00"));
+    QEvent leave(QEvent::Leave);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        QString text;
+    } steps[] = {
+        {"put", [&] { Put(0x0D); }, cell.arg("0D")},
+        {"another put", [&] { Put(0x0B); }, cell.arg("0B")},
+        {"undo", [&] { window->actUndo->trigger(); }, cell.arg("0D")},
+        {"redo", [&] { window->actRedo->trigger(); }, cell.arg("0B")},
+        {"leave", [&] { QCoreApplication::sendEvent(window->imgTSABlock, &leave); }, QString()},
+        {"undo after leaving", [&] { window->actUndo->trigger(); }, QString()},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.step();
+        EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), s.text.toStdString());
+    }
+}
+
 TEST_F(EditingTest, LeavingAViewBringsTheRomNameBack) {
     OpenBoth();
     QTest::mouseMove(window->imgPatternTable, QPoint(20, 4));
