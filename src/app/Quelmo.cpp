@@ -1,5 +1,7 @@
 #include "app/Quelmo.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -104,7 +106,7 @@ void TfrmQuelmo::ConnectDocument() {
 }
 
 void TfrmQuelmo::closeEvent(QCloseEvent* event) {
-    if (!exitConfirmed_ && !MayDiscardChanges(true)) {
+    if (!exitConfirmed_ && !MayDiscardChanges(Leaving::Window)) {
         event->ignore();
         return;
     }
@@ -114,22 +116,32 @@ void TfrmQuelmo::closeEvent(QCloseEvent* event) {
 
 // --- Unsaved changes ----------------------------------------------------------
 
-bool TfrmQuelmo::MayDiscardChanges(bool closing) {
-    if (!document_->IsModified())
-        return true;
-    const QString name = QFileInfo(document_->RomFileName()).fileName();
-    const QString question =
-        QStringLiteral("Save changes to %1 before %2?")
-            .arg(name, closing ? Text("closing") : Text("opening another file"));
-    switch (dialogs_->AskToSave(this, question)) {
-    case Dialogs::SaveChoice::Save:
-        return SaveRomReporting();
-    case Dialogs::SaveChoice::Discard:
-        return true;
-    case Dialogs::SaveChoice::Cancel:
-        break;
-    }
-    return false;
+bool TfrmQuelmo::MayDiscardChanges(Leaving leaving) {
+    const QString when =
+        leaving == Leaving::Window ? Text("closing") : Text("opening another file");
+    auto ask = [&](const QString& question, bool (TfrmQuelmo::*save)()) {
+        switch (dialogs_->AskToSave(this, question)) {
+        case Dialogs::SaveChoice::Save:
+            return (this->*save)();
+        case Dialogs::SaveChoice::Discard:
+            return true;
+        case Dialogs::SaveChoice::Cancel:
+            break;
+        }
+        return false;
+    };
+    if (document_->IsModified() &&
+        !ask(QStringLiteral("Save changes to %1 before %2?")
+                 .arg(QFileInfo(document_->RomFileName()).fileName(), when),
+             &TfrmQuelmo::SaveRomReporting))
+        return false;
+    // Opening a ROM keeps the definition, and with it the palette typed.
+    if (leaving != Leaving::Rom && document_->IsPaletteModified() &&
+        !ask(QStringLiteral("Save the palette to %1 before %2?")
+                 .arg(QFileInfo(document_->DefinitionFileName()).fileName(), when),
+             &TfrmQuelmo::SavePaletteReporting))
+        return false;
+    return true;
 }
 
 bool TfrmQuelmo::SaveRomReporting() {
@@ -142,10 +154,20 @@ bool TfrmQuelmo::SaveRomReporting() {
     return saved;
 }
 
+bool TfrmQuelmo::SavePaletteReporting() {
+    bool saved = false;
+    Guarded([this, &saved] {
+        document_->SavePaletteConfig();
+        saved = true;
+        dialogs_->ShowMessage(this, Text("Changes updated."));
+    });
+    return saved;
+}
+
 // --- Opening and saving ----------------------------------------------------
 
 void TfrmQuelmo::actOpenTSADefFilesExecute() {
-    if (!MayDiscardChanges(false))
+    if (!MayDiscardChanges(Leaving::Definition))
         return;
     Guarded([this] {
         const auto chosen = dialogs_->ChooseFileToOpen(
@@ -156,7 +178,7 @@ void TfrmQuelmo::actOpenTSADefFilesExecute() {
 }
 
 void TfrmQuelmo::actOpenROMExecute() {
-    if (!MayDiscardChanges(false))
+    if (!MayDiscardChanges(Leaving::Rom))
         return;
     Guarded([this] {
         const auto chosen = dialogs_->ChooseFileToOpen(this, Text("Please select a NES ROM"),
@@ -183,7 +205,10 @@ bool IsDefinitionFile(const QString& path) {
 } // namespace
 
 void TfrmQuelmo::OpenFiles(const QStringList& paths, bool ask) {
-    if (paths.isEmpty() || (ask && !MayDiscardChanges(false)))
+    if (paths.isEmpty() ||
+        (ask && !MayDiscardChanges(std::any_of(paths.begin(), paths.end(), IsDefinitionFile)
+                                       ? Leaving::Definition
+                                       : Leaving::Rom)))
         return;
     for (const QString& path : paths)
         if (IsDefinitionFile(path))
@@ -241,14 +266,11 @@ void TfrmQuelmo::actShowAboutFormExecute() {
 }
 
 void TfrmQuelmo::mnuSaveCurrentPaletteConfigClick() {
-    Guarded([this] {
-        document_->SavePaletteConfig();
-        dialogs_->ShowMessage(this, Text("Changes updated."));
-    });
+    SavePaletteReporting();
 }
 
 void TfrmQuelmo::mnuExitClick() {
-    if (!MayDiscardChanges(true))
+    if (!MayDiscardChanges(Leaving::Window))
         return;
     exitConfirmed_ = true; // quitting closes the window, which must not ask again
     exitHandler_();

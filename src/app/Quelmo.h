@@ -114,10 +114,13 @@ class TfrmQuelmo : public QMainWindow {
     void SetBlockLabel();
     void ShowBlockLabelAndList();
     QLineEdit* PaletteBox(int box) const;
-    // With unsaved changes, asks whether to save them first. True when the
-    // caller may go on: nothing to save, Discard, or Save that succeeded.
-    bool MayDiscardChanges(bool closing);
+    // With unsaved changes, asks whether to save them first: the ROM's, then,
+    // when the definition is to be left, the palette's. True when the caller
+    // may go on: nothing to save, Discard, or Save that succeeded, for each.
+    enum class Leaving { Window, Rom, Definition };
+    bool MayDiscardChanges(Leaving leaving);
     bool SaveRomReporting();
+    bool SavePaletteReporting();
     // After an editing start: the error and warning counts in the status bar
     // for a while, when the check finds at least one error.
     void ShowCheckSummary();

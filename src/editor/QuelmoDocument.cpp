@@ -38,6 +38,13 @@ std::uint8_t QuelmoDocument::PaletteByte(int box) const {
     }
 }
 
+bool QuelmoDocument::IsPaletteModified() const {
+    for (int box = 1; box <= 4; ++box)
+        if (PaletteByte(box) != savedPalette_[std::size_t(box - 1)])
+            return true;
+    return false;
+}
+
 // --- Files -------------------------------------------------------------------
 
 QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& definition,
@@ -73,14 +80,18 @@ void QuelmoDocument::Adopt(EditingState&& state) {
 void QuelmoDocument::OpenDefinition(const QString& path) {
     TSADataFileStr loaded = definition_;
     LoadDefinitionFile(path, loaded);
+    const std::array<std::uint8_t, 4> palette = {loaded.PaletteByte1, loaded.PaletteByte2,
+                                                 loaded.PaletteByte3, loaded.PaletteByte4};
     if (romFileName_.isEmpty()) {
         definitionFileName_ = path;
         definition_ = std::move(loaded);
+        savedPalette_ = palette;
         return;
     }
     EditingState state = StartEditing(loaded, rom_, currentLevel_);
     definitionFileName_ = path;
     definition_ = std::move(loaded);
+    savedPalette_ = palette;
     undoStack_.clear(); // its levels and blocks meant the old definition's
     Adopt(std::move(state));
     UpdateModified();
@@ -137,6 +148,8 @@ void QuelmoDocument::UpdateModified() {
 
 void QuelmoDocument::SavePaletteConfig() {
     ::quelmo::SavePaletteConfig(definitionFileName_, definition_);
+    savedPalette_ = {definition_.PaletteByte1, definition_.PaletteByte2, definition_.PaletteByte3,
+                     definition_.PaletteByte4};
 }
 
 // --- Navigation ----------------------------------------------------------------

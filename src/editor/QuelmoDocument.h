@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ class QuelmoDocument : public QObject {
     // bytes last read from or saved to the ROM file. Bytes are compared, so
     // an edit that is undone is no change.
     bool IsModified() const { return modified_; }
+    // Whether the four palette bytes differ from those last read from or
+    // saved to the definition file.
+    bool IsPaletteModified() const;
     // The cell edits; cleared by opening either file.
     QUndoStack& UndoStack() { return undoStack_; }
 
@@ -66,7 +70,8 @@ class QuelmoDocument : public QObject {
     // Writes the blocks back, then the image over the ROM file. On a failed
     // write the file on disk is left as it was (the write-back stays).
     void SaveRom();
-    // Writes the four palette bytes into the definition file.
+    // Writes the four palette bytes into the definition file; on an error
+    // they still count as unsaved.
     void SavePaletteConfig();
 
     // --- Navigation -----------------------------------------------------
@@ -146,6 +151,7 @@ class QuelmoDocument : public QObject {
     int highlightY_ = 0;
     bool editing_ = false;
     RomImage savedRom_; // the bytes last read from or saved to the ROM file
+    std::array<std::uint8_t, 4> savedPalette_{}; // as last read from or saved to the definition
     bool modified_ = false;
     QUndoStack undoStack_;
 };
