@@ -296,11 +296,11 @@ bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this)
         return false;
-    // The release travels up from the control it was sent to, through here at
-    // each step, until a control takes it or it reaches the window; it is
-    // taken once, at the first step. The steps are told apart by where the
-    // release was last seen, not by the focus: an error box opened by the
-    // command moves the focus before the release goes on up.
+    // The release travels up from the focused control, through here at each
+    // step, until a control takes it or it reaches the window; it is taken
+    // once, at the first step. Later steps are known by where the release was
+    // seen last, not by the focus: an error box opened by the command has
+    // moved the focus before the release goes on up.
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool goingUp = key == release_.event && release_.at &&
                          widget == release_.at->parentWidget() && key->key() == release_.key &&
@@ -308,7 +308,9 @@ bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
     release_ = {key, widget, key->key(), key->timestamp()};
     if (goingUp)
         return false;
-    if (key->isAutoRepeat())
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* firstReceiver = focus && focus->window() == this ? focus : this;
+    if (widget != firstReceiver || key->isAutoRepeat())
         return false;
     const int code = key->key() == Qt::Key_PageUp     ? kVkPageUp
                      : key->key() == Qt::Key_PageDown ? kVkPageDown
