@@ -180,7 +180,7 @@ class TfrmQuelmo : public QMainWindow {
 
   private:
     PaletteBoxFilter* paletteFilter_ = nullptr;
-    // The key release the filter saw last, and at which control.
+    // The key release the filter took last, and the control it has reached.
     struct SeenRelease {
         const QKeyEvent* event = nullptr;
         QPointer<QWidget> at;

@@ -298,16 +298,16 @@ bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
     // seen last, not by the focus: an error box opened by the command has
     // moved the focus before the release goes on up.
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool goingUp = key == release_.event && release_.at &&
-                         widget == release_.at->parentWidget() && key->key() == release_.key &&
-                         key->timestamp() == release_.timestamp;
-    release_ = {key, widget, key->key(), key->timestamp()};
-    if (goingUp)
+    if (key == release_.event && release_.at && widget == release_.at->parentWidget() &&
+        key->key() == release_.key && key->timestamp() == release_.timestamp) {
+        release_.at = widget;
         return false;
+    }
     QWidget* focus = QApplication::focusWidget();
     QWidget* firstReceiver = focus && focus->window() == this ? focus : this;
     if (widget != firstReceiver || key->isAutoRepeat())
         return false;
+    release_ = {key, widget, key->key(), key->timestamp()};
     const int code = key->key() == Qt::Key_PageUp     ? kVkPageUp
                      : key->key() == Qt::Key_PageDown ? kVkPageDown
                                                       : 0;
