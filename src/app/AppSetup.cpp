@@ -142,8 +142,8 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     app.setFont(font);
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.Quelmo.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.Quelmo"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.quelmo.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.quelmo"));
 }
 
 } // namespace quelmo
