@@ -123,12 +123,38 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         return result;
     }
     result.files = parser.positionalArguments();
-    if (result.files.size() > 2) {
-        result.exit = true;
-        result.exitCode = 1;
-        result.output = QStringLiteral("Too many arguments: at most a definition and a ROM.\n");
-    }
     return result;
+}
+
+bool IsDefinitionFile(const QString& path) {
+    return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
+}
+
+SortedFiles SortFilesByKind(const QStringList& paths) {
+    SortedFiles sorted;
+    if (paths.size() > 2) {
+        sorted.error = QStringLiteral("Too many files (%1): give at most a definition (.ini) and "
+                                      "a ROM.")
+                           .arg(paths.size());
+        return sorted;
+    }
+    for (const QString& path : paths) {
+        QString& slot = IsDefinitionFile(path) ? sorted.definition : sorted.rom;
+        if (!slot.isEmpty()) {
+            sorted.error = IsDefinitionFile(path)
+                               ? QStringLiteral("Two definitions (.ini) given: %1 and %2. Give "
+                                                "one definition and one ROM.")
+                                     .arg(slot, path)
+                               : QStringLiteral("Two ROMs given: %1 and %2. Give one "
+                                                "definition (.ini) and one ROM.")
+                                     .arg(slot, path);
+            sorted.definition.clear();
+            sorted.rom.clear();
+            return sorted;
+        }
+        slot = path;
+    }
+    return sorted;
 }
 
 void SetUpApplication(QApplication& app) {

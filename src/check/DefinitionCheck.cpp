@@ -6,6 +6,7 @@
 #include "check/CheckSupport.h"
 #include "definitions/Notation.h"
 #include "rom/BlockTable.h"
+#include "rom/Crc32.h"
 #include "rom/INesHeader.h"
 #include "rom/TableLimits.h"
 
@@ -412,11 +413,20 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
                                      const RomImage& rom) {
     FindingList out;
     CheckKeysAndSections(ini, def, out);
+    const TableScope general{std::nullopt, "General", &ini,
+                             LineOfSection(SectionLines(ini), "General")};
+    if (def.RomCRC32) {
+        const std::uint32_t crc = RomCrc32(rom);
+        if (crc != *def.RomCRC32)
+            out.Add(Severity::Warning, "rom-mismatch", std::nullopt,
+                    PlaceIn(general, std::string(kRomCrc32Key)),
+                    "The definition was written for the ROM with CRC-32 " +
+                        HexText(*def.RomCRC32, 8) + ", but this ROM's is " + HexText(crc, 8) +
+                        "; it may be another version of the game.");
+    }
     const std::optional<INesHeader> header = ReadINesHeader(rom);
     CheckHeader(header, rom, out);
 
-    const TableScope general{std::nullopt, "General", &ini,
-                             LineOfSection(SectionLines(ini), "General")};
     if (def.NumberOfLevels == 0) {
         CheckTable(def, def, general, rom, header, out);
     } else if (def.NumberOfLevels < 0) {

@@ -47,6 +47,7 @@ constexpr NamedRule kGeneralKeys[] = {
     {"NumberOfBlocksToLoad", {Notation::Integer, 1}},
     {"NumberOfLevels", {Notation::Integer, 0}},
     {"CellOrder", {Notation::CellOrder}},
+    {"RomCRC32", {Notation::Hex}},
 };
 
 // Read for a table: from [General] when NumberOfLevels is 0, from each level

@@ -30,7 +30,7 @@ std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLe
 
 namespace {
 
-constexpr std::string_view kGeneral = "General";
+constexpr std::string_view kGeneral = kGeneralSection;
 constexpr std::string_view kLocationKey = "PatternTableLocation";
 constexpr std::string_view kTileCountKey = "PatternTableNumberOfTiles";
 constexpr std::string_view kManualBlockKey = "ManualBlock";
@@ -83,6 +83,8 @@ class SectionReader {
                                    }),
                        entries_.end());
     }
+
+    bool Has(std::string_view key) const { return Find(key).has_value(); }
 
     std::string Text(std::string_view key, std::string_view defaultText) const {
         return std::string(Find(key).value_or(defaultText));
@@ -263,6 +265,10 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
     def.DisableLightBulb = general.Bool("DisableLightBulb", false);
     def.NumberOfBlocksToLoad = general.Integer("NumberOfBlocksToLoad", 1);
     def.NumberOfLevels = general.Integer("NumberOfLevels", 0);
+    if (general.Has(kRomCrc32Key))
+        def.RomCRC32 = std::uint32_t(general.Hex(kRomCrc32Key, "0"));
+    else
+        def.RomCRC32.reset();
 
     if (def.NumberOfLevels == 0) {
         ReadPatternTable(general, def, Place::General);
@@ -283,6 +289,12 @@ void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def) {
     ini.WriteString(kGeneral, "PaletteByte2", HexText(def.PaletteByte2, 2));
     ini.WriteString(kGeneral, "PaletteByte3", HexText(def.PaletteByte3, 2));
     ini.WriteString(kGeneral, "PaletteByte4", HexText(def.PaletteByte4, 2));
+    ini.UpdateFile(fileName);
+}
+
+void WriteRomCrc32(const QString& fileName, std::uint32_t crc) {
+    MemIniFile ini = MemIniFile::FromFile(fileName);
+    ini.WriteString(kGeneral, kRomCrc32Key, HexText(crc, 8));
     ini.UpdateFile(fileName);
 }
 
