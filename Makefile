@@ -7,11 +7,22 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
+# The package check runs once, then again only when its list changes or
+# `make clean` removes the stamp; `make deps` runs it whenever asked.
+DEPS_STAMP := build/.deps-installed
+
 deps:
 	@./tools/install-deps.sh
+	@mkdir -p build && touch $(DEPS_STAMP)
 
-configure: deps
-	cmake --preset $(PRESET)
+$(DEPS_STAMP): tools/install-deps.sh
+	@./tools/install-deps.sh
+	@mkdir -p build && touch $@
+
+# A configure that fails may lack a package removed since the stamp was made:
+# the check runs again, then the configure once more.
+configure: $(DEPS_STAMP)
+	cmake --preset $(PRESET) || { ./tools/install-deps.sh && cmake --preset $(PRESET); }
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
@@ -20,7 +31,7 @@ test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-asan: deps
+asan: $(DEPS_STAMP)
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)

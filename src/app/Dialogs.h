@@ -50,13 +50,13 @@ class Dialogs {
 
 // The real dialogs. One open dialog is shared by both open commands, so it
 // starts from the last chosen name, whichever kind of file that was.
-std::unique_ptr<Dialogs> MakeQtDialogs();
+[[nodiscard]] std::unique_ptr<Dialogs> MakeQtDialogs();
 
 // The caption of every message box.
 inline const char* const kApplicationTitle = "Quelmo v1.0";
 
 // Error texts get a closing full stop unless they end in "." or a character
 // that sorts before it.
-QString ErrorBoxText(const QString& errorText);
+[[nodiscard]] QString ErrorBoxText(const QString& errorText);
 
 } // namespace quelmo

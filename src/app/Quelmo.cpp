@@ -32,7 +32,7 @@
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
 #include "views/ImageView.h"
-#include "views/PaletteEditor.h"
+#include "views/PaletteBoxFilter.h"
 
 namespace quelmo {
 
@@ -78,8 +78,11 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
 TfrmQuelmo::~TfrmQuelmo() {
     // The document is a child and outlives this part of the window: its undo
-    // stack signals as it is cleared, which must not reach a half-gone window.
-    QObject::disconnect(&document_->UndoStack(), nullptr, this, nullptr);
+    // stack signals as it is cleared, which must not reach a half-gone window
+    // nor the undo and redo actions it made.
+    for (QObject* receiver : {static_cast<QObject*>(this), static_cast<QObject*>(actUndo),
+                              static_cast<QObject*>(actRedo)})
+        QObject::disconnect(&document_->UndoStack(), nullptr, receiver, nullptr);
     QObject::disconnect(document_, nullptr, this, nullptr);
 }
 

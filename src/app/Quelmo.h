@@ -53,7 +53,7 @@ class TfrmQuelmo : public QMainWindow {
     void DrawPatternTable();
     void DrawTSABlock(std::int32_t block);
     void ShowPalette(bool fillBoxes);
-    bool EditingStarted() const { return document_->IsEditing(); }
+    bool IsEditing() const { return document_->IsEditing(); }
 
     // --- Commands (each shows its errors in the error box) --------------
     void actOpenTSADefFilesExecute();

@@ -17,7 +17,7 @@
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
 #include "views/ImageView.h"
-#include "views/PaletteEditor.h"
+#include "views/PaletteBoxFilter.h"
 
 // The window's fixed layout, its menus and shortcuts, and the key preview.
 
@@ -235,25 +235,21 @@ void TfrmQuelmo::BuildMenu() {
     addAction(mnuExit);
     connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
 
-    actUndo = makeAction("actUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-    actRedo = makeAction("actRedo", "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    // The stack keeps their texts ("Undo Put Tile $16") and enabled states.
+    QUndoStack& stack = document_->UndoStack();
+    actUndo = stack.createUndoAction(this, Text("Undo"));
+    actRedo = stack.createRedoAction(this, Text("Redo"));
+    actUndo->setObjectName(Text("actUndo"));
+    actRedo->setObjectName(Text("actRedo"));
+    actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     actRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    addActions({actUndo, actRedo});
+    // A step may raise: through the error box rather than straight to the stack.
+    disconnect(actUndo, &QAction::triggered, &stack, nullptr);
+    disconnect(actRedo, &QAction::triggered, &stack, nullptr);
     connect(actUndo, &QAction::triggered, this, [this] { actUndoExecute(); });
     connect(actRedo, &QAction::triggered, this, [this] { actRedoExecute(); });
-    // Their texts name the edit ("Undo Put Tile $16"); off with nothing to do.
-    QUndoStack& stack = document_->UndoStack();
-    auto syncUndo = [this, &stack] {
-        const QString undo = stack.undoText();
-        const QString redo = stack.redoText();
-        actUndo->setText(undo.isEmpty() ? Text("Undo") : Text("Undo ") + undo);
-        actRedo->setText(redo.isEmpty() ? Text("Redo") : Text("Redo ") + redo);
-        actUndo->setEnabled(stack.canUndo());
-        actRedo->setEnabled(stack.canRedo());
-    };
-    syncUndo();
-    connect(&stack, &QUndoStack::indexChanged, this, syncUndo);
-    connect(&stack, &QUndoStack::cleanChanged, this, syncUndo);
     mnuEdit = bar->addMenu(Text("Edit"));
     mnuEdit->setObjectName(Text("mnuEdit"));
     mnuUndo = bindItem(mnuEdit, "mnuUndo", actUndo);

@@ -32,20 +32,20 @@ namespace quelmo {
 // then each table in level order. No more than 100 findings of one code are
 // listed; one more finding of that code then gives the number left out.
 // Raises nothing for what it finds (only std::bad_alloc).
-std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
-                                     const RomImage& rom);
+[[nodiscard]] std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
+                                                   const RomImage& rom);
 
 // Reads the definition file's text and checks it with `def` and `rom`.
 // Raises what MemIniFile::FromFile raises.
-std::vector<Finding> CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def,
-                                         const RomImage& rom);
+[[nodiscard]] std::vector<Finding>
+CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def, const RomImage& rom);
 
 struct FindingCounts {
     int errors = 0;
     int warnings = 0;
 };
 
-FindingCounts CountFindings(const std::vector<Finding>& findings);
+[[nodiscard]] FindingCounts CountFindings(const std::vector<Finding>& findings);
 
 // "1 error, 2 warnings", "no findings", "3 errors".
 std::string FindingCountText(FindingCounts counts);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 
 #include "check/DefinitionCheck.h"
@@ -18,7 +17,6 @@
 #include "export/ImageExport.h"
 #include "export/TableExport.h"
 #include "export/TableImport.h"
-#include "nes/PatternStrip.h"
 #include "render/BlockSheet.h"
 #include "render/Captions.h"
 #include "rom/Crc32.h"
@@ -126,31 +124,37 @@ struct UsageError {
 
 // --- The files -------------------------------------------------------------------
 
-// The two files, opened through the editor's document.
-struct Opened {
-    std::unique_ptr<QuelmoDocument> document = std::make_unique<QuelmoDocument>();
-
-    const TSADataFileStr& Definition() const { return document->TSADataFile(); }
-    const RomImage& Rom() const { return document->RomData(); }
-};
-
-// Opens both files as the window does. A definition file that does not exist
-// would read as all defaults there; here it is an error, as it is surely a
-// mistyped name.
-Opened Open(const QString& definition, const QString& rom) {
+// Opens both files as the window does, so that what it cannot open is
+// refused alike: editing starts at level 0, in `palette` when given, else in
+// the definition's colours. A definition file that does not exist would read
+// as all defaults there; here it is an error, as it is surely a mistyped name.
+std::unique_ptr<QuelmoDocument>
+Open(const QString& definition, const QString& rom,
+     const std::optional<std::array<std::uint8_t, 4>>& palette = std::nullopt) {
     if (!QFileInfo::exists(definition))
         RaiseCannotOpenFile(QFileInfo(definition).absoluteFilePath().toStdString());
-    Opened opened;
-    opened.document->OpenDefinition(QFileInfo(definition).absoluteFilePath());
-    opened.document->OpenRom(QFileInfo(rom).absoluteFilePath());
-    return opened;
+    auto document = std::make_unique<QuelmoDocument>();
+    document->OpenDefinition(QFileInfo(definition).absoluteFilePath());
+    if (palette)
+        document->SetPalette(*palette);
+    document->OpenRom(QFileInfo(rom).absoluteFilePath());
+    return document;
 }
 
-std::int32_t WholeNumber(const QString& option, const QString& text) {
+// The level to work on, with its blocks and its tiles as opening there gives
+// them.
+void GoToLevel(QuelmoDocument& document, std::int32_t level) {
+    if (level != document.CurrentLevel())
+        document.OpenLevel(level);
+}
+
+// The value of option `name` as a whole number; a usage error otherwise.
+std::int32_t WholeNumberOption(const QCommandLineParser& parser, const QString& name) {
+    const QString text = parser.value(name);
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok)
-        Usage("--" + option.toStdString() + " needs a whole number, not '" + text.toStdString() +
+        Usage("--" + name.toStdString() + " needs a whole number, not '" + text.toStdString() +
               "'.");
     return value;
 }
@@ -168,8 +172,7 @@ std::int32_t ChooseLevel(const TSADataFileStr& def, const QCommandLineParser& pa
                   std::to_string(def.NumberOfLevels - 1) + "; choose one with --level.");
         return fallback.value_or(0);
     }
-    const std::int32_t level =
-        WholeNumber(QStringLiteral("level"), parser.value(QStringLiteral("level")));
+    const std::int32_t level = WholeNumberOption(parser, QStringLiteral("level"));
     if (!LevelsInUse(def))
         Usage("--level: the definition has no levels.");
     if (level < 0 || level >= def.NumberOfLevels)
@@ -216,6 +219,8 @@ std::string FindingLine(const Finding& f) {
     return line + Shown(f.message) + "\n";
 }
 
+// Written by hand, as the json table export is, so the members keep the order
+// the guide lists them in (a QJsonObject would sort them).
 std::string FindingJson(const Finding& f) {
     auto textOrNull = [](const std::string& text) {
         return text.empty() ? std::string("null") : JsonQuoted(Shown(text));
@@ -238,15 +243,15 @@ int Check(const QCommandLineParser& parser, const QStringList& files, std::ostre
         LoadRomFile(QFileInfo(files[1]).absoluteFilePath(), rom);
         WriteRomCrc32(QFileInfo(files[0]).absoluteFilePath(), RomCrc32(rom));
     }
-    const Opened opened = Open(files[0], files[1]);
-    const std::vector<Finding> findings = CheckDefinitionFile(opened.document->DefinitionFileName(),
-                                                              opened.Definition(), opened.Rom());
+    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
+    const std::vector<Finding> findings = CheckDefinitionFile(
+        document->DefinitionFileName(), document->TSADataFile(), document->RomData());
     if (parser.isSet(QStringLiteral("json"))) {
         std::string text = "{\"findings\": [";
         for (std::size_t i = 0; i < findings.size(); ++i)
             text += (i ? ",\n  " : "\n  ") + FindingJson(findings[i]);
         text += findings.empty() ? "]" : "\n]";
-        const std::optional<INesHeader> header = ReadINesHeader(opened.Rom());
+        const std::optional<INesHeader> header = ReadINesHeader(document->RomData());
         text += ", \"header\": ";
         text += header ? "{\"prg_bytes\":" + std::to_string(header->prgBytes) +
                              ",\"chr_bytes\":" + std::to_string(header->chrBytes) +
@@ -263,56 +268,29 @@ int Check(const QCommandLineParser& parser, const QStringList& files, std::ostre
 
 // --- render ----------------------------------------------------------------------
 
-// The level's tiles, decoded afresh as on opening, in the definition's colours
-// or in `palette`.
-std::unique_ptr<Bitmap32> DecodeTiles(const Opened& opened, std::int32_t level,
-                                      const std::optional<std::array<std::uint8_t, 4>>& palette) {
-    TSADataFileStr def = opened.Definition();
-    if (palette) {
-        def.PaletteByte1 = (*palette)[0];
-        def.PaletteByte2 = (*palette)[1];
-        def.PaletteByte3 = (*palette)[2];
-        def.PaletteByte4 = (*palette)[3];
-    }
-    NESPaletteTable colours{};
-    BuildNESPalette(colours);
-    std::unique_ptr<Bitmap32> strip;
-    BuildPatternStrip(strip, def, level, opened.Rom(), colours);
-    return strip;
-}
-
-BlockTable LevelBlocks(const Opened& opened, std::int32_t level) {
-    BlockTable blocks;
-    LoadTSABlocks(opened.Definition(), level, opened.Rom(), blocks);
-    return blocks;
-}
-
 int Render(const QCommandLineParser& parser, const QStringList& files) {
     const QString tableFile = parser.value(QStringLiteral("pattern-table"));
     const QString sheetFile = parser.value(QStringLiteral("blocks"));
     if (tableFile.isEmpty() && sheetFile.isEmpty())
         Usage("expected --pattern-table OUT.png or --blocks OUT.png.");
-    const int scale =
-        parser.isSet(QStringLiteral("scale"))
-            ? WholeNumber(QStringLiteral("scale"), parser.value(QStringLiteral("scale")))
-            : 1;
-    const int columns =
-        parser.isSet(QStringLiteral("columns"))
-            ? WholeNumber(QStringLiteral("columns"), parser.value(QStringLiteral("columns")))
-            : kDefaultSheetColumns;
+    const int scale = parser.isSet(QStringLiteral("scale"))
+                          ? WholeNumberOption(parser, QStringLiteral("scale"))
+                          : 1;
+    const int columns = parser.isSet(QStringLiteral("columns"))
+                            ? WholeNumberOption(parser, QStringLiteral("columns"))
+                            : kDefaultSheetColumns;
     std::optional<std::array<std::uint8_t, 4>> palette;
     if (parser.isSet(QStringLiteral("palette")))
         palette = ParsePalette(parser.value(QStringLiteral("palette")));
 
-    const Opened opened = Open(files[0], files[1]);
-    const std::int32_t level = ChooseLevel(opened.Definition(), parser);
-    const std::unique_ptr<Bitmap32> tiles = DecodeTiles(opened, level, palette);
+    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1], palette);
+    GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
     // Both images are made before either is written, so a refusal writes nothing.
     QByteArray table, sheet;
     if (!tableFile.isEmpty())
-        table = PatternTablePng(tiles.get(), scale);
+        table = PatternTablePng(document->PatternStrip(), scale);
     if (!sheetFile.isEmpty())
-        sheet = BlockSheetPng(LevelBlocks(opened, level), tiles.get(), columns, scale);
+        sheet = BlockSheetPng(document->TSABlocks(), document->PatternStrip(), columns, scale);
     if (!tableFile.isEmpty())
         WriteExportFile(tableFile, std::string_view(table.constData(), std::size_t(table.size())));
     if (!sheetFile.isEmpty())
@@ -330,10 +308,10 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     if (!format)
         Usage("--format must be json, asm, c or bin, not '" + name.toStdString() + "'.");
 
-    const Opened opened = Open(files[0], files[1]);
-    const std::int32_t level = ChooseLevel(opened.Definition(), parser);
-    const std::string text =
-        TableText(*format, opened.Definition(), level, LevelBlocks(opened, level), opened.Rom());
+    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
+    GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
+    const std::string text = TableText(*format, document->TSADataFile(), document->CurrentLevel(),
+                                       document->TSABlocks(), document->RomData());
     if (parser.isSet(QStringLiteral("output")))
         WriteExportFile(parser.value(QStringLiteral("output")), text);
     else
@@ -341,33 +319,19 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     return kExitOk;
 }
 
-QByteArray ReadWholeFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
-        RaiseCannotOpenFile(fileName.toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        RaiseStreamReadError();
-    return bytes;
-}
-
 int Apply(const QCommandLineParser& parser, const QStringList& files) {
-    const Opened opened = Open(files[0], files[1]);
-    const TSADataFileStr& def = opened.Definition();
+    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
+    const TSADataFileStr& def = document->TSADataFile();
     ChooseLevel(def, parser); // a bad --level is refused before the table is read
-    const QByteArray bytes = ReadWholeFile(files[2]);
-    const std::string_view json(bytes.constData(), std::size_t(bytes.size()));
+    const std::string json = ReadTableFile(files[2]);
     std::optional<std::int32_t> named;
     if (LevelsInUse(def) && !parser.isSet(QStringLiteral("level")))
         named = TableJsonLevel(json);
-    const std::int32_t level = ChooseLevel(def, parser, named);
     // The level's table as the editor loads it, so its counts are refused alike.
-    const BlockTable current = LevelBlocks(opened, level);
-    const BlockTable blocks =
-        ReadTableJson(json, def.TSADataHeight, def.TSADataWidth, std::int64_t(current.size()));
-    RomImage rom = opened.Rom();
-    StoreTSABlocks(def, level, blocks, rom);
-    SaveRomFile(opened.document->RomFileName(), rom);
+    GoToLevel(*document, ChooseLevel(def, parser, named));
+    document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
+                                          std::int64_t(document->TSABlocks().size())));
+    document->SaveRom();
     return kExitOk;
 }
 

@@ -50,13 +50,15 @@ class MemIniFile {
     static MemIniFile FromFile(const QString& fileName);
 
     // The raw value of an entry, or nothing when the section or key is absent.
-    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    [[nodiscard]] std::optional<std::string> Value(std::string_view section,
+                                                   std::string_view key) const;
 
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view defaultText) const;
-    std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                             std::int32_t defaultValue) const;
-    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
+                                         std::string_view defaultText) const;
+    [[nodiscard]] std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                                           std::int32_t defaultValue) const;
+    [[nodiscard]] bool ReadBool(std::string_view section, std::string_view key,
+                                bool defaultValue) const;
 
     // Keys of the section that counts, in file order (a duplicate key is
     // listed once per line).

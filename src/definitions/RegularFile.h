@@ -24,8 +24,8 @@ namespace quelmo {
 //   "Cannot open file <name>" when it cannot be examined or opened, a folder
 //     included; "Stream read error" when a read fails; "Out of memory".
 template <typename Bytes>
-std::optional<Bytes> ReadRegularFile(const QString& fileName, std::uint64_t maxBytes,
-                                     std::string_view what);
+[[nodiscard]] std::optional<Bytes> ReadRegularFile(const QString& fileName, std::uint64_t maxBytes,
+                                                   std::string_view what);
 
 extern template std::optional<std::string>
 ReadRegularFile<std::string>(const QString&, std::uint64_t, std::string_view);

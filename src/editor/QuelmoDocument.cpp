@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "definitions/Error.h"
 #include "editor/SetBlockCellCommand.h"
 #include "nes/PatternStrip.h"
 #include "rom/Crc32.h"
@@ -45,8 +46,8 @@ std::uint32_t QuelmoDocument::RomFileCrc32() const {
 // --- Files -------------------------------------------------------------------
 
 QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& definition,
-                                                          const RomImage& rom,
-                                                          std::int32_t level) const {
+                                                          const RomImage& rom, std::int32_t level,
+                                                          bool freshTiles) const {
     EditingState state;
     // A newly opened definition may have fewer levels than the one before.
     if (LevelsInUse(definition) && (level < 0 || level >= definition.NumberOfLevels))
@@ -55,7 +56,7 @@ QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& 
     BuildNESPalette(state.palette);
     LoadTSABlocks(definition, level, rom, state.blocks);
     // Tile slots a build does not reach keep what they showed before.
-    if (strip_)
+    if (strip_ && !freshTiles)
         state.strip = std::make_unique<Bitmap32>(*strip_);
     BuildPatternStrip(state.strip, definition, level, rom, state.palette);
     return state;
@@ -188,6 +189,18 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
     emit LevelChanged(level);
 }
 
+void QuelmoDocument::OpenLevel(std::int32_t level) {
+    if (!editing_)
+        return;
+    if (!LevelsInUse(definition_))
+        level = 0;
+    StoreBlocks();
+    EditingState state = StartEditing(definition_, rom_, level, true);
+    undoStack_.clear(); // its cells were on the level before
+    Adopt(std::move(state));
+    UpdateModified();
+}
+
 void QuelmoDocument::NextLevel() {
     if (!editing_ || !LevelsInUse(definition_))
         return;
@@ -237,7 +250,7 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
         ShowBlock(block);
     if (block < 0 || std::size_t(block) >= blocks_.size())
         return;
-    const TSADataStr grid = blocks_[std::size_t(block)];
+    TSADataStr grid = blocks_[std::size_t(block)];
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
     grid[row][column] = tile;
@@ -262,6 +275,28 @@ void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
     }
     BuildPatternStrip(strip_, definition_, currentLevel_, rom_, palette_);
     emit PaletteChanged();
+}
+
+void QuelmoDocument::SetPalette(const std::array<std::uint8_t, 4>& colourNumbers) {
+    definition_.PaletteByte1 = colourNumbers[0];
+    definition_.PaletteByte2 = colourNumbers[1];
+    definition_.PaletteByte3 = colourNumbers[2];
+    definition_.PaletteByte4 = colourNumbers[3];
+    if (!editing_)
+        return; // editing decodes them when it starts
+    BuildPatternStrip(strip_, definition_, currentLevel_, rom_, palette_);
+    emit PaletteChanged();
+}
+
+void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
+    if (blocks.size() != blocks_.size() ||
+        (!blocks.empty() &&
+         (blocks.Rows() != blocks_.Rows() || blocks.Columns() != blocks_.Columns())))
+        RaiseRangeCheckError();
+    undoStack_.clear(); // its edits would undo into the new cells
+    blocks_.swap(blocks);
+    emit BlockEdited(currentBlock_);
+    UpdateModified();
 }
 
 void QuelmoDocument::ReleasePatternStrip() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -81,6 +82,13 @@ class QuelmoDocument : public QObject {
     // keeps the current level; the write-back stays.
     void NextLevel();
     void PreviousLevel();
+    // Goes to `level` (0..NumberOfLevels - 1; 0 without levels) as opening
+    // the files there would: the blocks are written back, then the level's
+    // blocks are read, block 0 is shown and the tiles are decoded afresh, so
+    // no slot keeps another level's pixels. Clears the undo history. Before
+    // editing starts, does nothing. A level that fails to load changes
+    // nothing but the write-back.
+    void OpenLevel(std::int32_t level);
     // Writes every block of the current table back into the ROM image.
     void StoreBlocks();
 
@@ -96,6 +104,14 @@ class QuelmoDocument : public QObject {
     void WriteCell(std::int32_t level, std::int32_t block, int row, int column, std::uint8_t tile);
     // Sets PaletteByte1..4 and decodes the tiles again in the new colours.
     void SetPaletteByte(int box, std::uint8_t colourNumber);
+    // Sets all four palette bytes at once; while editing, the tiles are
+    // decoded again, once.
+    void SetPalette(const std::array<std::uint8_t, 4>& colourNumbers);
+    // Puts `blocks` in place of every block of the current table, as applying
+    // an imported table does; they must be as many as the table's, of its
+    // shape, else "Range check error" is raised and nothing changes. Not
+    // recorded: the undo history is cleared.
+    void ReplaceBlocks(BlockTable blocks);
 
     // Frees the decoded tiles (the window does so as it closes).
     void ReleasePatternStrip();
@@ -120,8 +136,9 @@ class QuelmoDocument : public QObject {
     struct EditingState;
     // Everything editing needs, built aside from the given inputs; raises on
     // any error and changes nothing.
+    // `freshTiles`: decode into a blank strip rather than over the current one.
     EditingState StartEditing(const TSADataFileStr& definition, const RomImage& rom,
-                              std::int32_t level) const;
+                              std::int32_t level, bool freshTiles = false) const;
     void Adopt(EditingState&& state);
     void SwitchLevel(std::int32_t level);
     void ShowBlock(std::int32_t block);

@@ -13,12 +13,13 @@ namespace quelmo {
 // The 128 x 128 pattern table as the view shows it, without the selection
 // frame, each pixel made `scale` x `scale`: the bytes of an RGB PNG file.
 // Raises Enlarge's texts for a bad scale.
-QByteArray PatternTablePng(const Bitmap32* strip, int scale);
+[[nodiscard]] QByteArray PatternTablePng(const Bitmap32* strip, int scale);
 
 // Every block of the table in a sheet (ComposeBlockSheet), each pixel made
 // `scale` x `scale`: the bytes of an RGBA PNG file whose places after the
 // last block are transparent. Raises ComposeBlockSheet's and Enlarge's texts.
-QByteArray BlockSheetPng(const BlockTable& blocks, const Bitmap32* strip, int columns, int scale);
+[[nodiscard]] QByteArray BlockSheetPng(const BlockTable& blocks, const Bitmap32* strip, int columns,
+                                       int scale);
 
 // Replaces the file's content with `bytes` through ReplaceFileAtomically, so
 // a failed write leaves the file as it was. Raises "Cannot create file

@@ -1,5 +1,7 @@
 #include "export/TableExport.h"
 
+#include <charconv>
+
 #include "definitions/Notation.h"
 #include "render/Captions.h"
 
@@ -53,6 +55,19 @@ template <typename OnCell> void ForEachCell(ConstTSADataStr grid, OnCell onCell)
             onCell(grid[r][c]);
 }
 
+// Appends the decimal digits of `value`.
+void AppendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, std::size_t(end - digits));
+}
+
+// Written by hand rather than through QJsonDocument: the export keeps its
+// members in the order above and one block to a line, where a QJsonObject
+// sorts its members and QJsonDocument puts all on one line or spreads every
+// number over its own. It is also the faster: 65,536 blocks of 4 x 4 take
+// about half the time that building and writing a QJsonDocument of the same
+// content takes (bench/ExportBench.cpp).
 std::string JsonText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
                      const RomImage& rom) {
     const Shape shape = ShapeOf(def, blocks);
@@ -64,24 +79,32 @@ std::string JsonText(const TSADataFileStr& def, std::int32_t level, const BlockT
     std::size_t next = 0; // index of the block's first cell in `positions`
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const ConstTSADataStr grid = blocks[b];
-        std::string cells = "[";
-        std::string places = "[";
+        out += "{\"cells\":[";
         for (int r = 0; r < grid.Rows(); ++r) {
-            cells += r ? ",[" : "[";
-            places += r ? ",[" : "[";
+            out += r ? ",[" : "[";
             for (int c = 0; c < grid.Columns(); ++c) {
-                const char* comma = c ? "," : "";
-                cells += comma + std::to_string(grid[r][c]);
-                places += comma;
+                if (c)
+                    out += ',';
+                AppendNumber(out, grid[r][c]);
+            }
+            out += ']';
+        }
+        out += "],\"positions\":[";
+        for (int r = 0; r < grid.Rows(); ++r) {
+            out += r ? ",[" : "[";
+            for (int c = 0; c < grid.Columns(); ++c) {
+                if (c)
+                    out += ',';
                 const std::int32_t pos = next < positions.size() ? positions[next] : -1;
                 ++next;
-                places += pos >= 0 && std::uint64_t(pos) < rom.size() ? std::to_string(pos)
-                                                                      : std::string("null");
+                if (pos >= 0 && std::uint64_t(pos) < rom.size())
+                    AppendNumber(out, pos);
+                else
+                    out += "null";
             }
-            cells += "]";
-            places += "]";
+            out += ']';
         }
-        out += "{\"cells\":" + cells + "],\"positions\":" + places + "]}";
+        out += "]}";
         out += b + 1 < blocks.size() ? ",\n" : "\n";
     }
     return out + "]}\n";

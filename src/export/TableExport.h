@@ -25,17 +25,18 @@ enum class TableFormat { Json, Asm, C, Bin };
 
 // The format called `name` ("json", "asm", "c" or "bin", in any letter case),
 // or nothing.
-std::optional<TableFormat> TableFormatNamed(std::string_view name);
+[[nodiscard]] std::optional<TableFormat> TableFormatNamed(std::string_view name);
 
 // The blocks of `def`'s table for `level` (ignored without levels) in the
 // given form. `blocks` are the cells to write (as LoadTSABlocks gives them,
 // edits included); the positions for Json come from TableCellPositions and
 // are checked against `rom`'s size. Raises what TableCellPositions raises.
-std::string TableText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
-                      const BlockTable& blocks, const RomImage& rom);
+[[nodiscard]] std::string TableText(TableFormat format, const TSADataFileStr& def,
+                                    std::int32_t level, const BlockTable& blocks,
+                                    const RomImage& rom);
 
 // The text as a JSON string: in quotes, with quotes, backslashes and control
 // characters escaped; other bytes pass unchanged (UTF-8 stays UTF-8).
-std::string JsonQuoted(std::string_view text);
+[[nodiscard]] std::string JsonQuoted(std::string_view text);
 
 } // namespace quelmo

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "definitions/Error.h"
+#include "definitions/RegularFile.h"
 #include "render/Captions.h"
 
 namespace quelmo {
@@ -29,8 +30,8 @@ std::string ValueText(const QJsonValue& value) {
     return text.mid(1).chopped(1).toStdString(); // without the brackets around it
 }
 
-// The value as a whole number, or nothing.
-std::optional<std::int64_t> WholeNumber(const QJsonValue& value) {
+// The JSON number as a whole number, or nothing for any other value.
+std::optional<std::int64_t> JsonWholeNumber(const QJsonValue& value) {
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
@@ -42,7 +43,7 @@ std::optional<std::int64_t> WholeNumber(const QJsonValue& value) {
 void CheckStatedSize(const QJsonObject& table, const char* member, int expected, const char* what) {
     if (!table.contains(QLatin1String(member)))
         return;
-    const auto stated = WholeNumber(table.value(QLatin1String(member)));
+    const auto stated = JsonWholeNumber(table.value(QLatin1String(member)));
     if (stated != expected)
         Refuse(std::string("The table's \"") + member + "\" is " +
                ValueText(table.value(QLatin1String(member))) + "; the definition's blocks are " +
@@ -60,6 +61,14 @@ QJsonDocument Parse(std::string_view bytes) {
 }
 
 } // namespace
+
+std::string ReadTableFile(const QString& fileName) {
+    std::optional<std::string> bytes =
+        ReadRegularFile<std::string>(fileName, kMaxTableFileBytes, "table files");
+    if (!bytes)
+        RaiseCannotOpenFile(fileName.toStdString());
+    return std::move(*bytes);
+}
 
 BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount) {
     const QJsonDocument document = Parse(bytes);
@@ -90,14 +99,14 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
         if (rows.size() != height)
             Refuse(BlockName(b) + " has " + std::to_string(rows.size()) +
                    " rows; the definition's blocks have " + std::to_string(height) + ".");
-        const TSADataStr grid = blocks[b];
+        TSADataStr grid = blocks[b];
         for (int r = 0; r < height; ++r) {
             const QJsonArray row = rows.at(r).toArray();
             if (!rows.at(r).isArray() || row.size() != width)
                 Refuse(BlockName(b) + ", row " + std::to_string(r) + " does not have " +
                        std::to_string(width) + " cells, as the definition's blocks do.");
             for (int c = 0; c < width; ++c) {
-                const auto cell = WholeNumber(row.at(c));
+                const auto cell = JsonWholeNumber(row.at(c));
                 if (!cell || *cell < 0 || *cell > 255)
                     Refuse(BlockName(b) + ", row " + std::to_string(r) + ", column " +
                            std::to_string(c) + " is " + ValueText(row.at(c)) +
@@ -110,7 +119,7 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
 }
 
 std::optional<std::int32_t> TableJsonLevel(std::string_view bytes) {
-    const auto level = WholeNumber(Parse(bytes).object().value(QLatin1String("level")));
+    const auto level = JsonWholeNumber(Parse(bytes).object().value(QLatin1String("level")));
     if (!level || *level < INT32_MIN || *level > INT32_MAX)
         return std::nullopt;
     return std::int32_t(*level);

@@ -2,11 +2,23 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include <QString>
 
 #include "rom/BlockTable.h"
 
 namespace quelmo {
+
+// The largest table file read: above the largest export of the largest table
+// (about 300 MiB), so every export reads back.
+inline constexpr std::uint64_t kMaxTableFileBytes = 512 * 1024 * 1024;
+
+// The bytes of a table file, read through ReadRegularFile: regular files of
+// at most kMaxTableFileBytes only. Raises "Cannot open file <name>" when there
+// is no such file, else what ReadRegularFile raises.
+[[nodiscard]] std::string ReadTableFile(const QString& fileName);
 
 // Reads the "cells" of every entry of "blocks" in a JSON table as TableText
 // writes it; every other member ("positions" included) is ignored, but a
@@ -17,10 +29,11 @@ namespace quelmo {
 //   "Block $03 has 3 rows; the definition's blocks have 2."
 //   "Block $03, row 1, column 0 is 300; a cell holds a number from 0 to 255."
 // Nothing outside the result is changed.
-BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount);
+[[nodiscard]] BlockTable ReadTableJson(std::string_view bytes, int height, int width,
+                                       std::int64_t blockCount);
 
 // The "level" of a JSON table when it is a whole number in the 32-bit range,
 // or nothing. Raises ReadTableJson's text for a text that is not JSON.
-std::optional<std::int32_t> TableJsonLevel(std::string_view bytes);
+[[nodiscard]] std::optional<std::int32_t> TableJsonLevel(std::string_view bytes);
 
 } // namespace quelmo

@@ -16,6 +16,7 @@ inline constexpr int kDefaultSheetColumns = 16;
 // Raises "The table has no blocks to draw.", "The blocks have no cells to
 // draw.", "There must be 1 or more blocks to a row, not <columns>." or
 // CheckImageSize's text, each before anything is allocated.
-Bitmap32 ComposeBlockSheet(const BlockTable& blocks, const Bitmap32* strip, int columns);
+[[nodiscard]] Bitmap32 ComposeBlockSheet(const BlockTable& blocks, const Bitmap32* strip,
+                                         int columns);
 
 } // namespace quelmo

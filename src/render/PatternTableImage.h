@@ -11,14 +11,14 @@ inline constexpr int kPatternViewScale = 2;
 
 // The 16 x 16 grid of the strip's 256 tiles (tile s at row s / 16, column
 // s % 16), without a selection frame. Without a strip every pixel is 0.
-Bitmap32 ComposePatternGrid(const Bitmap32* strip);
+[[nodiscard]] Bitmap32 ComposePatternGrid(const Bitmap32* strip);
 
 // ComposePatternGrid with the red selection frame over the edge pixels of the
 // tile whose corner is (highlightX, highlightY): what the view shows.
-Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY);
+[[nodiscard]] Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY);
 
 // The tile under a view pixel of the x2 pattern table view, or nothing for a
 // pixel outside the 256 x 256 view.
-std::optional<int> TileAtViewPixel(int x, int y);
+[[nodiscard]] std::optional<int> TileAtViewPixel(int x, int y);
 
 } // namespace quelmo

@@ -25,7 +25,7 @@ void CheckScale(int factor);
 // Each pixel becomes a `factor` x `factor` square (nearest neighbour).
 // Raises CheckScale's text, or CheckImageSize's for a result beyond the
 // bounds, before anything is allocated.
-Bitmap32 Enlarge(const Bitmap32& bitmap, int factor);
+[[nodiscard]] Bitmap32 Enlarge(const Bitmap32& bitmap, int factor);
 
 // What the PNG makes of each pixel's alpha byte: the views ignore it, so an
 // image of what a view shows is opaque; a block sheet keeps it, so the places
@@ -35,6 +35,6 @@ enum class PngAlpha { Ignored, Kept };
 // The bitmap as the bytes of a PNG file: RGB when alpha is ignored, RGBA when
 // it is kept. Raises "Cannot encode the image as PNG." for an empty bitmap or
 // when the encoder fails.
-QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha);
+[[nodiscard]] QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha);
 
 } // namespace quelmo

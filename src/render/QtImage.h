@@ -7,6 +7,6 @@
 namespace quelmo {
 
 // The whole bitmap as an opaque QImage (RGB32); alpha is ignored.
-QImage ToQImage(const Bitmap32& bitmap);
+[[nodiscard]] QImage ToQImage(const Bitmap32& bitmap);
 
 } // namespace quelmo

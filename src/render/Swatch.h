@@ -11,7 +11,7 @@ namespace quelmo {
 inline constexpr int kSwatchSize = 25;
 
 // A 25 x 25 swatch of one colour with a one-pixel black outline.
-Bitmap32 ComposeSwatch(TColor32 colour);
+[[nodiscard]] Bitmap32 ComposeSwatch(TColor32 colour);
 
 // "$" and the byte as two upper-case hex digits: the swatch's hint.
 QString PaletteHint(std::uint8_t colourNumber);

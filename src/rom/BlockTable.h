@@ -24,9 +24,16 @@ template <typename Byte> class BasicTSAData {
 
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
-    Byte* operator[](int row) const { return cells_ + std::size_t(row) * std::size_t(columns_); }
+    // A const view reads its cells only, as a const table's blocks do.
+    Byte* operator[](int row) { return cells_ + std::size_t(row) * std::size_t(columns_); }
+    const Byte* operator[](int row) const {
+        return cells_ + std::size_t(row) * std::size_t(columns_);
+    }
     // The cells row by row.
-    std::span<Byte> Cells() const { return {cells_, std::size_t(rows_) * std::size_t(columns_)}; }
+    std::span<Byte> Cells() { return {cells_, std::size_t(rows_) * std::size_t(columns_)}; }
+    std::span<const Byte> Cells() const {
+        return {cells_, std::size_t(rows_) * std::size_t(columns_)};
+    }
 
   private:
     Byte* cells_;
@@ -104,8 +111,9 @@ void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
 // table comes from and is written back to, by the same rules as the walk;
 // nothing when there is no such table, block or cell. The position may lie
 // outside the image.
-std::optional<std::int32_t> CellPosition(const TSADataFileStr& def, std::int32_t CurrentLevel,
-                                         std::int32_t block, int row, int column);
+[[nodiscard]] std::optional<std::int32_t> CellPosition(const TSADataFileStr& def,
+                                                       std::int32_t CurrentLevel,
+                                                       std::int32_t block, int row, int column);
 
 // The ROM position of every cell of the current table, from the same walk as
 // LoadTSABlocks and StoreTSABlocks: entry (block * height + row) * width +
@@ -113,6 +121,7 @@ std::optional<std::int32_t> CellPosition(const TSADataFileStr& def, std::int32_t
 // image (negative, or at or past its end). Empty when there is no table.
 // Raises what LoadTSABlocks raises for the table's counts, before anything is
 // allocated.
-std::vector<std::int32_t> TableCellPositions(const TSADataFileStr& def, std::int32_t CurrentLevel);
+[[nodiscard]] std::vector<std::int32_t> TableCellPositions(const TSADataFileStr& def,
+                                                           std::int32_t CurrentLevel);
 
 } // namespace quelmo

@@ -19,7 +19,7 @@ inline constexpr std::int64_t kMaxTableCells = 16777216; // 2^24
 //   handles at most 16777216 cells.
 // (block shape as height×width). A negative count is not this check's
 // business: nothing.
-std::optional<std::string> TableLimitText(std::int64_t blocks, int height, int width);
+[[nodiscard]] std::optional<std::string> TableLimitText(std::int64_t blocks, int height, int width);
 
 // Raises TableLimitText's text as a QuelmoError when the table is over a
 // limit; does nothing otherwise.

@@ -65,7 +65,7 @@ TEST_P(CheckSummaryTest, AfterEditingStarts) {
     const SummaryCase& c = GetParam();
     OpenDefinition(dir.Write("other.ini", c.definition));
     OpenRom(romPath);
-    ASSERT_TRUE(window->EditingStarted());
+    ASSERT_TRUE(window->IsEditing());
     EXPECT_EQ(window->StatusBar->currentMessage(), c.message);
 }
 

@@ -7,7 +7,7 @@
 #include "nes/NesPalette.h"
 #include "render/Swatch.h"
 #include "views/ImageView.h"
-#include "views/PaletteEditor.h"
+#include "views/PaletteBoxFilter.h"
 
 namespace quelmo::testing {
 namespace {

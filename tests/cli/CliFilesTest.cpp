@@ -8,8 +8,10 @@
 
 #include "cli/CliFixture.h"
 #include "definitions/Error.h"
+#include "definitions/FileFixtures.h"
 #include "definitions/Notation.h"
 #include "editor/QuelmoDocument.h"
+#include "export/TableImport.h"
 #include "render/BlockImage.h"
 #include "render/PatternTableImage.h"
 #include "rom/Crc32.h"
@@ -283,6 +285,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NotJson", "cells", nullptr,
                     "The table is not JSON: illegal value at byte 1."}),
     CaseName());
+
+// The table file has the limits of every file the tool reads: a FIFO is
+// never opened (it could block for ever) and a file past the limit is not read.
+TEST_F(CliFilesTest, ApplyReadsOnlyARegularTableFileOfBoundedSize) {
+    const QString definition = dir.Write("d.ini", kOneTable);
+    const QString rom = Rom();
+    const QString fifo = dir.Path(QStringLiteral("t.fifo"));
+    ASSERT_TRUE(MakeFifo(fifo));
+    const QString huge = dir.Path(QStringLiteral("huge.json"));
+    ASSERT_TRUE(MakeSparseFile(huge, off_t(kMaxTableFileBytes) + 1));
+    const struct {
+        const char* name;
+        QString table;
+        std::string error;
+    } cases[] = {
+        {"fifo", fifo, "'" + fifo.toStdString() + "' is not a regular file."},
+        {"too large", huge,
+         "'" + huge.toStdString() +
+             "' is 536870913 bytes; Quelmo reads table files of at most 512 MiB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = RunTool({QStringLiteral("apply"), definition, rom, c.table});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(FirstLine(result.err), c.error);
+        EXPECT_EQ(ReadFileBytes(rom), MakeRom());
+    }
+}
 
 TEST_F(CliFilesTest, ALoadFailureReadsAsTheWindowShowsIt) {
     const QString definition =

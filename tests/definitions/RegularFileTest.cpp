@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadRegularFile, StopsAFileThatGrowsPastTheLimit) {
     const QString path = "/proc/self/maps"; // states 0 bytes, holds far more than 16
     try {
-        ReadRegularFile<std::vector<std::uint8_t>>(path, 16, "test files");
+        static_cast<void>(ReadRegularFile<std::vector<std::uint8_t>>(path, 16, "test files"));
         FAIL() << "no error";
     } catch (const QuelmoError& e) {
         EXPECT_STREQ(e.what(), "'/proc/self/maps' grew past 16 bytes while it was read; Quelmo "

@@ -226,6 +226,54 @@ TEST_F(DocumentTest, PaletteBytesRecolourTheTiles) {
     EXPECT_EQ(doc.PatternStrip()->Pixel(3 * 8, 0), NESColour(doc.NESPalette(), 0x2A));
 }
 
+// OpenLevel gives a level as opening the files there would: tiles no piece of
+// the level reaches are blank, where a level switch keeps the last level's.
+TEST_F(DocumentTest, OpenLevelDecodesTheLevelsTilesAfresh) {
+    const QString path =
+        dir.Write("partial.ini", std::string(kTwoLevels) + "NumberOfPatternTableLocations=1\n"
+                                                           "PatternTableLocation1=70\n"
+                                                           "PatternTableNumberOfTiles1=16\n");
+    QuelmoDocument switched;
+    switched.OpenDefinition(path);
+    switched.OpenRom(romPath);
+    switched.NextLevel();
+    doc.OpenDefinition(path);
+    doc.OpenRom(romPath);
+    doc.SelectTile(0x21);
+    doc.SetCell(0, 0);
+    doc.NextBlock();
+    doc.OpenLevel(1);
+    EXPECT_EQ(doc.CurrentLevel(), 1);
+    EXPECT_EQ(doc.CurrentBlock(), 0);
+    EXPECT_EQ(doc.TSABlocks(), switched.TSABlocks());
+    EXPECT_FALSE(doc.UndoStack().canUndo());
+    EXPECT_EQ(doc.RomData()[0x10], 0x21) << "level 0 was written back first";
+    const int reached = 15 * 8, unreached = 103 * 8; // pixel columns of slots 15 and 103
+    EXPECT_EQ(doc.PatternStrip()->Pixel(reached + 1, 1),
+              switched.PatternStrip()->Pixel(reached + 1, 1));
+    EXPECT_EQ(doc.PatternStrip()->Pixel(unreached + 1, 1), TColor32(0));
+    EXPECT_NE(switched.PatternStrip()->Pixel(unreached + 1, 1),
+              doc.PatternStrip()->Pixel(unreached + 1, 1));
+}
+
+TEST_F(DocumentTest, ReplaceBlocksTakesOnlyATableOfTheSameShape) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    doc.NextLevel();
+    for (const BlockTable& wrong :
+         {BlockTable(3, 2, 2), BlockTable(4, 1, 2), BlockTable(4, 2, 3)}) {
+        EXPECT_THROW(doc.ReplaceBlocks(wrong), QuelmoError);
+        EXPECT_EQ(doc.TSABlocks()[3][1][1], 0x8F);
+    }
+    BlockTable blocks(4, 2, 2);
+    blocks[3][1][1] = 0x5A;
+    doc.ReplaceBlocks(blocks);
+    EXPECT_EQ(doc.TSABlocks(), blocks);
+    EXPECT_TRUE(doc.IsModified());
+    doc.SaveRom();
+    EXPECT_EQ(ReadFileBytes(romPath)[0x5F], char(0x5A));
+}
+
 // Edits on two levels and several blocks, then undo and redo of all of them:
 // each step goes back to the edit's level and block, and the image with the
 // blocks written back is exactly as it was after that step.

@@ -104,7 +104,7 @@ TEST(ReadTableJson, GivesBackTheExportedCellsAndLevel) {
     EXPECT_EQ(TableJsonLevel(json), 1);
     EXPECT_EQ(TableJsonLevel("{\"level\":null,\"blocks\":[]}"), std::nullopt);
     EXPECT_EQ(TableJsonLevel("{\"level\":1.5}"), std::nullopt);
-    EXPECT_THROW(TableJsonLevel("{"), QuelmoError);
+    EXPECT_THROW(static_cast<void>(TableJsonLevel("{")), QuelmoError);
 }
 
 struct RefusalCase {
@@ -118,7 +118,7 @@ class ReadTableJsonRefusalTest : public ::testing::TestWithParam<RefusalCase> {}
 // The definition's table here: 2 blocks of 1 row of 2 cells.
 TEST_P(ReadTableJsonRefusalTest, SaysWhatDiffers) {
     try {
-        ReadTableJson(GetParam().json, 1, 2, 2);
+        static_cast<void>(ReadTableJson(GetParam().json, 1, 2, 2));
         FAIL() << "accepted";
     } catch (const QuelmoError& e) {
         EXPECT_STREQ(e.what(), GetParam().text);

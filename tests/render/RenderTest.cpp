@@ -24,7 +24,7 @@ Bitmap32 NumberedStrip() {
 
 TEST(ComposeBlock, EachCellShowsItsTileRowByRow) {
     BlockTable table(1, 2, 3);
-    const TSADataStr block = table[0];
+    TSADataStr block = table[0];
     const std::uint8_t tiles[2][3] = {{1, 2, 3}, {0xFE, 0xFF, 0}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)

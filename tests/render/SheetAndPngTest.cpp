@@ -73,7 +73,8 @@ class BlockSheetRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(BlockSheetRefusalTest, SaysWhy) {
     const RefusalCase& c = GetParam();
     try {
-        ComposeBlockSheet(Blocks(c.blocks, c.rows, c.columns), nullptr, c.perRow);
+        static_cast<void>(
+            ComposeBlockSheet(Blocks(c.blocks, c.rows, c.columns), nullptr, c.perRow));
         FAIL() << "no error";
     } catch (const QuelmoError& e) {
         EXPECT_STREQ(e.what(), c.text);

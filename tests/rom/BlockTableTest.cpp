@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,14 @@ namespace {
 QUELMO_PRINT_CASES_BY_NAME()
 
 using ::quelmo::testing::CaseName;
+
+// Only a writable block of a writable table writes: a const table gives
+// read-only blocks, and a const block read-only rows and cells.
+static_assert(std::is_same_v<decltype(std::declval<const BlockTable&>()[0]), ConstTSADataStr>);
+static_assert(std::is_same_v<decltype(std::declval<const TSADataStr&>()[0]), const std::uint8_t*>);
+static_assert(std::is_same_v<decltype(std::declval<const TSADataStr&>().Cells()),
+                             std::span<const std::uint8_t>>);
+static_assert(std::is_same_v<decltype(std::declval<TSADataStr&>()[0]), std::uint8_t*>);
 
 // A 200-byte image whose byte at position p is p + 1, so a cell's value names
 // the position it came from and 0 means "outside the image".

@@ -99,7 +99,7 @@ TEST(TableCellPositions, RefusesWhatTheLoadRefuses) {
             loadText = e.what();
         }
         try {
-            TableCellPositions(def, 0);
+            static_cast<void>(TableCellPositions(def, 0));
         } catch (const QuelmoError& e) {
             positionsText = e.what();
         }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CaseName.h"
-#include "views/PaletteEditor.h"
+#include "views/PaletteBoxFilter.h"
 
 namespace quelmo::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/PaletteEditor.h"
+#include "views/PaletteBoxFilter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
