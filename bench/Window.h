@@ -28,7 +28,9 @@ class NoDialogs final : public Dialogs {
         return std::nullopt;
     }
     void ShowMessage(QWidget*, const QString&) override {}
-    void ShowFindings(QWidget*, const std::vector<Finding>&) override {}
+    std::optional<std::size_t> ShowFindings(QWidget*, const std::vector<Finding>&) override {
+        return std::nullopt;
+    }
     void ShowAbout(QWidget*) override {}
     SaveChoice AskToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
 };

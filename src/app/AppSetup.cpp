@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -82,6 +83,19 @@ bool HaveTahoma() {
     return QFontInfo(QFont(QStringLiteral("Tahoma"))).family() == QStringLiteral("Tahoma");
 }
 
+// The parser names the program after the application's arguments, and there
+// is no application yet; the name it was started by is put in.
+QString HelpText(const QCommandLineParser& parser, const QStringList& arguments) {
+    QString text = parser.helpText();
+    const QString started = arguments.isEmpty() ? QString() : QFileInfo(arguments[0]).fileName();
+    const QString usage = QStringLiteral("Usage: ");
+    const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
+    if (text.startsWith(usage) && options > 0)
+        text.replace(usage.size(), options - usage.size(),
+                     started.isEmpty() ? QStringLiteral("quelmo") : started);
+    return text;
+}
+
 } // namespace
 
 QStringList Arguments(int argc, char** argv) {
@@ -96,7 +110,9 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     QCoreApplication::setApplicationName(QStringLiteral("Quelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The NES TSA Editor"));
+    parser.setApplicationDescription(QStringLiteral(
+        "The NES TSA Editor\n\nA .ini file is the definition, any other file the ROM, in "
+        "either order.\nA ROM given alone opens with the definition found for it."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("definition"),
@@ -113,7 +129,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         result.exit = true;
-        result.output = parser.helpText();
+        result.output = HelpText(parser, arguments);
         return result;
     }
     if (parser.isSet(version)) {

@@ -58,9 +58,13 @@ class QtDialogs final : public Dialogs {
         return lastChosen_;
     }
 
-    void ShowFindings(QWidget* parent, const std::vector<Finding>& findings) override {
+    std::optional<std::size_t> ShowFindings(QWidget* parent,
+                                            const std::vector<Finding>& findings) override {
         FindingsDialog dialog(findings, parent);
         dialog.exec();
+        if (const auto row = dialog.ChosenRow())
+            return std::size_t(*row);
+        return std::nullopt;
     }
 
     void ShowError(QWidget* parent, const QString& text) override {

@@ -40,8 +40,10 @@ class Dialogs {
     virtual void ShowAbout(QWidget* parent) = 0;
 
     // File > Check Definition...: the findings in a table, one row each;
-    // modal.
-    virtual void ShowFindings(QWidget* parent, const std::vector<Finding>& findings) = 0;
+    // modal. Returns the index of the finding double-clicked, which closes
+    // it, or nothing when it was closed otherwise.
+    virtual std::optional<std::size_t> ShowFindings(QWidget* parent,
+                                                    const std::vector<Finding>& findings) = 0;
 
     // The unsaved-changes question: Save (the default), Discard or Cancel.
     enum class SaveChoice { Save, Discard, Cancel };

@@ -56,8 +56,15 @@ FindingsDialog::FindingsDialog(const std::vector<Finding>& findings, QWidget* pa
         table_->setItem(row, kSentence, Cell(f.message));
     }
     table_->resizeColumnsToContents();
+    // The sentence takes the room left and wraps in it; rows grow to fit
+    // whenever that width changes.
     table_->horizontalHeader()->setSectionResizeMode(kSentence, QHeaderView::Stretch);
-    table_->resizeRowsToContents();
+    table_->setTextElideMode(Qt::ElideNone);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        chosenRow_ = row;
+        accept();
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,8 @@
 #include "app/Quelmo.h"
 
+#include <algorithm>
 #include <cstdio>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -99,7 +101,12 @@ void TfrmQuelmo::ConnectDocument() {
         ShowBlockNumber();
         DrawTSABlock(block);
     });
-    connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) { DrawTSABlock(block); });
+    connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) {
+        DrawTSABlock(block);
+        // The cell under a pointer that has not moved may hold another tile now.
+        if (blockHover_)
+            imgTSABlockMouseMove(blockHover_->x(), blockHover_->y());
+    });
     connect(doc, &QuelmoDocument::TileSelected, this, [this] { DrawPatternTable(); });
     connect(doc, &QuelmoDocument::ModifiedChanged, this, &QWidget::setWindowModified);
     connect(doc, &QuelmoDocument::PaletteChanged, this, [this] {
@@ -110,7 +117,7 @@ void TfrmQuelmo::ConnectDocument() {
 }
 
 void TfrmQuelmo::closeEvent(QCloseEvent* event) {
-    if (!exitConfirmed_ && !MayDiscardChanges(true)) {
+    if (!exitConfirmed_ && !MayDiscardChanges(Leaving::Window)) {
         event->ignore();
         return;
     }
@@ -120,22 +127,32 @@ void TfrmQuelmo::closeEvent(QCloseEvent* event) {
 
 // --- Unsaved changes ----------------------------------------------------------
 
-bool TfrmQuelmo::MayDiscardChanges(bool closing) {
-    if (!document_->IsModified())
-        return true;
-    const QString name = QFileInfo(document_->RomFileName()).fileName();
-    const QString question =
-        QStringLiteral("Save changes to %1 before %2?")
-            .arg(name, closing ? Text("closing") : Text("opening another file"));
-    switch (dialogs_->AskToSave(this, question)) {
-    case Dialogs::SaveChoice::Save:
-        return SaveRomReporting();
-    case Dialogs::SaveChoice::Discard:
-        return true;
-    case Dialogs::SaveChoice::Cancel:
-        break;
-    }
-    return false;
+bool TfrmQuelmo::MayDiscardChanges(Leaving leaving) {
+    const QString when =
+        leaving == Leaving::Window ? Text("closing") : Text("opening another file");
+    auto ask = [&](const QString& question, bool (TfrmQuelmo::*save)()) {
+        switch (dialogs_->AskToSave(this, question)) {
+        case Dialogs::SaveChoice::Save:
+            return (this->*save)();
+        case Dialogs::SaveChoice::Discard:
+            return true;
+        case Dialogs::SaveChoice::Cancel:
+            break;
+        }
+        return false;
+    };
+    if (document_->IsModified() &&
+        !ask(QStringLiteral("Save changes to %1 before %2?")
+                 .arg(QFileInfo(document_->RomFileName()).fileName(), when),
+             &TfrmQuelmo::SaveRomReporting))
+        return false;
+    // Opening a ROM keeps the definition, and with it the palette typed.
+    if (leaving != Leaving::Rom && document_->IsPaletteModified() &&
+        !ask(QStringLiteral("Save the palette to %1 before %2?")
+                 .arg(QFileInfo(document_->DefinitionFileName()).fileName(), when),
+             &TfrmQuelmo::SavePaletteReporting))
+        return false;
+    return true;
 }
 
 bool TfrmQuelmo::SaveRomReporting() {
@@ -148,10 +165,20 @@ bool TfrmQuelmo::SaveRomReporting() {
     return saved;
 }
 
+bool TfrmQuelmo::SavePaletteReporting() {
+    bool saved = false;
+    Guarded([this, &saved] {
+        document_->SavePaletteConfig();
+        saved = true;
+        dialogs_->ShowMessage(this, Text("Changes updated."));
+    });
+    return saved;
+}
+
 // --- Opening and saving ----------------------------------------------------
 
 void TfrmQuelmo::actOpenTSADefFilesExecute() {
-    if (!MayDiscardChanges(false))
+    if (!MayDiscardChanges(Leaving::Definition))
         return;
     Guarded([this] {
         const auto chosen = dialogs_->ChooseFileToOpen(
@@ -165,7 +192,7 @@ void TfrmQuelmo::actOpenTSADefFilesExecute() {
 }
 
 void TfrmQuelmo::actOpenROMExecute() {
-    if (!MayDiscardChanges(false))
+    if (!MayDiscardChanges(Leaving::Rom))
         return;
     Guarded([this] {
         const auto chosen = dialogs_->ChooseFileToOpen(
@@ -226,9 +253,10 @@ void TfrmQuelmo::ShowDefinitionHint(const QString& romName) {
 }
 
 void TfrmQuelmo::OpenFiles(const QStringList& paths, bool ask) {
-    if (paths.isEmpty() || (ask && !MayDiscardChanges(false)))
-        return;
     const bool definitionGiven = std::any_of(paths.begin(), paths.end(), IsDefinitionFile);
+    if (paths.isEmpty() ||
+        (ask && !MayDiscardChanges(definitionGiven ? Leaving::Definition : Leaving::Rom)))
+        return;
     if (!definitionGiven && paths.size() == 1) {
         OpenLoneRom(paths[0]);
         return;
@@ -284,7 +312,7 @@ void TfrmQuelmo::ShowRecentPairs() {
 }
 
 void TfrmQuelmo::OpenRecentPair(const RecentPair& pair) {
-    if (!MayDiscardChanges(false))
+    if (!MayDiscardChanges(pair.definition.isEmpty() ? Leaving::Rom : Leaving::Definition))
         return;
     QString gone;
     if (!pair.definition.isEmpty() && !QFileInfo(pair.definition).isFile())
@@ -343,14 +371,11 @@ void TfrmQuelmo::actShowAboutFormExecute() {
 }
 
 void TfrmQuelmo::mnuSaveCurrentPaletteConfigClick() {
-    Guarded([this] {
-        document_->SavePaletteConfig();
-        dialogs_->ShowMessage(this, Text("Changes updated."));
-    });
+    SavePaletteReporting();
 }
 
 void TfrmQuelmo::mnuExitClick() {
-    if (!MayDiscardChanges(true))
+    if (!MayDiscardChanges(Leaving::Window))
         return;
     exitConfirmed_ = true; // quitting closes the window, which must not ask again
     exitHandler_();
@@ -417,9 +442,10 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
     Guarded([this] {
         if (!document_->IsEditing())
             return;
-        dialogs_->ShowFindings(this,
-                               CheckDefinitionFile(document_->DefinitionFileName(),
-                                                   document_->TSADataFile(), document_->RomData()));
+        const std::vector<Finding> findings = CheckDefinitionFile(
+            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData());
+        if (const auto chosen = dialogs_->ShowFindings(this, findings))
+            document_->GoToPlace(findings[*chosen].level, findings[*chosen].place.romPosition);
     });
 }
 
@@ -526,6 +552,7 @@ void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
 }
 
 void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
+    blockHover_ = QPoint(x, y);
     const BlockTable& blocks = document_->TSABlocks();
     const std::int32_t block = document_->CurrentBlock();
     if (block < 0 || std::size_t(block) >= blocks.size())

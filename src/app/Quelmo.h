@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include "app/Dialogs.h"
@@ -15,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -126,10 +130,13 @@ class TfrmQuelmo : public QMainWindow {
     void SetBlockLabel();
     void ShowBlockLabelAndList();
     QLineEdit* PaletteBox(int box) const;
-    // With unsaved changes, asks whether to save them first. True when the
-    // caller may go on: nothing to save, Discard, or Save that succeeded.
-    bool MayDiscardChanges(bool closing);
+    // With unsaved changes, asks whether to save them first: the ROM's, then,
+    // when the definition is to be left, the palette's. True when the caller
+    // may go on: nothing to save, Discard, or Save that succeeded, for each.
+    enum class Leaving { Window, Rom, Definition };
+    bool MayDiscardChanges(Leaving leaving);
     bool SaveRomReporting();
+    bool SavePaletteReporting();
     // After an editing start: the error and warning counts in the status bar
     // for a while, when the check finds at least one error.
     void ShowCheckSummary();
@@ -146,6 +153,7 @@ class TfrmQuelmo : public QMainWindow {
     bool centred_ = false;
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
+    std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels
 
   public:
     // --- Controls, named as the layout names them ------------------------
@@ -195,6 +203,13 @@ class TfrmQuelmo : public QMainWindow {
 
   private:
     PaletteBoxFilter* paletteFilter_ = nullptr;
+    // The key release the filter took last, and the control it has reached.
+    struct SeenRelease {
+        const QKeyEvent* event = nullptr;
+        QPointer<QWidget> at;
+        int key = 0;
+        quint64 timestamp = 0;
+    } release_;
 };
 
 } // namespace quelmo

@@ -79,6 +79,7 @@ void TfrmQuelmo::BuildLayout() {
     // Leaving a view brings the ROM name back.
     for (ImageView* view : {imgTSABlock, imgPatternTable})
         connect(view, &ImageView::MouseLeft, this, [this] { StatusBar->clearMessage(); });
+    connect(imgTSABlock, &ImageView::MouseLeft, this, [this] { blockHover_.reset(); });
 
     cmdPreviousBlock = new QPushButton(Text("<"), ClientArea);
     cmdPreviousBlock->setObjectName(Text("cmdPreviousBlock"));
@@ -302,14 +303,22 @@ bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this)
         return false;
-    // The release travels up from the focused control; take it once, first.
+    // The release travels up from the focused control, through here at each
+    // step, until a control takes it or it reaches the window; it is taken
+    // once, at the first step. Later steps are known by where the release was
+    // seen last, not by the focus: an error box opened by the command has
+    // moved the focus before the release goes on up.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key == release_.event && release_.at && widget == release_.at->parentWidget() &&
+        key->key() == release_.key && key->timestamp() == release_.timestamp) {
+        release_.at = widget;
+        return false;
+    }
     QWidget* focus = QApplication::focusWidget();
     QWidget* firstReceiver = focus && focus->window() == this ? focus : this;
-    if (widget != firstReceiver)
+    if (widget != firstReceiver || key->isAutoRepeat())
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->isAutoRepeat())
-        return false;
+    release_ = {key, widget, key->key(), key->timestamp()};
     const int code = key->key() == Qt::Key_PageUp     ? kVkPageUp
                      : key->key() == Qt::Key_PageDown ? kVkPageDown
                                                       : 0;

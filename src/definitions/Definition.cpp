@@ -285,6 +285,10 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
 
 void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def) {
     MemIniFile ini = MemIniFile::FromFile(fileName);
+    // A file that is gone or empty has no bytes to keep: it is written whole,
+    // as a file is rewritten, with an empty line after the section.
+    if (ini.Bytes().empty())
+        ini = MemIniFile::FromBytes("[" + std::string(kGeneral) + "]\r\n\r\n");
     ini.WriteString(kGeneral, "PaletteByte1", HexText(def.PaletteByte1, 2));
     ini.WriteString(kGeneral, "PaletteByte2", HexText(def.PaletteByte2, 2));
     ini.WriteString(kGeneral, "PaletteByte3", HexText(def.PaletteByte3, 2));

@@ -90,8 +90,8 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
 
 // Sets PaletteByte1..4 of the file's [General] to those of `def`, as two
 // upper-case hex digits, and replaces the file atomically; every other byte
-// stays (see MemIniFile::WriteString). A missing file is created holding
-// [General] and the four entries. Raises what MemIniFile::FromFile and
+// stays (see MemIniFile::WriteString). A missing or empty file is written
+// holding [General], the four entries and an empty line. Raises what MemIniFile::FromFile and
 // UpdateFile raise; the file is then left as it was.
 void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def);
 

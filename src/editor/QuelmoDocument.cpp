@@ -1,5 +1,6 @@
 #include "editor/QuelmoDocument.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "definitions/Error.h"
@@ -43,6 +44,13 @@ std::uint32_t QuelmoDocument::RomFileCrc32() const {
     return RomCrc32(savedRom_);
 }
 
+bool QuelmoDocument::IsPaletteModified() const {
+    for (int box = 1; box <= 4; ++box)
+        if (PaletteByte(box) != savedPalette_[std::size_t(box - 1)])
+            return true;
+    return false;
+}
+
 // --- Files -------------------------------------------------------------------
 
 QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& definition,
@@ -78,14 +86,18 @@ void QuelmoDocument::Adopt(EditingState&& state) {
 void QuelmoDocument::OpenDefinition(const QString& path) {
     TSADataFileStr loaded = definition_;
     LoadDefinitionFile(path, loaded);
+    const std::array<std::uint8_t, 4> palette = {loaded.PaletteByte1, loaded.PaletteByte2,
+                                                 loaded.PaletteByte3, loaded.PaletteByte4};
     if (romFileName_.isEmpty()) {
         definitionFileName_ = path;
         definition_ = std::move(loaded);
+        savedPalette_ = palette;
         return;
     }
     EditingState state = StartEditing(loaded, rom_, currentLevel_);
     definitionFileName_ = path;
     definition_ = std::move(loaded);
+    savedPalette_ = palette;
     undoStack_.clear(); // its levels and blocks meant the old definition's
     Adopt(std::move(state));
     UpdateModified();
@@ -142,6 +154,8 @@ void QuelmoDocument::UpdateModified() {
 
 void QuelmoDocument::SavePaletteConfig() {
     ::quelmo::SavePaletteConfig(definitionFileName_, definition_);
+    savedPalette_ = {definition_.PaletteByte1, definition_.PaletteByte2, definition_.PaletteByte3,
+                     definition_.PaletteByte4};
 }
 
 // --- Navigation ----------------------------------------------------------------
@@ -215,6 +229,25 @@ void QuelmoDocument::PreviousLevel() {
     StoreBlocks();
     const std::int32_t last = definition_.NumberOfLevels - 1;
     SwitchLevel(currentLevel_ <= 0 ? last : currentLevel_ - 1);
+}
+
+void QuelmoDocument::GoToPlace(std::optional<std::int32_t> level,
+                               std::optional<std::int64_t> romPosition) {
+    if (!editing_)
+        return;
+    if (level && *level != currentLevel_ && LevelsInUse(definition_) && *level >= 0 &&
+        *level < definition_.NumberOfLevels) {
+        StoreBlocks();
+        SwitchLevel(*level);
+    }
+    const std::int64_t cellsPerBlock =
+        std::int64_t(definition_.TSADataHeight) * definition_.TSADataWidth;
+    if (!romPosition || cellsPerBlock == 0)
+        return;
+    const std::vector<std::int32_t> positions = TableCellPositions(definition_, currentLevel_);
+    const auto cell = std::find(positions.begin(), positions.end(), *romPosition);
+    if (cell != positions.end())
+        SelectBlock(std::int32_t((cell - positions.begin()) / cellsPerBlock));
 }
 
 // --- Editing -----------------------------------------------------------------

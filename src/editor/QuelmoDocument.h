@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QString>
@@ -54,6 +55,9 @@ class QuelmoDocument : public QObject {
     bool IsModified() const { return modified_; }
     // The CRC-32 of the ROM file's bytes as last read or saved.
     std::uint32_t RomFileCrc32() const;
+    // Whether the four palette bytes differ from those last read from or
+    // saved to the definition file.
+    bool IsPaletteModified() const;
     // The cell edits; cleared by opening either file.
     QUndoStack& UndoStack() { return undoStack_; }
 
@@ -68,7 +72,8 @@ class QuelmoDocument : public QObject {
     // Writes the blocks back, then the image over the ROM file. On a failed
     // write the file on disk is left as it was (the write-back stays).
     void SaveRom();
-    // Writes the four palette bytes into the definition file.
+    // Writes the four palette bytes into the definition file; on an error
+    // they still count as unsaved.
     void SavePaletteConfig();
 
     // --- Navigation -----------------------------------------------------
@@ -91,6 +96,12 @@ class QuelmoDocument : public QObject {
     void OpenLevel(std::int32_t level);
     // Writes every block of the current table back into the ROM image.
     void StoreBlocks();
+    // Goes to what a finding of the check names: `level`, when levels are in
+    // use and it is one of them, as a level switch does; then the first block
+    // of the current table with a cell at `romPosition`. A part that is absent
+    // or names nothing leaves the level or the block as it is. A level switch
+    // that fails keeps the current level.
+    void GoToPlace(std::optional<std::int32_t> level, std::optional<std::int64_t> romPosition);
 
     // --- Editing --------------------------------------------------------
     // Picks tile 0..255 and moves the selection frame onto it.
@@ -158,6 +169,7 @@ class QuelmoDocument : public QObject {
     int highlightY_ = 0;
     bool editing_ = false;
     RomImage savedRom_; // the bytes last read from or saved to the ROM file
+    std::array<std::uint8_t, 4> savedPalette_{}; // as last read from or saved to the definition
     bool modified_ = false;
     QUndoStack undoStack_;
 };

@@ -2,6 +2,25 @@
 
 namespace quelmo {
 
+namespace {
+
+// One area's size from its size byte, its NES 2.0 high nibble (none in an
+// iNES header) and its unit.
+std::int64_t AreaBytes(std::uint8_t size, std::optional<std::uint8_t> msb, std::int64_t unit) {
+    if (!msb)
+        return std::int64_t(size) * unit;
+    if (*msb != 0x0F)
+        return (std::int64_t(*msb) << 8 | size) * unit;
+    const int exponent = size >> 2;
+    const std::int64_t multiplier = 2 * (size & 0x03) + 1;
+    // Shifted only when the result stays within the cap.
+    if ((kMaxINesAreaBytes >> exponent) < multiplier)
+        return kMaxINesAreaBytes;
+    return multiplier << exponent;
+}
+
+} // namespace
+
 std::optional<INesHeader> ReadINesHeader(const RomImage& rom) {
     if (rom.size() < 16 || rom[0] != 'N' || rom[1] != 'E' || rom[2] != 'S' || rom[3] != 0x1A)
         return std::nullopt;
@@ -9,9 +28,12 @@ std::optional<INesHeader> ReadINesHeader(const RomImage& rom) {
     h.trainer = (rom[6] & 0x04) != 0;
     h.mapper = (rom[7] & 0xF0) | (rom[6] >> 4);
     h.prgStart = 16 + (h.trainer ? 512 : 0);
-    h.prgBytes = std::int64_t(rom[4]) * 16384;
+    const bool nes2 = (rom[7] & 0x0C) == 0x08;
+    h.prgBytes =
+        AreaBytes(rom[4], nes2 ? std::optional<std::uint8_t>(rom[9] & 0x0F) : std::nullopt, 16384);
     h.chrStart = h.prgStart + h.prgBytes;
-    h.chrBytes = std::int64_t(rom[5]) * 8192;
+    h.chrBytes =
+        AreaBytes(rom[5], nes2 ? std::optional<std::uint8_t>(rom[9] >> 4) : std::nullopt, 8192);
     return h;
 }
 

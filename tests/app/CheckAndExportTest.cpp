@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
 #include <QMenu>
 #include <QStatusBar>
@@ -88,6 +90,53 @@ TEST_F(EditorTest, EachEditingStartChecksAgain) {
     OpenRom(romPath);
     EXPECT_FALSE(window->StatusBar->currentMessage().isEmpty()) << "opening the ROM again";
 }
+
+// Level 1's blocks 1 and 2 share bytes, level 2 has a misspelt key, and the
+// ROM header does not add up.
+const char* const kFindingLevels = "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=3\n"
+                                   "[Level0]\nPatternTableLocation=50\nTSADataLocation=10\n"
+                                   "NumberOfBlocksToLoad=16\n"
+                                   "[Level1]\nPatternTableLocation=50\nNumberOfBlocksToLoad=3\n"
+                                   "ManuallySpecifyBlockLocations=1\nManualBlock0=$10\n"
+                                   "ManualBlock1=$20\nManualBlock2=$22\n"
+                                   "[Level2]\nPatternTableLocation=50\nTSADataLocation=10\n"
+                                   "NumberOfBlocksToLoad=2\nLevelNmae=Sky\n";
+
+struct GoToCase {
+    const char* name;
+    const char* code; // of the finding double-clicked
+    std::int32_t level, block;
+};
+
+class GoToFindingTest : public EditorTest, public ::testing::WithParamInterface<GoToCase> {};
+
+// A finding double-clicked shows its level, and the block of its ROM byte when
+// that byte is a cell of the table; what it does not name stays as it was.
+TEST_P(GoToFindingTest, ShowsTheLevelAndBlockOfTheFinding) {
+    const GoToCase& c = GetParam();
+    OpenDefinition(dir.Write("levels.ini", kFindingLevels));
+    OpenRom(romPath);
+    for (int i = 0; i < 5; ++i)
+        window->cmdNextClick();
+    const QuelmoDocument& doc = window->Document();
+    const std::vector<Finding> findings =
+        CheckDefinitionFile(doc.DefinitionFileName(), doc.TSADataFile(), doc.RomData());
+    const auto chosen = std::find_if(findings.begin(), findings.end(),
+                                     [&](const Finding& f) { return f.code == c.code; });
+    ASSERT_NE(chosen, findings.end());
+    dialogs->findingChosen = std::size_t(chosen - findings.begin());
+    window->actCheckDefinition->trigger();
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_EQ(doc.CurrentLevel(), c.level);
+    EXPECT_EQ(doc.CurrentBlock(), c.block);
+    EXPECT_EQ(window->cbBlock->currentIndex(), c.block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, GoToFindingTest,
+                         ::testing::Values(GoToCase{"LevelAndBlock", "blocks-overlap", 1, 1},
+                                           GoToCase{"LevelOnly", "unknown-key", 2, 0},
+                                           GoToCase{"Neither", "size-mismatch", 0, 5}),
+                         CaseName());
 
 QImage Decode(const std::string& bytes) {
     QImage image;

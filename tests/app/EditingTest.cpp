@@ -1,4 +1,5 @@
 #include <functional>
+#include <vector>
 
 #include <QAction>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QUrl>
 
 #include "app/AppSetup.h"
+#include "definitions/Definition.h"
+#include "definitions/Notation.h"
 #include "FakeDialogs.h"
 #include "support/CaseName.h"
 #include "views/ImageView.h"
@@ -209,6 +212,188 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     CaseName());
 
+struct PaletteQuestionCase {
+    const char* name;
+    Trigger trigger;
+    bool romChanged;   // a put not saved to the ROM as well
+    const char* typed; // into the first palette box; the file holds 0F
+    bool savedFirst;   // Save Current Palette Config before the trigger
+    bool paletteSaveFails;
+    std::vector<Choice> answers;
+    QStringList questions;
+    bool goesOn;
+    const char* paletteInFile; // PaletteByte1 in the definition file afterwards
+};
+
+class PaletteQuestion : public EditingTest,
+                        public ::testing::WithParamInterface<PaletteQuestionCase> {};
+
+const char* const kRomQuestion = "Save changes to game.nes before closing?";
+const char* const kPaletteQuestion = "Save the palette to game.ini before closing?";
+
+// Palette values that differ from the definition file are asked about as
+// unsaved ROM changes are, after them; opening a ROM keeps the definition.
+TEST_P(PaletteQuestion, AsksAfterTheRomAndFollowsTheAnswer) {
+    const PaletteQuestionCase& c = GetParam();
+    OpenBoth();
+    if (c.romChanged)
+        Put(0x30);
+    window->txtPal[0]->setText(c.typed);
+    window->txtPalKeyUp(1);
+    if (c.savedFirst)
+        window->mnuSaveCurrentPaletteConfig->trigger();
+    if (c.paletteSaveFails) {
+        ASSERT_TRUE(QFile::remove(definitionPath));
+        ASSERT_TRUE(QDir().mkdir(definitionPath)); // the save cannot replace a folder
+    }
+    dialogs->messages.clear();
+    dialogs->saveAnswers.assign(c.answers.begin(), c.answers.end());
+    const bool opening = c.trigger == Trigger::OpenRom || c.trigger == Trigger::OpenDefinition;
+    if (opening)
+        dialogs->answers.push_back(QString()); // the file dialog, cancelled
+    bool wentOn = false;
+    switch (c.trigger) {
+    case Trigger::Exit:
+        window->mnuExit->trigger();
+        wentOn = exits == 1;
+        break;
+    case Trigger::Close:
+        wentOn = window->close();
+        break;
+    case Trigger::OpenRom:
+        window->actOpenROM->trigger();
+        wentOn = dialogs->answers.empty();
+        break;
+    case Trigger::OpenDefinition:
+        window->actOpenTSADefFiles->trigger();
+        wentOn = dialogs->answers.empty();
+        break;
+    }
+    dialogs->answers.clear();
+    EXPECT_EQ(dialogs->questions.join(" | ").toStdString(), c.questions.join(" | ").toStdString());
+    EXPECT_TRUE(dialogs->saveAnswers.empty()) << "every answer was asked for";
+    EXPECT_EQ(wentOn, c.goesOn);
+    EXPECT_EQ(dialogs->errors.size(), c.paletteSaveFails ? 1 : 0);
+    if (!c.paletteSaveFails) {
+        TSADataFileStr saved;
+        LoadDefinitionFile(definitionPath, saved);
+        EXPECT_EQ(HexText(saved.PaletteByte1, 2), c.paletteInFile);
+        const bool paletteSaved = c.paletteInFile != std::string("0F") && !c.savedFirst;
+        EXPECT_EQ(dialogs->messages.contains("Changes updated."), paletteSaved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PaletteQuestion,
+    ::testing::Values(
+        PaletteQuestionCase{"ExitSave",
+                            Trigger::Exit,
+                            false,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Save},
+                            {kPaletteQuestion},
+                            true,
+                            "3A"},
+        PaletteQuestionCase{"ExitDiscard",
+                            Trigger::Exit,
+                            false,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Discard},
+                            {kPaletteQuestion},
+                            true,
+                            "0F"},
+        PaletteQuestionCase{"ExitCancel",
+                            Trigger::Exit,
+                            false,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Cancel},
+                            {kPaletteQuestion},
+                            false,
+                            "0F"},
+        PaletteQuestionCase{"ExitSaveFails",
+                            Trigger::Exit,
+                            false,
+                            "3A",
+                            false,
+                            true,
+                            {Choice::Save},
+                            {kPaletteQuestion},
+                            false,
+                            ""},
+        PaletteQuestionCase{"CloseSave",
+                            Trigger::Close,
+                            false,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Save},
+                            {kPaletteQuestion},
+                            true,
+                            "3A"},
+        PaletteQuestionCase{"CloseCancel",
+                            Trigger::Close,
+                            false,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Cancel},
+                            {kPaletteQuestion},
+                            false,
+                            "0F"},
+        PaletteQuestionCase{"OpenDefinitionDiscard",
+                            Trigger::OpenDefinition,
+                            false,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Discard},
+                            {"Save the palette to game.ini before opening another file?"},
+                            true,
+                            "0F"},
+        PaletteQuestionCase{
+            "OpenRomDoesNotAsk", Trigger::OpenRom, false, "3A", false, false, {}, {}, true, "0F"},
+        PaletteQuestionCase{
+            "TypedBackIsNoChange", Trigger::Exit, false, "0F", false, false, {}, {}, true, "0F"},
+        PaletteQuestionCase{
+            "SavedAlready", Trigger::Exit, false, "3A", true, false, {}, {}, true, "3A"},
+        PaletteQuestionCase{"RomFirstThenPalette",
+                            Trigger::Exit,
+                            true,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Discard, Choice::Save},
+                            {kRomQuestion, kPaletteQuestion},
+                            true,
+                            "3A"},
+        PaletteQuestionCase{"CancelAtTheRomAsksNoMore",
+                            Trigger::Close,
+                            true,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Cancel},
+                            {kRomQuestion},
+                            false,
+                            "0F"},
+        PaletteQuestionCase{"OpenRomAsksOnlyAboutTheRom",
+                            Trigger::OpenRom,
+                            true,
+                            "3A",
+                            false,
+                            false,
+                            {Choice::Discard},
+                            {"Save changes to game.nes before opening another file?"},
+                            true,
+                            "0F"}),
+    CaseName());
+
 TEST_F(EditingTest, NoChangesNoQuestion) {
     OpenBoth();
     Put(0x30);
@@ -295,6 +480,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "Block $00, row 1, column 1: tile $00, outside the file"}),
     CaseName());
 
+// The text over the block view follows the cell under the pointer through
+// puts, undo and redo, without the pointer moving; once it has left the view,
+// they bring no text back.
+TEST_F(EditingTest, BlockHoverTextFollowsEditsUnderThePointer) {
+    OpenBoth();
+    QTest::mouseMove(window->imgTSABlock, QPoint(2, 2));
+    const QString cell = "Block $00, row 0, column 0: tile $%1 at ROM $0010 (PRG $0000)";
+    ASSERT_EQ(window->StatusBar->currentMessage(), cell.arg("00"));
+    QEvent leave(QEvent::Leave);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        QString text;
+    } steps[] = {
+        {"put", [&] { Put(0x0D); }, cell.arg("0D")},
+        {"another put", [&] { Put(0x0B); }, cell.arg("0B")},
+        {"undo", [&] { window->actUndo->trigger(); }, cell.arg("0D")},
+        {"redo", [&] { window->actRedo->trigger(); }, cell.arg("0B")},
+        {"leave", [&] { QCoreApplication::sendEvent(window->imgTSABlock, &leave); }, QString()},
+        {"undo after leaving", [&] { window->actUndo->trigger(); }, QString()},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.step();
+        EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), s.text.toStdString());
+    }
+}
+
 TEST_F(EditingTest, LeavingAViewBringsTheRomNameBack) {
     OpenBoth();
     QTest::mouseMove(window->imgPatternTable, QPoint(20, 4));
@@ -311,7 +524,8 @@ struct ArgumentsCase {
     QStringList files;
     bool exit;
     int exitCode;
-    const char* output; // in its first line
+    const char* output;     // in its first line
+    const char* later = ""; // in a later line
 };
 
 class CommandLineTest : public ::testing::TestWithParam<ArgumentsCase> {};
@@ -324,6 +538,8 @@ TEST_P(CommandLineTest, ParsesDefinitionThenRom) {
     EXPECT_EQ(line.exitCode, c.exitCode);
     const QString first = line.output.section(u'\n', 0, 0);
     EXPECT_TRUE(first.contains(QString::fromUtf8(c.output))) << first.toStdString();
+    EXPECT_TRUE(line.output.section(u'\n', 1).contains(QString::fromUtf8(c.later)))
+        << line.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,7 +549,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"Definition", {"game.ini"}, {"game.ini"}, false, 0, ""},
         ArgumentsCase{"Both", {"game.ini", "game.nes"}, {"game.ini", "game.nes"}, false, 0, ""},
         ArgumentsCase{"Version", {"--version"}, {}, true, 0, "Quelmo 1.0.0.8"},
-        ArgumentsCase{"Help", {"--help"}, {}, true, 0, "[options] [DEFINITION [ROM]]"},
+        ArgumentsCase{"Help",
+                      {"--help"},
+                      {},
+                      true,
+                      0,
+                      "Usage: quelmo [options] [DEFINITION [ROM]]",
+                      "A .ini file is the definition, any other file the ROM, in either order."},
         // The window refuses them, with a message box as well.
         ArgumentsCase{"ThreeFilesGoToTheWindow", {"a", "b", "c"}, {"a", "b", "c"}, false, 0, ""},
         ArgumentsCase{

@@ -4,12 +4,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QPushButton>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include "app/Dialogs.h"
 #include "app/Quelmo.h"
@@ -62,11 +65,20 @@ class FakeDialogs final : public Dialogs {
     }
 
     std::vector<std::vector<Finding>> findingsShown;
-    void ShowFindings(QWidget*, const std::vector<Finding>& findings) override {
+    std::optional<std::size_t> findingChosen; // the next double-click; nothing is Close
+    std::optional<std::size_t> ShowFindings(QWidget*,
+                                            const std::vector<Finding>& findings) override {
         findingsShown.push_back(findings);
+        return std::exchange(findingChosen, std::nullopt);
     }
 
-    void ShowError(QWidget*, const QString& text) override { errors.append(text); }
+    // When set, an error box moves the focus as a real modal box does.
+    bool errorBoxTakesFocus = false;
+    void ShowError(QWidget*, const QString& text) override {
+        errors.append(text);
+        if (errorBoxTakesFocus)
+            TakeFocusAsAModalBoxDoes();
+    }
     void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
     void ShowAbout(QWidget*) override { ++aboutShown; }
 
@@ -81,6 +93,19 @@ class FakeDialogs final : public Dialogs {
         const SaveChoice answer = saveAnswers.front();
         saveAnswers.pop_front();
         return answer;
+    }
+
+    // A modal box is a window of its own: it takes the focus while shown, and
+    // when it has gone no control has the focus until the window system
+    // activates the main window again, after the command has returned.
+    static void TakeFocusAsAModalBoxDoes() {
+        QWidget box;
+        QPushButton ok(QStringLiteral("OK"), &box);
+        box.show();
+        box.activateWindow();
+        if (!QTest::qWaitForWindowActive(&box))
+            ADD_FAILURE() << "the stand-in box never became active";
+        ok.setFocus();
     }
 };
 

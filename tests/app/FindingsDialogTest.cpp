@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app/FindingsDialog.h"
 
@@ -35,6 +36,42 @@ TEST(FindingsDialog, OneRowPerFindingInTheCheckOrder) {
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(table->item(r, c)->text(), QString::fromUtf8(expected[r][c]))
                 << "row " << r << " column " << c;
+}
+
+// A long sentence wraps within the dialog, so its end (such as a "did you
+// mean ...?" suggestion) is on screen, not only in a tooltip.
+TEST(FindingsDialog, LongSentencesWrapInsideTheDialog) {
+    const std::string sentence =
+        "The pattern table (256 tiles, 4096 bytes from $0) is not inside the CHR ROM area $4010 "
+        "to $600F that the iNES header gives. The other 2 levels without a section read the "
+        "same.";
+    FindingsDialog dialog(
+        {{Severity::Warning, "pattern-not-in-chr", 2, {"Level2", "", 0, 0}, sentence}});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QTableWidget* table = dialog.Table();
+    const QRect cell = table->visualRect(table->model()->index(0, 4));
+    EXPECT_LE(cell.right(), table->viewport()->width()) << "the column fits the dialog";
+    // Room for the wrapped text, with a few pixels of margin on either side.
+    const QRect needed = table->fontMetrics().boundingRect(
+        QRect(0, 0, cell.width() - 8, 10000), Qt::TextWordWrap, QString::fromStdString(sentence));
+    EXPECT_GE(cell.height(), needed.height());
+}
+
+TEST(FindingsDialog, ADoubleClickChoosesAFindingAndCloses) {
+    const std::vector<Finding> findings(3, Finding{Severity::Warning, "unknown-key", 1, {}, "A."});
+    FindingsDialog dialog(findings);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.ChosenRow(), std::nullopt);
+    const QTableWidget* table = dialog.Table();
+    const QRect cell = table->visualRect(table->model()->index(1, 1));
+    // A double-click starts as a click.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(dialog.ChosenRow(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(FindingsDialog, SaysSoWhenThereIsNothing) {

@@ -211,5 +211,30 @@ TEST_F(LevelKeysTest, ANewDefinitionWithFewerLevelsStartsAtLevelZero) {
     EXPECT_EQ(window->Document().CurrentLevel(), 0);
 }
 
+// An error raised by a level key is shown once, even though the error box
+// takes the focus away from the control that received the release; and the
+// next release is taken as usual.
+TEST_F(LevelKeysTest, AReleaseThatFailsIsHandledOnce) {
+    std::string levels = kLevels;
+    levels.replace(levels.find("NumberOfBlocksToLoad=5"), 22, "NumberOfBlocksToLoad=-4");
+    definitionPath = dir.Write("broken.ini", levels);
+    OpenBoth();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    dialogs->errorBoxTakesFocus = true;
+    window->cmdNext->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->cmdNext);
+    QTest::keyClick(window->cmdNext, Qt::Key_PageUp);
+    EXPECT_EQ(dialogs->errors.join(" | ").toStdString(), "Range check error.");
+    EXPECT_EQ(window->Document().CurrentLevel(), 0);
+    dialogs->errorBoxTakesFocus = false;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->cmdNext->setFocus();
+    QTest::keyClick(window->cmdNext, Qt::Key_PageDown);
+    EXPECT_EQ(window->Document().CurrentLevel(), 2);
+    EXPECT_EQ(dialogs->errors.size(), 1);
+}
+
 } // namespace
 } // namespace quelmo::testing

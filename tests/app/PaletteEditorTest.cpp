@@ -130,6 +130,7 @@ TEST_F(PaletteEditorTest, FailedSaveSaysSoAndNotThatItWorked) {
 
 TEST_F(PaletteEditorTest, WindowShortcutsWinOverTheBoxsEditingKeys) {
     QTest::keyClicks(box, "16");
+    dialogs->saveAnswers.push_back(Dialogs::SaveChoice::Discard); // the palette typed
     QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(box->text(), "16") << "Ctrl+X is Exit here, not Cut";

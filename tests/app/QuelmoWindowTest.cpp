@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,6 +81,28 @@ TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
     EXPECT_TRUE(window.mnuSaveROM->text().startsWith("Save ROM"));
     EXPECT_FALSE(window.mnuTools->menuAction()->isVisible());
     EXPECT_EQ(window.mnuAbout->text(), "About...");
+}
+
+// The manual page's KEYS section names every key of the window's commands.
+TEST(QuelmoWindowLayout, TheManualPageListsEveryShortcut) {
+    QFile page(QStringLiteral(QUELMO_MANUAL_PAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(page.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("\n.SH KEYS\n"));
+    ASSERT_GE(start, 0);
+    const QString section =
+        text.mid(start + 1, text.indexOf(QStringLiteral("\n.SH "), start + 1) - start);
+    // Each ".B" line names one command's keys, several separated by
+    // "\fR, \fB".
+    QStringList listed;
+    for (const QString& line : section.split(u'\n'))
+        if (line.startsWith(QStringLiteral(".B ")))
+            listed += line.mid(3).split(QStringLiteral("\\fR, \\fB"));
+    TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    for (const QAction* action : window.findChildren<QAction*>())
+        for (const QKeySequence& keys : action->shortcuts())
+            EXPECT_TRUE(listed.contains(keys.toString(QKeySequence::PortableText)))
+                << keys.toString().toStdString() << " of " << action->objectName().toStdString();
 }
 
 TEST_F(EditorTest, EitherOrderOfOpeningGivesTheSameEditor) {

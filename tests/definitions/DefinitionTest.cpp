@@ -597,9 +597,11 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteSaveCase{"ValueThatFailedToLoadIsReplaced", "[General]\nPaletteByte1=0x0F ; black\n",
                         "[General]\nPaletteByte1=0F\nPaletteByte2=3A\nPaletteByte3=00\n"
                         "PaletteByte4=FF\n"},
+        // No bytes to keep: the file is written whole, its section ending
+        // in an empty line.
         PaletteSaveCase{"EmptyFile", "",
                         "[General]\r\nPaletteByte1=0F\r\nPaletteByte2=3A\r\nPaletteByte3=00\r\n"
-                        "PaletteByte4=FF\r\n"}),
+                        "PaletteByte4=FF\r\n\r\n"}),
     [](const auto& param) { return param.param.name; });
 
 TEST(DefinitionTest, PaletteSaveCreatesAMissingFile) {
@@ -612,7 +614,7 @@ TEST(DefinitionTest, PaletteSaveCreatesAMissingFile) {
     SavePaletteConfig(dir.Path("new.ini"), def);
     EXPECT_EQ(ReadFileBytes(dir.Path("new.ini")), "[General]\r\nPaletteByte1=0F\r\n"
                                                   "PaletteByte2=27\r\nPaletteByte3=02\r\n"
-                                                  "PaletteByte4=16\r\n");
+                                                  "PaletteByte4=16\r\n\r\n");
 }
 
 struct RefusedFileCase {

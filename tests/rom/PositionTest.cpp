@@ -120,6 +120,51 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"PrgAfterTrainer", 4, 16 + 512, std::pair{INesOffset::Area::Prg, 0}}),
     CaseName());
 
+struct SizeCase {
+    const char* name;
+    std::uint8_t prg, chr, flags7, sizeMsb; // header bytes 4, 5, 7 and 9
+    std::int64_t prgBytes, chrBytes;
+};
+
+class INesSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+// Byte 9 widens the sizes only in a NES 2.0 header (byte 7 bits 3-2 = 2),
+// where an MSB nibble of $F makes the size byte an exponent and a multiplier.
+TEST_P(INesSizeTest, ReadsPrgAndChrSizes) {
+    const SizeCase& c = GetParam();
+    RomImage rom = {'N', 'E', 'S', 0x1A, c.prg, c.chr, 0, c.flags7, 0, c.sizeMsb};
+    rom.resize(16);
+    const auto header = ReadINesHeader(rom);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->prgBytes, c.prgBytes);
+    EXPECT_EQ(header->chrBytes, c.chrBytes);
+    EXPECT_EQ(header->chrStart, 16 + c.prgBytes);
+    EXPECT_EQ(header->ImpliedFileSize(), 16 + c.prgBytes + c.chrBytes);
+    if (c.prgBytes > 0 && c.chrBytes > 0) {
+        const auto firstChr = LocateInINes(*header, 16 + c.prgBytes);
+        ASSERT_TRUE(firstChr.has_value());
+        EXPECT_EQ(firstChr->area, INesOffset::Area::Chr);
+        EXPECT_EQ(firstChr->offset, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, INesSizeTest,
+    ::testing::Values(SizeCase{"INes", 2, 1, 0x00, 0x00, 0x8000, 0x2000},
+                      SizeCase{"INesIgnoresByte9", 2, 1, 0x00, 0x21, 0x8000, 0x2000},
+                      SizeCase{"ArchaicIgnoresByte9", 2, 1, 0x04, 0x21, 0x8000, 0x2000},
+                      SizeCase{"Nes2WithoutMsb", 2, 1, 0x08, 0x00, 0x8000, 0x2000},
+                      SizeCase{"Nes2Msb", 2, 1, 0x08, 0x21, 0x102 * 0x4000, 0x201 * 0x2000},
+                      SizeCase{"Nes2MsbAndMapperBits", 0, 0, 0xF8, 0x10, 0, 0x100 * 0x2000},
+                      // $29 = exponent 10, multiplier 2 * 1 + 1; $34 = 2^13 * 1.
+                      SizeCase{"Nes2ExponentPrg", 0x29, 1, 0x08, 0x0F, 3 * 1024, 0x2000},
+                      SizeCase{"Nes2ExponentChr", 2, 0x34, 0x08, 0xF0, 0x8000, 8192},
+                      SizeCase{"Nes2ExponentBoth", 0x03, 0x07, 0x08, 0xFF, 7, 14},
+                      // 2^63 * 7 is no file size; such sizes stop at kMaxINesAreaBytes.
+                      SizeCase{"Nes2ExponentBeyondAnyFile", 0xFF, 0xFF, 0x08, 0xFF,
+                               kMaxINesAreaBytes, kMaxINesAreaBytes}),
+    CaseName());
+
 TEST(INesHeaderTest, FieldsAndImages) {
     RomImage rom = {'N', 'E', 'S', 0x1A, 2, 1, 0x14, 0x30};
     rom.resize(16);
