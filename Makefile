@@ -55,11 +55,18 @@ bench: build
 		--startup=build/$(PRESET)/bench-startup.txt
 
 # The Debian package (build/$(PRESET)/quelmo_VERSION_ARCH.deb), then a check of
-# its content in a scratch folder.
+# its content in a scratch folder, then lintian where it is installed: any
+# error or warning fails.
 package: build
 	cmake --build --preset $(PRESET) --target package
 	./tools/check-package.sh --programs "$$(cat build/$(PRESET)/packaging/programs)" \
 		"$$(ls -t build/$(PRESET)/quelmo_*.deb | head -1)"
+	@if command -v lintian >/dev/null; then \
+		echo "lintian $$(ls -t build/$(PRESET)/quelmo_*.deb | head -1)"; \
+		lintian --fail-on error,warning "$$(ls -t build/$(PRESET)/quelmo_*.deb | head -1)"; \
+	else \
+		echo "lintian is not installed: the package was not linted"; \
+	fi
 
 clean:
 	rm -rf build

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 #include "app/Dialogs.h"
 #include "app/Quelmo.h"
@@ -15,7 +17,8 @@ namespace quelmo::bench {
 // that does not reach its state stops instead of timing an error.
 class NoDialogs final : public Dialogs {
   public:
-    std::optional<QString> ChooseFileToOpen(QWidget*, const QString&, const QString&) override {
+    std::optional<QString> ChooseFileToOpen(QWidget*, const QString&, const QString&,
+                                            const QString&) override {
         return std::nullopt;
     }
     void ShowError(QWidget*, const QString& text) override {
@@ -32,8 +35,11 @@ class NoDialogs final : public Dialogs {
     SaveChoice AskToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
 };
 
-// The real window, shown (offscreen), with nothing open.
+// The real window, shown (offscreen), with nothing open. What it remembers
+// (recent files, definitions by ROM) goes to a scratch folder, not the user's.
 inline std::unique_ptr<TfrmQuelmo> ShownWindow() {
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     auto window = std::make_unique<TfrmQuelmo>(std::make_unique<NoDialogs>());
     window->show();
     QApplication::processEvents();

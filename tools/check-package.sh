@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-app_id=io.github.quelmo.Quelmo
+app_id=io.github.quelmo.quelmo
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -65,7 +65,13 @@ expected=(
     "$prefix/share/man/man1/quelmo-cli.1.gz:manual of the command-line tool"
     "$prefix/share/doc/quelmo/definition-format.md:definition-file guide"
     "$prefix/share/doc/quelmo/examples/sample.nes:sample ROM"
+    "$prefix/share/doc/quelmo/changelog.gz:changelog"
+    "$prefix/share/doc/quelmo/copyright:copyright file"
 )
+icon_sizes=(16 32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do
+    expected+=("$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png:icon of $size pixels")
+done
 for program in $programs; do
     expected+=("$prefix/bin/$program:program $program")
 done
@@ -89,6 +95,18 @@ if [ -f "$metainfo" ]; then
         fail "the metainfo does not launch $app_id.desktop"
     grep -q "<release version=\"$version\"" "$metainfo" ||
         fail "the metainfo has no release $version"
+fi
+for size in "${icon_sizes[@]}"; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    [ -f "$png" ] || continue
+    file "$png" | grep -q "PNG image data, $size x $size," ||
+        fail "the icon of $size pixels is $(file -b "$png")"
+done
+copyright="$prefix/share/doc/quelmo/copyright"
+if [ -f "$copyright" ]; then
+    grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+        "$copyright" || fail "the copyright file is not machine-readable"
+    grep -q "^License: GPL-3+" "$copyright" || fail "the copyright file names no GPL-3+"
 fi
 for page in "$prefix"/share/man/man1/*.1.gz; do
     [ -f "$page" ] || continue

@@ -82,6 +82,8 @@ const char* const Description = "Quelmo is an editor of TSA data: the tables tha
                                 "about the editor with other ROM hackers are waiting on\n"
                                 "the homepage below.";
 
+const char* const LicenceText = "Licence: GNU GPL v3 or later";
+
 // Places a one-line label. Like an auto-sized label it widens to its text:
 // a face wider than the one the box was laid out with must not clip it.
 void placeLabel(QLabel* label, int left, int top, int width, int height) {
@@ -115,6 +117,11 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     lblHomepage->setObjectName("lblHomepage");
     placeLabel(lblHomepage, 8, 184, 58, 13);
     lblHomepage->setAddress(HomepageAddress());
+
+    lblLicence = new QLabel(LicenceText, this);
+    lblLicence->setObjectName("lblLicence");
+    lblLicence->setTextFormat(Qt::PlainText);
+    lblLicence->setGeometry(96, 184, 176, 13);
 
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");

@@ -71,6 +71,7 @@ class TfrmAbout : public QDialog {
     QLabel* lblTitle;
     QLabel* lblDescription;
     HyperlinkLabel* lblHomepage;
+    QLabel* lblLicence;
     QPushButton* cmdOK;
 };
 

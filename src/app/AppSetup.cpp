@@ -111,7 +111,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "The NES TSA Editor\n\nA lone file that is not a .ini file opens as the ROM."));
+        "The NES TSA Editor\n\nA .ini file is the definition, any other file the ROM, in "
+        "either order.\nA ROM given alone opens with the definition found for it."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("definition"),
@@ -138,12 +139,38 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         return result;
     }
     result.files = parser.positionalArguments();
-    if (result.files.size() > 2) {
-        result.exit = true;
-        result.exitCode = 1;
-        result.output = QStringLiteral("Too many arguments: at most a definition and a ROM.\n");
-    }
     return result;
+}
+
+bool IsDefinitionFile(const QString& path) {
+    return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
+}
+
+SortedFiles SortFilesByKind(const QStringList& paths) {
+    SortedFiles sorted;
+    if (paths.size() > 2) {
+        sorted.error = QStringLiteral("Too many files (%1): give at most a definition (.ini) and "
+                                      "a ROM.")
+                           .arg(paths.size());
+        return sorted;
+    }
+    for (const QString& path : paths) {
+        QString& slot = IsDefinitionFile(path) ? sorted.definition : sorted.rom;
+        if (!slot.isEmpty()) {
+            sorted.error = IsDefinitionFile(path)
+                               ? QStringLiteral("Two definitions (.ini) given: %1 and %2. Give "
+                                                "one definition and one ROM.")
+                                     .arg(slot, path)
+                               : QStringLiteral("Two ROMs given: %1 and %2. Give one "
+                                                "definition (.ini) and one ROM.")
+                                     .arg(slot, path);
+            sorted.definition.clear();
+            sorted.rom.clear();
+            return sorted;
+        }
+        slot = path;
+    }
+    return sorted;
 }
 
 void SetUpApplication(QApplication& app) {
@@ -157,8 +184,8 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     app.setFont(font);
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.Quelmo.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.Quelmo"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.quelmo.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.quelmo"));
 }
 
 } // namespace quelmo

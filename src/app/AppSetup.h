@@ -26,4 +26,17 @@ QStringList Arguments(int argc, char** argv);
 // Parses the arguments, program name first.
 CommandLine ReadCommandLine(const QStringList& arguments);
 
+// Files to open, sorted by kind as drops are: a .ini file is a definition,
+// any other file a ROM. More than two files, or two of a kind, is an error,
+// and then nothing is to be opened.
+struct SortedFiles {
+    QString definition; // empty when none was given
+    QString rom;        // empty when none was given
+    QString error;      // for the error box and standard error; empty when none
+};
+SortedFiles SortFilesByKind(const QStringList& paths);
+
+// Whether the file is taken for a definition: its name ends in .ini.
+bool IsDefinitionFile(const QString& path);
+
 } // namespace quelmo

@@ -20,14 +20,16 @@ namespace {
 class QtDialogs final : public Dialogs {
   public:
     std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
-                                            const QString& filter) override {
+                                            const QString& filter, const QString& folder) override {
         QFileDialog dialog(parent, title);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // A typed name of a file that does not exist is accepted: a missing
         // definition file reads as all defaults.
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(filter);
-        if (!lastChosen_.isEmpty()) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            dialog.setDirectory(folder);
+        } else if (!lastChosen_.isEmpty()) {
             const QFileInfo last(lastChosen_);
             dialog.setDirectory(last.absolutePath());
             dialog.selectFile(last.fileName());

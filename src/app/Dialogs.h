@@ -19,9 +19,11 @@ class Dialogs {
     virtual ~Dialogs() = default;
 
     // The open dialog: returns the full path chosen, or nothing on cancel.
-    // `filter` is in Qt's form, e.g. "INI Files (*.ini)".
+    // `filter` is in Qt's form, e.g. "INI Files (*.ini)". It starts in
+    // `folder` when one is given.
     virtual std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
-                                                    const QString& filter) = 0;
+                                                    const QString& filter,
+                                                    const QString& folder) = 0;
 
     // The save dialog: returns the full path chosen, or nothing on cancel.
     // It asks before replacing a file that exists.

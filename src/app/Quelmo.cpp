@@ -1,6 +1,7 @@
 #include "app/Quelmo.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,16 +12,20 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
 
+#include "app/AppSetup.h"
 #include "app/BlockListModel.h"
 #include "app/WidgetHelpers.h"
 #include "check/DefinitionCheck.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "editor/DefinitionLookup.h"
 #include "export/ImageExport.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockImage.h"
@@ -36,6 +41,7 @@ namespace quelmo {
 namespace {
 
 const char* const kCaption = "Quelmo - The NES TSA Editor";
+constexpr int kStatusShownMs = 15000;
 
 } // namespace
 
@@ -56,6 +62,8 @@ template <typename F> void TfrmQuelmo::Guarded(F&& command) {
 
 TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), document_(new QuelmoDocument(this)), dialogs_(std::move(dialogs)),
+      settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            Text("Quelmo"), Text("Quelmo"))),
       exitHandler_([] { QCoreApplication::quit(); }) {
     setObjectName(Text("frmQuelmo"));
     setWindowTitle(Text(kCaption) + Text("[*]")); // "*" marks unsaved changes
@@ -174,9 +182,12 @@ void TfrmQuelmo::actOpenTSADefFilesExecute() {
         return;
     Guarded([this] {
         const auto chosen = dialogs_->ChooseFileToOpen(
-            this, Text("Please select a TSA Definition file"), Text("INI Files (*.ini)"));
-        if (chosen)
-            OpenDefinitionFile(*chosen);
+            this, Text("Please select a TSA Definition file"), Text("INI Files (*.ini)"),
+            Remembered().OpenFolder(OpenDialogKind::Definition));
+        if (!chosen)
+            return;
+        Remembered().SetOpenFolder(OpenDialogKind::Definition, QFileInfo(*chosen).absolutePath());
+        OpenDefinitionFile(*chosen);
     });
 }
 
@@ -184,35 +195,72 @@ void TfrmQuelmo::actOpenROMExecute() {
     if (!MayDiscardChanges(Leaving::Rom))
         return;
     Guarded([this] {
-        const auto chosen = dialogs_->ChooseFileToOpen(this, Text("Please select a NES ROM"),
-                                                       Text("NES ROM (*.nes)"));
-        if (chosen)
-            OpenRomFile(*chosen);
+        const auto chosen = dialogs_->ChooseFileToOpen(
+            this, Text("Please select a NES ROM"), Text("NES ROM (*.nes)"),
+            Remembered().OpenFolder(OpenDialogKind::Rom));
+        if (!chosen)
+            return;
+        Remembered().SetOpenFolder(OpenDialogKind::Rom, QFileInfo(*chosen).absolutePath());
+        OpenRomFile(*chosen);
     });
 }
 
-void TfrmQuelmo::OpenDefinitionFile(const QString& path) {
-    Guarded([&] { document_->OpenDefinition(QFileInfo(path).absoluteFilePath()); });
+bool TfrmQuelmo::OpenDefinitionFile(const QString& path) {
+    bool opened = false;
+    Guarded([&] {
+        document_->OpenDefinition(QFileInfo(path).absoluteFilePath());
+        opened = true;
+        lblDefinitionHint->hide(); // another file is open
+    });
+    foundNote_.clear();
+    return opened;
 }
 
-void TfrmQuelmo::OpenRomFile(const QString& path) {
-    Guarded([&] { document_->OpenRom(QFileInfo(path).absoluteFilePath()); });
+bool TfrmQuelmo::OpenRomFile(const QString& path) {
+    bool opened = false;
+    Guarded([&] {
+        const QString rom = QFileInfo(path).absoluteFilePath();
+        document_->OpenRom(rom);
+        opened = true;
+        lblDefinitionHint->hide();
+        // Open Recent lists a ROM opened alone until it is used with a definition.
+        if (document_->DefinitionFileName().isEmpty())
+            Remembered().AddRecentPair({QString(), rom});
+    });
+    return opened;
 }
 
-namespace {
-
-bool IsDefinitionFile(const QString& path) {
-    return path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
+void TfrmQuelmo::OpenLoneRom(const QString& path) {
+    const QString rom = QFileInfo(path).absoluteFilePath();
+    if (!OpenRomFile(rom) || !document_->DefinitionFileName().isEmpty())
+        return; // not opened, or editing started with the open definition
+    const std::uint32_t crc = document_->RomFileCrc32();
+    const auto found = FindDefinitionFor(rom, crc, Remembered().RememberedDefinition(crc));
+    if (!found) {
+        ShowDefinitionHint(QFileInfo(rom).fileName());
+        return;
+    }
+    foundNote_ = Text("Opened %1, %2")
+                     .arg(QFileInfo(found->path).fileName(), DefinitionSourceText(found->source));
+    OpenDefinitionFile(found->path);
 }
 
-} // namespace
+void TfrmQuelmo::ShowDefinitionHint(const QString& romName) {
+    lblDefinitionHint->setText(
+        Text("Open a TSA definition for %1: File > Open TSA Definition File (Ctrl+T)")
+            .arg(romName));
+    lblDefinitionHint->show();
+}
 
 void TfrmQuelmo::OpenFiles(const QStringList& paths, bool ask) {
+    const bool definitionGiven = std::any_of(paths.begin(), paths.end(), IsDefinitionFile);
     if (paths.isEmpty() ||
-        (ask && !MayDiscardChanges(std::any_of(paths.begin(), paths.end(), IsDefinitionFile)
-                                       ? Leaving::Definition
-                                       : Leaving::Rom)))
+        (ask && !MayDiscardChanges(definitionGiven ? Leaving::Definition : Leaving::Rom)))
         return;
+    if (!definitionGiven && paths.size() == 1) {
+        OpenLoneRom(paths[0]);
+        return;
+    }
     for (const QString& path : paths)
         if (IsDefinitionFile(path))
             OpenDefinitionFile(path);
@@ -222,14 +270,68 @@ void TfrmQuelmo::OpenFiles(const QStringList& paths, bool ask) {
 }
 
 void TfrmQuelmo::OpenCommandLineFiles(const QStringList& paths) {
-    if (paths.size() == 1 && !IsDefinitionFile(paths[0])) {
-        OpenRomFile(paths[0]);
+    const SortedFiles sorted = SortFilesByKind(paths);
+    if (!sorted.error.isEmpty()) {
+        std::fprintf(stderr, "quelmo: %s\n", sorted.error.toLocal8Bit().constData());
+        dialogs_->ShowError(this, ErrorBoxText(sorted.error));
         return;
     }
-    if (paths.size() >= 1)
-        OpenDefinitionFile(paths[0]);
-    if (paths.size() >= 2)
-        OpenRomFile(paths[1]);
+    if (sorted.definition.isEmpty() && !sorted.rom.isEmpty()) {
+        OpenLoneRom(sorted.rom);
+        return;
+    }
+    if (!sorted.definition.isEmpty())
+        OpenDefinitionFile(sorted.definition);
+    if (!sorted.rom.isEmpty())
+        OpenRomFile(sorted.rom);
+}
+
+// --- Open Recent ---------------------------------------------------------------
+
+void TfrmQuelmo::ShowRecentPairs() {
+    mnuOpenRecent->clear();
+    const std::vector<RecentPair> pairs = Remembered().RecentPairs();
+    if (pairs.empty()) {
+        mnuOpenRecent->addAction(Text("No recent files"))->setEnabled(false);
+        return;
+    }
+    int number = 0;
+    for (const RecentPair& pair : pairs) {
+        const QString rom = QFileInfo(pair.rom).fileName();
+        const QString files = pair.definition.isEmpty()
+                                  ? rom
+                                  : QFileInfo(pair.definition).fileName() + Text(", ") + rom;
+        // Names may hold "&", which would otherwise mark a shortcut letter.
+        QString caption =
+            Text("&%1 %2").arg(++number).arg(QString(files).replace(u'&', Text("&&")));
+        QAction* item = mnuOpenRecent->addAction(caption);
+        item->setStatusTip(pair.definition.isEmpty() ? pair.rom
+                                                     : pair.definition + Text(", ") + pair.rom);
+        connect(item, &QAction::triggered, this, [this, pair] { OpenRecentPair(pair); });
+    }
+}
+
+void TfrmQuelmo::OpenRecentPair(const RecentPair& pair) {
+    if (!MayDiscardChanges(pair.definition.isEmpty() ? Leaving::Rom : Leaving::Definition))
+        return;
+    QString gone;
+    if (!pair.definition.isEmpty() && !QFileInfo(pair.definition).isFile())
+        gone = pair.definition;
+    else if (!QFileInfo(pair.rom).isFile())
+        gone = pair.rom;
+    if (!gone.isEmpty()) {
+        Remembered().RemoveRecentPair(pair);
+        StatusBar->showMessage(
+            Text("%1 is gone; removed from Open Recent").arg(QFileInfo(gone).fileName()),
+            kStatusShownMs);
+        return;
+    }
+    if (pair.definition.isEmpty()) {
+        OpenLoneRom(pair.rom);
+        return;
+    }
+    OpenDefinitionFile(pair.definition);
+    OpenRomFile(pair.rom);
 }
 
 void TfrmQuelmo::dragEnterEvent(QDragEnterEvent* event) {
@@ -298,23 +400,42 @@ void TfrmQuelmo::OnEditingStarted() {
     ShowBlockLabelAndList();
     DrawTSABlock(document_->CurrentBlock());
     ShowPalette(true);
+    lblDefinitionHint->hide();
+    // The pair goes to Open Recent, and the definition is remembered for
+    // ROMs of this CRC-32 that come alone.
+    EditorSettings remembered = Remembered();
+    remembered.AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
+    remembered.RememberDefinition(document_->RomFileCrc32(), document_->DefinitionFileName());
     ShowCheckSummary();
 }
 
 // --- Definition check and exports ------------------------------------------------
 
 void TfrmQuelmo::ShowCheckSummary() {
-    constexpr int kShownMs = 15000;
+    // How the definition was found, then what the check has to say.
+    QString message = foundNote_;
+    foundNote_.clear();
     try {
-        const FindingCounts counts = CountFindings(CheckDefinitionFile(
-            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData()));
+        const std::vector<Finding> findings = CheckDefinitionFile(
+            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData());
+        const FindingCounts counts = CountFindings(findings);
+        const bool otherRom = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+            return f.code == "rom-mismatch";
+        });
+        QString check;
         if (counts.errors > 0)
-            StatusBar->showMessage(QString::fromStdString(FindingCountText(counts)) +
-                                       Text(" in the definition: File > Check Definition"),
-                                   kShownMs);
+            check = QString::fromStdString(FindingCountText(counts)) + Text(" in the definition");
+        if (otherRom)
+            check = check.isEmpty() ? Text("The definition is for another ROM")
+                                    : check + Text(", which is for another ROM");
+        if (!check.isEmpty())
+            message += (message.isEmpty() ? QString() : Text(". ")) + check +
+                       Text(": File > Check Definition");
     } catch (const std::exception&) {
         // Only advice: a file that cannot be read again says so when checked.
     }
+    if (!message.isEmpty())
+        StatusBar->showMessage(message, kStatusShownMs);
 }
 
 void TfrmQuelmo::actCheckDefinitionExecute() {

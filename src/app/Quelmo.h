@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "app/Dialogs.h"
+#include "editor/EditorSettings.h"
 #include "editor/QuelmoDocument.h"
 #include "render/Captions.h"
 
@@ -22,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSettings;
 class QStatusBar;
 
 namespace quelmo {
@@ -85,15 +87,29 @@ class TfrmQuelmo : public QMainWindow {
 
     // Opens files as the two open commands would after their dialogs, errors
     // included. Each kind is remembered by the order: definition, then ROM.
-    void OpenDefinitionFile(const QString& path);
-    void OpenRomFile(const QString& path);
-    // Files named on the command line or dropped on the window: a .ini file
-    // is a definition, any other a ROM; definitions open first. Asks about
-    // unsaved changes first when `ask` is set.
+    // Each says whether the file opened.
+    bool OpenDefinitionFile(const QString& path);
+    bool OpenRomFile(const QString& path);
+    // Files dropped on the window: a .ini file is a definition, any other a
+    // ROM; definitions open first, and a ROM that comes alone looks for its
+    // definition (OpenLoneRom). Asks about unsaved changes first when `ask`
+    // is set.
     void OpenFiles(const QStringList& paths, bool ask);
-    // `quelmo [DEFINITION [ROM]]`: in that order; a lone file that is not a
-    // .ini file is taken as a ROM, so "Open With" on a ROM works.
+    // `quelmo [FILE [FILE]]`: sorted by kind as drops are. Two files of a
+    // kind, or more than two, give the error box and a line on standard
+    // error, and nothing opens.
     void OpenCommandLineFiles(const QStringList& paths);
+    // A ROM that comes without a definition: opened, then, when no
+    // definition is open, the definition is looked for beside it, among the
+    // remembered ones and by RomCRC32 (FindDefinitionFor) and opened; the
+    // status bar names it. Without one, the empty window says how to open it.
+    void OpenLoneRom(const QString& path);
+    // File > Open Recent: asks about unsaved changes, then opens the pair;
+    // a pair whose files are gone leaves the list, with a status message.
+    void OpenRecentPair(const RecentPair& pair);
+    // What Quelmo remembers between sessions (recent pairs, definitions by
+    // ROM, the open dialogs' folders).
+    EditorSettings Remembered() const { return EditorSettings(*settings_); }
 
     // The window's own shortcuts, which win over a text box's editing keys.
     QList<QKeySequence> WindowShortcuts() const;
@@ -124,10 +140,15 @@ class TfrmQuelmo : public QMainWindow {
     // After an editing start: the error and warning counts in the status bar
     // for a while, when the check finds at least one error.
     void ShowCheckSummary();
+    // The definition hint of the empty window, for the ROM `romName`.
+    void ShowDefinitionHint(const QString& romName);
+    void ShowRecentPairs(); // fills File > Open Recent
     template <typename F> void Guarded(F&& command);
 
     QuelmoDocument* document_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<QSettings> settings_;
+    QString foundNote_; // how the definition being opened was found, for the status bar
     std::function<void()> exitHandler_;
     bool centred_ = false;
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
@@ -149,6 +170,7 @@ class TfrmQuelmo : public QMainWindow {
     std::array<QLineEdit*, 4> txtPal{};
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr;
+    QLabel* lblDefinitionHint = nullptr; // centred in the empty window
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -160,6 +182,7 @@ class TfrmQuelmo : public QMainWindow {
     QMenu* mnuHelp = nullptr;
     QAction* mnuOpenTSADefinitionFile = nullptr;
     QAction* mnuOpenROM = nullptr;
+    QMenu* mnuOpenRecent = nullptr;
     QAction* mnuSaveROM = nullptr;
     QAction* mnuSaveCurrentPaletteConfig = nullptr;
     QAction* mnuCheckDefinition = nullptr;

@@ -142,6 +142,14 @@ void TfrmQuelmo::BuildLayout() {
     StatusPanel->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(StatusPanel, 1);
 
+    lblDefinitionHint = new QLabel(ClientArea);
+    lblDefinitionHint->setObjectName(Text("lblDefinitionHint"));
+    lblDefinitionHint->setGeometry(16, 150, 448, 40);
+    lblDefinitionHint->setAlignment(Qt::AlignCenter);
+    lblDefinitionHint->setWordWrap(true);
+    lblDefinitionHint->setTextFormat(Qt::PlainText);
+    lblDefinitionHint->hide();
+
     // Everything but the status bar waits for editing to start.
     for (QWidget* w :
          std::initializer_list<QWidget*>{lblGameName, lblTSABlock, lblPatternTable, imgTSABlock,
@@ -205,6 +213,9 @@ void TfrmQuelmo::BuildMenu() {
     mnuFile->setObjectName(Text("mnuFile"));
     mnuOpenTSADefinitionFile = bindItem(mnuFile, "mnuOpenTSADefinitionFile", actOpenTSADefFiles);
     mnuOpenROM = bindItem(mnuFile, "mnuOpenROM", actOpenROM);
+    mnuOpenRecent = mnuFile->addMenu(Text("Open Recent"));
+    mnuOpenRecent->setObjectName(Text("mnuOpenRecent"));
+    connect(mnuOpenRecent, &QMenu::aboutToShow, this, [this] { ShowRecentPairs(); });
     mnuSaveROM = bindItem(mnuFile, "mnuSaveROM", actSaveROM);
     mnuFile->addSeparator()->setObjectName(Text("N1"));
     mnuSaveCurrentPaletteConfig = mnuFile->addAction(Text("Save Current Palette Config"));

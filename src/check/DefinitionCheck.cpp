@@ -7,6 +7,7 @@
 #include "definitions/DefinitionKeys.h"
 #include "definitions/Notation.h"
 #include "rom/BlockTable.h"
+#include "rom/Crc32.h"
 #include "rom/INesHeader.h"
 #include "rom/PatternPieces.h"
 #include "rom/TableLimits.h"
@@ -372,11 +373,20 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
                                      const RomImage& rom) {
     FindingList out;
     CheckKeysAndSections(ini, def, out);
+    const TableScope general{std::nullopt, std::string(kGeneralSection), &ini,
+                             LineOfSection(SectionLines(ini), kGeneralSection)};
+    if (def.RomCRC32) {
+        const std::uint32_t crc = RomCrc32(rom);
+        if (crc != *def.RomCRC32)
+            out.Add(Severity::Warning, "rom-mismatch", std::nullopt,
+                    PlaceIn(general, std::string(key::RomCRC32.name)),
+                    "The definition was written for the ROM with CRC-32 " +
+                        HexText(*def.RomCRC32, 8) + ", but this ROM's is " + HexText(crc, 8) +
+                        "; it may be another version of the game.");
+    }
     const std::optional<INesHeader> header = ReadINesHeader(rom);
     CheckHeader(header, rom, out);
 
-    const TableScope general{std::nullopt, std::string(kGeneralSection), &ini,
-                             LineOfSection(SectionLines(ini), kGeneralSection)};
     if (def.NumberOfLevels == 0) {
         CheckTable(def, def, general, rom, header, out);
     } else if (def.NumberOfLevels < 0) {

@@ -22,6 +22,7 @@ namespace quelmo {
 //   blocks-overlap     warning  two blocks of a table sharing a ROM byte
 //   table-in-chr       warning  cells in the iNES header's CHR ROM area
 //   pattern-not-in-chr warning  with CHR ROM, a piece not inside that area
+//   rom-mismatch       warning  RomCRC32 is not the CRC-32 of the image
 //   no-ines-header     warning  the image does not start with "NES" 1Ah
 //   size-mismatch      warning  the header's sizes do not add up to the image's
 //   cap-exceeded       error    a count beyond Quelmo's limits

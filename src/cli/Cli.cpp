@@ -19,6 +19,7 @@
 #include "export/TableImport.h"
 #include "render/BlockSheet.h"
 #include "render/Captions.h"
+#include "rom/Crc32.h"
 #include "rom/INesHeader.h"
 #include "rom/RomImage.h"
 
@@ -50,7 +51,7 @@ const char* const kToolHelp =
     "Exit status: 0 done, 1 check found errors, 2 failure.\n";
 
 const char* const kCheckHelp =
-    "Usage: quelmo-cli check DEF ROM [--json]\n"
+    "Usage: quelmo-cli check DEF ROM [--json] [--write-crc]\n"
     "\n"
     "Lists what the definition DEF gets wrong about itself and the ROM image ROM,\n"
     "one finding a line: LEVEL:SEVERITY:CODE: sentence, where LEVEL is - when the\n"
@@ -58,6 +59,8 @@ const char* const kCheckHelp =
     "\n"
     "Options:\n"
     "  --json         print {\"findings\": [...], \"header\": {...} or null}\n"
+    "  --write-crc    first set RomCRC32 in DEF's [General] to the CRC-32 of ROM,\n"
+    "                 changing nothing else in the file\n"
     "  -h, --help     show this help\n"
     "  -v, --version  show the version\n"
     "\n"
@@ -231,6 +234,15 @@ std::string FindingJson(const Finding& f) {
 }
 
 int Check(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
+    if (parser.isSet(QStringLiteral("write-crc"))) {
+        // Written before the definition is loaded, so that it also mends a
+        // malformed value; a missing definition is refused as Open would.
+        if (!QFileInfo::exists(files[0]))
+            RaiseCannotOpenFile(QFileInfo(files[0]).absoluteFilePath().toStdString());
+        RomImage rom;
+        LoadRomFile(QFileInfo(files[1]).absoluteFilePath(), rom);
+        WriteRomCrc32(QFileInfo(files[0]).absoluteFilePath(), RomCrc32(rom));
+    }
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
     const std::vector<Finding> findings = CheckDefinitionFile(
         document->DefinitionFileName(), document->TSADataFile(), document->RomData());
@@ -343,7 +355,8 @@ const std::map<std::string, Command>& Commands() {
          {kCheckHelp,
           2,
           "DEF ROM",
-          {QCommandLineOption(QStringLiteral("json"))},
+          {QCommandLineOption(QStringLiteral("json")),
+           QCommandLineOption(QStringLiteral("write-crc"))},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {
               return Check(p, f, out);
           }}},

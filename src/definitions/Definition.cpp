@@ -97,6 +97,8 @@ class SectionReader {
         return std::string(Find(key, key.name).value_or(key.defaultText));
     }
 
+    bool Has(const DefinitionKey& key) const { return Find(key, key.name).has_value(); }
+
     // A hex, integer or switch key; `name` is a numbered key's full name.
     std::int32_t Number(const DefinitionKey& key, std::string_view name,
                         std::string_view defaultText) const {
@@ -285,6 +287,9 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
     def.DisableLightBulb = general.Switch(key::DisableLightBulb);
     def.NumberOfBlocksToLoad = general.Number(key::NumberOfBlocksToLoad);
     def.NumberOfLevels = general.Number(key::NumberOfLevels);
+    def.RomCRC32.reset();
+    if (general.Has(key::RomCRC32))
+        def.RomCRC32 = std::uint32_t(general.Number(key::RomCRC32));
 
     if (def.NumberOfLevels == 0) {
         ReadPatternTable(general, def, key::PatternTableNumberOfTilesN);
@@ -309,6 +314,12 @@ void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def) {
     ini.WriteString(kGeneralSection, key::PaletteByte2.name, HexText(def.PaletteByte2, 2));
     ini.WriteString(kGeneralSection, key::PaletteByte3.name, HexText(def.PaletteByte3, 2));
     ini.WriteString(kGeneralSection, key::PaletteByte4.name, HexText(def.PaletteByte4, 2));
+    ini.UpdateFile(fileName);
+}
+
+void WriteRomCrc32(const QString& fileName, std::uint32_t crc) {
+    MemIniFile ini = MemIniFile::FromFile(fileName);
+    ini.WriteString(kGeneralSection, key::RomCRC32.name, HexText(crc, 8));
     ini.UpdateFile(fileName);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <QString>
 
@@ -53,6 +55,8 @@ struct TSADataFileStr {
     NumberedList<std::int32_t> ManualBlocks;
     NumberedList<LevelsStr> Levels;
     bool DisableLightBulb = false;
+    // The CRC-32 of the ROM file the definition was written for, when given.
+    std::optional<std::uint32_t> RomCRC32;
 
     bool operator==(const TSADataFileStr&) const = default;
 };
@@ -87,5 +91,9 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
 // holding [General], the four entries and an empty line. Raises what MemIniFile::FromFile and
 // UpdateFile raise; the file is then left as it was.
 void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def);
+
+// Sets RomCRC32 of the file's [General] to `crc` as eight upper-case hex
+// digits, the same way: only that value changes, or one line is added.
+void WriteRomCrc32(const QString& fileName, std::uint32_t crc);
 
 } // namespace quelmo

@@ -146,6 +146,10 @@ inline constexpr DefinitionKey CellOrder{.name = "CellOrder",
                                          .defaultText = "Rows",
                                          .choices = {"Rows", "Columns"},
                                          .meaning = "the order of a block's cells in the file"};
+inline constexpr DefinitionKey RomCRC32{
+    .name = "RomCRC32",
+    .notation = KeyNotation::Hex,
+    .meaning = "CRC-32 of the ROM file the definition was written for; when absent, not compared"};
 
 inline constexpr DefinitionKey NumberOfPatternTableLocations{
     .name = "NumberOfPatternTableLocations",
@@ -225,6 +229,7 @@ inline constexpr const DefinitionKey* kDefinitionKeys[] = {
     &key::NumberOfBlocksToLoad,
     &key::NumberOfLevels,
     &key::CellOrder,
+    &key::RomCRC32,
     &key::NumberOfPatternTableLocations,
     &key::PatternTableLocation,
     &key::TSADataLocation,
@@ -251,7 +256,8 @@ std::string NumberedKeyName(const DefinitionKey& key, std::int64_t n);
 // "hex", "integer, 8 bits", "text, any case": the notation as the guide names it.
 std::string NotationText(const DefinitionKey& key);
 
-// The default as the guide gives it: "empty", "off", "0F", "Rows".
+// The default as the guide gives it: "empty", "off", "0F", "Rows"; "none" for a
+// number without a default, which is then absent.
 std::string DefaultText(const DefinitionKey& key);
 
 // The choices of a Choice key: "Rows or Columns", "A, B or C".

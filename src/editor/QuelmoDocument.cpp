@@ -6,6 +6,7 @@
 #include "definitions/Error.h"
 #include "editor/SetBlockCellCommand.h"
 #include "nes/PatternStrip.h"
+#include "rom/Crc32.h"
 
 namespace quelmo {
 
@@ -37,6 +38,10 @@ std::uint8_t QuelmoDocument::PaletteByte(int box) const {
     default:
         return definition_.PaletteByte4;
     }
+}
+
+std::uint32_t QuelmoDocument::RomFileCrc32() const {
+    return RomCrc32(savedRom_);
 }
 
 bool QuelmoDocument::IsPaletteModified() const {

@@ -53,6 +53,8 @@ class QuelmoDocument : public QObject {
     // bytes last read from or saved to the ROM file. Bytes are compared, so
     // an edit that is undone is no change.
     bool IsModified() const { return modified_; }
+    // The CRC-32 of the ROM file's bytes as last read or saved.
+    std::uint32_t RomFileCrc32() const;
     // Whether the four palette bytes differ from those last read from or
     // saved to the definition file.
     bool IsPaletteModified() const;

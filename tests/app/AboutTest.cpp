@@ -52,9 +52,8 @@ TEST(AboutBox, LayoutCaptionAndNames) {
         QRect geometry;
         bool growsToText;
     } controls[] = {
-        {"lblTitle", {8, 8, 67, 13}, true},
-        {"lblDescription", {8, 32, 350, 143}, false},
-        {"lblHomepage", {8, 184, 58, 13}, true},
+        {"lblTitle", {8, 8, 67, 13}, true},      {"lblDescription", {8, 32, 350, 143}, false},
+        {"lblHomepage", {8, 184, 58, 13}, true}, {"lblLicence", {96, 184, 176, 13}, false},
         {"cmdOK", {280, 184, 75, 25}, false},
     };
     for (const auto& control : controls) {
@@ -79,6 +78,13 @@ TEST(AboutBox, LayoutCaptionAndNames) {
     EXPECT_TRUE(title->font().bold());
     // Only the weight is the title's own; family and size follow the application.
     EXPECT_EQ(title->font().family(), QApplication::font().family());
+
+    // The licence in one line, between the link and the button, whole.
+    const QLabel* licence = child<QLabel>(about, "lblLicence");
+    ASSERT_NE(licence, nullptr);
+    EXPECT_EQ(licence->text(), "Licence: GNU GPL v3 or later");
+    EXPECT_LE(licence->fontMetrics().horizontalAdvance(licence->text()), licence->width());
+    EXPECT_GE(licence->x(), child<QLabel>(about, "lblHomepage")->geometry().right() + 4);
 
     const QPushButton* ok = child<QPushButton>(about, "cmdOK");
     ASSERT_NE(ok, nullptr);

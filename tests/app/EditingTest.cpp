@@ -555,13 +555,9 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       0,
                       "Usage: quelmo [options] [DEFINITION [ROM]]",
-                      "A lone file that is not a .ini file opens as the ROM."},
-        ArgumentsCase{"TooMany",
-                      {"a", "b", "c"},
-                      {"a", "b", "c"},
-                      true,
-                      1,
-                      "Too many arguments: at most a definition and a ROM."},
+                      "A .ini file is the definition, any other file the ROM, in either order."},
+        // The window refuses them, with a message box as well.
+        ArgumentsCase{"ThreeFilesGoToTheWindow", {"a", "b", "c"}, {"a", "b", "c"}, false, 0, ""},
         ArgumentsCase{
             "UnknownOption", {"--frobnicate"}, {}, true, 1, "Unknown option 'frobnicate'."}),
     CaseName());
@@ -570,11 +566,6 @@ TEST_F(EditingTest, CommandLineFilesOpenAsTheCommandsWould) {
     window->OpenCommandLineFiles({definitionPath, romPath});
     EXPECT_TRUE(window->Document().IsEditing());
     EXPECT_TRUE(dialogs->requests.empty()) << "no file dialog";
-
-    auto fresh = std::make_unique<TfrmQuelmo>(std::make_unique<FakeDialogs>());
-    fresh->OpenCommandLineFiles({romPath}); // a lone ROM, as "Open With" gives it
-    EXPECT_EQ(fresh->Document().RomFileName(), QFileInfo(romPath).absoluteFilePath());
-    EXPECT_TRUE(fresh->Document().DefinitionFileName().isEmpty());
 
     auto thirdDialogs = std::make_unique<FakeDialogs>();
     FakeDialogs* errors = thirdDialogs.get();

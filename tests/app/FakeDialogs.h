@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -25,6 +26,7 @@ class FakeDialogs final : public Dialogs {
     struct Request {
         QString title;
         QString filter;
+        QString folder; // where an open dialog starts
     };
 
     std::deque<QString> answers; // next file choices; a null QString is Cancel
@@ -33,9 +35,9 @@ class FakeDialogs final : public Dialogs {
     QStringList messages;
     int aboutShown = 0;
 
-    std::optional<QString> ChooseFileToOpen(QWidget*, const QString& title,
-                                            const QString& filter) override {
-        requests.push_back({title, filter});
+    std::optional<QString> ChooseFileToOpen(QWidget*, const QString& title, const QString& filter,
+                                            const QString& folder) override {
+        requests.push_back({title, filter, folder});
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
             return std::nullopt;
@@ -50,7 +52,7 @@ class FakeDialogs final : public Dialogs {
     std::vector<Request> saveFileRequests;
     std::optional<QString> ChooseFileToSave(QWidget*, const QString& title,
                                             const QString& filter) override {
-        saveFileRequests.push_back({title, filter});
+        saveFileRequests.push_back({title, filter, QString()});
         if (saveFileAnswers.empty()) {
             ADD_FAILURE() << "unexpected save dialog: " << title.toStdString();
             return std::nullopt;
@@ -143,6 +145,8 @@ inline const char* const kDefinition = "[General]\r\n"
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Each test starts with nothing remembered.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quelmo", "Quelmo").clear();
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
         window = std::make_unique<TfrmQuelmo>(std::move(fake));

@@ -104,6 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
     OneChange, DefinitionCheckTest,
     ::testing::Values(
         CheckCase{"Good", kGood, Rom::Good, {}},
+        // E5224CF4 is the CRC-32 of the good image; the key is known either way.
+        CheckCase{"RomCrcOfThisRom", Changed("", "RomCRC32=e5224cf4\n"), Rom::Good, {}},
+        CheckCase{"RomCrcOfAnotherRom",
+                  Changed("", "RomCRC32=E5224CF4\n"),
+                  Rom::NoHeader,
+                  {{"rom-mismatch", W, kNoLevel,
+                    "The definition was written for the ROM with CRC-32 E5224CF4, but this "
+                    "ROM's is F2B7DD0D; it may be another version of the game."},
+                   {"no-ines-header", W, kNoLevel,
+                    "The ROM image does not start with an iNES header (\"NES\" 1Ah), so its PRG "
+                    "and CHR ROM areas are unknown."}}},
         CheckCase{"MisspelledKey",
                   Changed("TSADataLocation=10", "TSADataLocaton=10"),
                   Rom::Good,

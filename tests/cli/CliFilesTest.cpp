@@ -9,10 +9,12 @@
 #include "cli/CliFixture.h"
 #include "definitions/Error.h"
 #include "definitions/FileFixtures.h"
+#include "definitions/Notation.h"
 #include "editor/QuelmoDocument.h"
 #include "export/TableImport.h"
 #include "render/BlockImage.h"
 #include "render/PatternTableImage.h"
+#include "rom/Crc32.h"
 #include "support/CaseName.h"
 
 namespace quelmo::testing {
@@ -378,6 +380,71 @@ TEST_F(CliFilesTest, CheckJsonListsEveryFindingWithItsPlace) {
     EXPECT_EQ(seen, "unknown-key/warning/- unknown-key/warning/- no-effect/warning/- "
                     "unknown-key/warning/- size-mismatch/warning/- cell-outside-file/error/0 "
                     "table-in-chr/warning/0 pattern-not-in-chr/warning/0 ");
+}
+
+// check --write-crc sets RomCRC32 to the ROM's CRC-32; the file is otherwise
+// byte for byte what it was, its line ends and spellings included.
+struct WriteCrcCase {
+    const char* name;
+    std::string before; // {CRC} stands for the ROM's CRC-32
+    std::string after;
+};
+
+class WriteCrcTest : public CliFilesTest, public ::testing::WithParamInterface<WriteCrcCase> {};
+
+std::string WithCrc(std::string text, std::uint32_t crc) {
+    const std::string mark = "{CRC}";
+    if (const std::size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), HexText(crc, 8));
+    return text;
+}
+
+TEST_P(WriteCrcTest, ChangesOnlyThatLine) {
+    const WriteCrcCase& c = GetParam();
+    const std::string rom = MakeRom();
+    const std::uint32_t crc = RomCrc32(RomImage(rom.begin(), rom.end()));
+    const QString romPath = dir.Write("game.nes", rom);
+    const QString definition = dir.Write("game.ini", c.before);
+
+    const CliResult written = RunTool({"check", definition, romPath, "--write-crc"});
+
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(ReadFileBytes(definition), WithCrc(c.after, crc));
+    EXPECT_EQ(written.out.find("rom-mismatch"), std::string::npos) << written.out;
+    const CliResult again = RunTool({"check", definition, romPath});
+    EXPECT_EQ(again.out, written.out) << "the findings are those of the file as written";
+}
+
+const std::string kCrLfTable = "[General]\r\nGameName=Mini\r\nTSADataHeight=2\r\n"
+                               "TSADataWidth=2\r\nTSADataLocation=10\r\nNumberOfBlocksToLoad=16\r\n"
+                               "PatternTableLocation=4010\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Definitions, WriteCrcTest,
+    ::testing::Values(
+        WriteCrcCase{"AddedAfterTheLastGeneralEntry",
+                     kCrLfTable + "; notes\r\n[Notes]\r\nSeen=yes\r\n",
+                     kCrLfTable + "RomCRC32={CRC}\r\n; notes\r\n[Notes]\r\nSeen=yes\r\n"},
+        WriteCrcCase{"ValueReplacedInPlace",
+                     "[General]\nGameName=Mini\nromcrc32 = 0badf00d\nTSADataHeight=2\n"
+                     "TSADataWidth=2\nTSADataLocation=10\nPatternTableLocation=4010\n",
+                     "[General]\nGameName=Mini\nromcrc32 = {CRC}\nTSADataHeight=2\n"
+                     "TSADataWidth=2\nTSADataLocation=10\nPatternTableLocation=4010\n"},
+        // A value that stops the load is mended, not refused.
+        WriteCrcCase{"MalformedValueMended", "[General]\nRomCRC32=$0BADF00D\nTSADataLocation=10\n",
+                     "[General]\nRomCRC32={CRC}\nTSADataLocation=10\n"}),
+    CaseName());
+
+TEST_F(CliFilesTest, WithoutWriteCrcAMismatchIsAWarning) {
+    const QString definition =
+        dir.Write("game.ini", std::string(kOneTable) + "RomCRC32=0BADF00D\n");
+    const CliResult result = RunTool({"check", definition, Rom()});
+    EXPECT_EQ(result.status, 0) << "a warning only";
+    EXPECT_NE(result.out.find("-:warning:rom-mismatch: line 12: The definition was written for "
+                              "the ROM with CRC-32 0BADF00D"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(ReadFileBytes(definition), std::string(kOneTable) + "RomCRC32=0BADF00D\n");
 }
 
 } // namespace

@@ -76,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "export and apply."},
         ArgumentCase{"UnknownToolOption", {"--frob"}, 2, "", "quelmo-cli: Unknown option 'frob'."},
         // Each command's help and version, whatever else is given.
-        ArgumentCase{
-            "CheckHelp", {"check", "--help"}, 0, "Usage: quelmo-cli check DEF ROM [--json]", ""},
+        ArgumentCase{"CheckHelp",
+                     {"check", "--help"},
+                     0,
+                     "Usage: quelmo-cli check DEF ROM [--json] [--write-crc]",
+                     ""},
         ArgumentCase{"RenderHelp",
                      {"render", "-h", "{DEF}"},
                      0,

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QSettings>
 
 #include "app/AppSetup.h"
 #include "support/CaseName.h"
@@ -47,6 +48,21 @@ TEST_P(WindowIconTest, ShowsTheDrawingAtEverySize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowIconTest, ::testing::ValuesIn(kSizes), CaseName());
+
+// Docks tie a window to its launcher by the desktop file name (Wayland) or
+// by the window class, which Qt takes from the application name (X11).
+TEST(DesktopEntry, NamesTheWindowItLaunches) {
+    SetUpApplication(*qApp);
+    QSettings entry(QStringLiteral(QUELMO_PACKAGING_DIR "/") + QGuiApplication::desktopFileName() +
+                        QStringLiteral(".desktop"),
+                    QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    ASSERT_EQ(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"))
+        << "no desktop entry named " << QGuiApplication::desktopFileName().toStdString();
+    EXPECT_EQ(entry.value(QStringLiteral("StartupWMClass")).toString(),
+              QCoreApplication::applicationName());
+    EXPECT_EQ(entry.value(QStringLiteral("Icon")).toString(), QGuiApplication::desktopFileName());
+}
 
 } // namespace
 } // namespace quelmo
