@@ -319,7 +319,8 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
     GoToLevel(*document, ChooseLevel(def, parser, named));
     document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
                                           std::int64_t(document->TSABlocks().size())));
-    document->SaveRom();
+    // Read and written in one go: there is no one else's change to keep.
+    document->OverwriteRom();
     return kExitOk;
 }
 

@@ -278,15 +278,26 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
 }
 
 void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def) {
+    SavePaletteConfig(fileName, def, {true, true, true, true});
+}
+
+void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def,
+                       const std::array<bool, 4>& which) {
     MemIniFile ini = MemIniFile::FromFile(fileName);
+    std::array<bool, 4> written = which;
     // A file that is gone or empty has no bytes to keep: it is written whole,
     // as a file is rewritten, with an empty line after the section.
-    if (ini.Bytes().empty())
+    if (ini.Bytes().empty()) {
         ini = MemIniFile::FromBytes("[" + std::string(kGeneral) + "]\r\n\r\n");
-    ini.WriteString(kGeneral, "PaletteByte1", HexText(def.PaletteByte1, 2));
-    ini.WriteString(kGeneral, "PaletteByte2", HexText(def.PaletteByte2, 2));
-    ini.WriteString(kGeneral, "PaletteByte3", HexText(def.PaletteByte3, 2));
-    ini.WriteString(kGeneral, "PaletteByte4", HexText(def.PaletteByte4, 2));
+        written = {true, true, true, true};
+    } else if (written == std::array<bool, 4>{}) {
+        return;
+    }
+    const std::uint8_t values[4] = {def.PaletteByte1, def.PaletteByte2, def.PaletteByte3,
+                                    def.PaletteByte4};
+    for (std::size_t k = 0; k < 4; ++k)
+        if (written[k])
+            ini.WriteString(kGeneral, "PaletteByte" + std::to_string(k + 1), HexText(values[k], 2));
     ini.UpdateFile(fileName);
 }
 

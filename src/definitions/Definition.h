@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -87,5 +88,11 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
 // holding [General], the four entries and an empty line. Raises what MemIniFile::FromFile and
 // UpdateFile raise; the file is then left as it was.
 void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def);
+
+// The same, but only PaletteByte<k> with `which[k - 1]` set is written (all
+// four into a missing or empty file), so that another program's change to
+// another of them stays. With none to write, a file with bytes is not touched.
+void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def,
+                       const std::array<bool, 4>& which);
 
 } // namespace quelmo
