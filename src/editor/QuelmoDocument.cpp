@@ -105,6 +105,15 @@ void QuelmoDocument::Restart(EditingState&& state, std::int32_t block, int tile)
 }
 
 void QuelmoDocument::OpenDefinition(const QString& path) {
+    const bool missing = !QFileInfo::exists(path);
+    OpenDefinitionFile(path);
+    // Opened all the same, as every key then has its default; but a mistyped
+    // name should not pass unnoticed.
+    if (missing)
+        emit Notice(ShownName(path) + QStringLiteral(" does not exist: every key has its default"));
+}
+
+void QuelmoDocument::OpenDefinitionFile(const QString& path) {
     TSADataFileStr loaded = definition_;
     LoadDefinitionFile(path, loaded);
     const std::array<std::uint8_t, 4> palette = {loaded.PaletteByte1, loaded.PaletteByte2,
@@ -159,7 +168,7 @@ SaveOutcome QuelmoDocument::SaveRom() {
     } catch (const QuelmoError&) {
         return SaveOutcome::ChangedOnDisk; // gone, or no longer a ROM this reads
     }
-    if (merged.size() != savedRom_.size())
+    if (merged.size() != savedRom_.size() || rom_.size() != savedRom_.size())
         return SaveOutcome::ChangedOnDisk;
     for (std::size_t i = 0; i < merged.size(); ++i)
         if (rom_[i] != savedRom_[i] && merged[i] != savedRom_[i])

@@ -70,7 +70,8 @@ class QuelmoDocument : public QObject {
     // --- Files ----------------------------------------------------------
     // Reads the definition and, when a ROM is open, starts editing with it.
     // All of it is one transaction: on any error nothing changes, the file
-    // name included.
+    // name included. A file that does not exist gives every key its default,
+    // and Notice says so.
     void OpenDefinition(const QString& path);
     // Reads the ROM and, when a definition is open, starts editing with it;
     // one transaction, as OpenDefinition.
@@ -182,6 +183,7 @@ class QuelmoDocument : public QObject {
     void ShowBlock(std::int32_t block);
     void UpdateModified();
     void Restart(EditingState&& state, std::int32_t block, int tile);
+    void OpenDefinitionFile(const QString& path);
     void WatchFiles();
     void CheckRomOnDisk();
     void CheckDefinitionOnDisk();

@@ -625,7 +625,21 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       "Too many arguments: at most a definition and a ROM."},
         ArgumentsCase{
-            "UnknownOption", {"--frobnicate"}, {}, true, 1, "Unknown option 'frobnicate'."}),
+            "UnknownOption", {"--frobnicate"}, {}, true, 1, "Unknown option 'frobnicate'."},
+        ArgumentsCase{"DashesEndTheOptions", {"--", "-rom.nes"}, {"-rom.nes"}, false, 0, ""},
+        ArgumentsCase{"QtOptionsGoToQt",
+                      {"-platform", "offscreen", "game.ini", "-style=fusion", "--style", "fusion",
+                       "-reverse", "game.nes"},
+                      {"game.ini", "game.nes"},
+                      false,
+                      0,
+                      ""},
+        ArgumentsCase{"QtOptionAfterTheDashesIsAFile",
+                      {"game.ini", "--", "-style"},
+                      {"game.ini", "-style"},
+                      false,
+                      0,
+                      ""}),
     CaseName());
 
 TEST_F(EditingTest, CommandLineFilesOpenAsTheCommandsWould) {

@@ -418,6 +418,18 @@ TEST_F(DocumentTest, AFailedSaveStaysModified) {
     EXPECT_TRUE(doc.IsModified());
 }
 
+TEST_F(DocumentTest, AMissingDefinitionOpensAsDefaultsAndSaysSo) {
+    QSignalSpy notices(&doc, &QuelmoDocument::Notice);
+    doc.OpenRom(romPath);
+    doc.OpenDefinition(dir.Path("missing.ini"));
+    EXPECT_TRUE(doc.IsEditing());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(),
+              QStringLiteral("missing.ini does not exist: every key has its default"));
+    doc.OpenDefinition(levelsPath);
+    EXPECT_EQ(notices.count(), 1);
+}
+
 // --- Changes other programs make ------------------------------------------------
 
 struct DiskChange {
