@@ -4,9 +4,11 @@
 #include <unordered_map>
 
 #include "check/CheckSupport.h"
+#include "definitions/DefinitionKeys.h"
 #include "definitions/Notation.h"
 #include "rom/BlockTable.h"
 #include "rom/INesHeader.h"
+#include "rom/PatternPieces.h"
 #include "rom/TableLimits.h"
 
 namespace quelmo {
@@ -52,7 +54,7 @@ std::string BlockText(std::int64_t block) {
 }
 
 std::string LevelSectionName(std::int64_t level) {
-    return "Level" + std::to_string(level);
+    return std::string(kLevelSectionPrefix) + std::to_string(level);
 }
 
 namespace {
@@ -113,18 +115,13 @@ FindingPlace PlaceIn(const TableScope& scope, std::string key,
 std::unordered_map<std::string, int> SectionLines(const MemIniFile& ini) {
     std::unordered_map<std::string, int> lines;
     for (const IniSection& section : ini.Sections()) {
-        std::string name = section.name;
-        for (char& c : name)
-            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        lines[name] = section.line; // a later one of the same name counts
+        lines[AsciiLowerCase(section.name)] = section.line; // a later one of the same name counts
     }
     return lines;
 }
 
-int LineOfSection(const std::unordered_map<std::string, int>& lines, std::string name) {
-    for (char& c : name)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    const auto found = lines.find(name);
+int LineOfSection(const std::unordered_map<std::string, int>& lines, std::string_view name) {
+    const auto found = lines.find(AsciiLowerCase(name));
     return found == lines.end() ? 0 : found->second;
 }
 
@@ -139,54 +136,15 @@ std::string KeyOwner(const TableScope& scope) {
     return scope.level ? "Level " + std::to_string(*scope.level) + "'s " : std::string();
 }
 
-// One pattern-table piece as the tile decoder reads it.
-struct Piece {
-    std::int64_t number = 0; // from 1; 0 for the single piece of a table without a count
-    std::int64_t start = 0;
-    std::int64_t tiles = 0; // the tiles actually read from it
-};
-
-// The pieces the decoder reads, with the tiles it reads from each: the
-// single piece gives all 256 slots; numbered pieces fill slots in turn until
-// 256 are filled, a negative tile count counting as 0.
-template <typename Table> std::vector<Piece> PiecesRead(const Table& table) {
-    constexpr std::int64_t kSlots = 256;
-    std::vector<Piece> pieces;
-    const auto& locations = table.PatternTableLocations;
-    const auto& tileCounts = table.PatternTableTileCounts;
-    if (table.NumberOfPatternTableLocations == 0) {
-        if (locations.size() > 0)
-            pieces.push_back({0, locations[0], kSlots});
-        return pieces;
-    }
-    const std::size_t count =
-        std::min({std::size_t(std::max(table.NumberOfPatternTableLocations, 0)),
-                  std::size_t(locations.size()), std::size_t(tileCounts.size())});
-    std::int64_t slot = 0;
-    for (std::size_t i = 0; i < count && slot < kSlots; ++i) {
-        const std::int64_t tiles = std::max<std::int64_t>(tileCounts[i], 0);
-        if (tiles == 0) {
-            // Millions of pieces may be stated and a few given: a run of
-            // empty ones is passed at once.
-            i = std::min(std::size_t(tileCounts.RunEnd(i)), count) - 1;
-            continue;
-        }
-        const std::int64_t take = std::min(tiles, kSlots - slot);
-        if (take > 0)
-            pieces.push_back({std::int64_t(i) + 1, locations[i], take});
-        slot += tiles;
-    }
-    return pieces;
-}
-
 template <typename Table>
 void CheckPieces(const Table& table, const TableScope& scope, const RomImage& rom,
                  const std::optional<INesHeader>& header, FindingList& out) {
     const std::int64_t size = std::int64_t(rom.size());
-    for (const Piece& piece : PiecesRead(table)) {
-        const std::int64_t end = piece.start + 16 * piece.tiles;
-        const std::string key = piece.number ? "PatternTableLocation" + std::to_string(piece.number)
-                                             : std::string("PatternTableLocation");
+    for (const PatternPiece& piece : PatternPiecesOf(table)) {
+        const std::int64_t end = std::int64_t(piece.start) + 16 * piece.tiles;
+        const std::string key = piece.number
+                                    ? NumberedKeyName(key::PatternTableLocationN, piece.number)
+                                    : std::string(key::PatternTableLocation.name);
         const std::string name = piece.number
                                      ? "Pattern-table piece " + std::to_string(piece.number)
                                      : std::string("The pattern table");
@@ -221,7 +179,8 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     const std::int64_t size = std::int64_t(rom.size());
     const bool chr = header && header->chrBytes > 0;
     auto keyOf = [&](std::int64_t block) {
-        return manual ? "ManualBlock" + std::to_string(block) : std::string("TSADataLocation");
+        return manual ? NumberedKeyName(key::ManualBlockN, block)
+                      : std::string(key::TSADataLocation.name);
     };
 
     std::int64_t outside = 0, inChr = 0;
@@ -339,14 +298,15 @@ bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_
                  FindingList& out) {
     if (blocks < 0) {
         out.Add(Severity::Error, "cap-exceeded", scope.level,
-                PlaceIn(scope, "NumberOfBlocksToLoad"),
+                PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)),
                 KeyOwner(scope) + "NumberOfBlocksToLoad is " + std::to_string(blocks) +
                     "; a table has 0 blocks or more.");
         return false;
     }
     if (const auto text = TableLimitText(blocks, def.TSADataHeight, def.TSADataWidth)) {
         out.Add(Severity::Error, "cap-exceeded", scope.level,
-                PlaceIn(scope, "NumberOfBlocksToLoad"), KeyOwner(scope) + *text);
+                PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)),
+                KeyOwner(scope) + *text);
         return false;
     }
     return true;
@@ -367,7 +327,7 @@ void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImag
     const std::unordered_map<std::string, int> lines = SectionLines(ini);
     std::vector<std::int32_t> withSection;
     for (const IniSection& section : ini.Sections()) {
-        const auto n = NumberAfter("Level", section.name);
+        const auto n = NumberAfter(kLevelSectionPrefix, section.name);
         if (n && *n < def.NumberOfLevels)
             withSection.push_back(std::int32_t(*n));
     }
@@ -415,12 +375,13 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
     const std::optional<INesHeader> header = ReadINesHeader(rom);
     CheckHeader(header, rom, out);
 
-    const TableScope general{std::nullopt, "General", &ini,
-                             LineOfSection(SectionLines(ini), "General")};
+    const TableScope general{std::nullopt, std::string(kGeneralSection), &ini,
+                             LineOfSection(SectionLines(ini), kGeneralSection)};
     if (def.NumberOfLevels == 0) {
         CheckTable(def, def, general, rom, header, out);
     } else if (def.NumberOfLevels < 0) {
-        out.Add(Severity::Error, "cap-exceeded", std::nullopt, PlaceIn(general, "NumberOfLevels"),
+        out.Add(Severity::Error, "cap-exceeded", std::nullopt,
+                PlaceIn(general, std::string(key::NumberOfLevels.name)),
                 "NumberOfLevels is " + std::to_string(def.NumberOfLevels) +
                     "; below 0 there is no block table at all. Use 0 for one table, or the "
                     "number of levels.");

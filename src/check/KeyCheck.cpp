@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <span>
 #include <unordered_map>
 
 #include "check/CheckSupport.h"
+#include "definitions/DefinitionKeys.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 
@@ -14,77 +14,15 @@ namespace {
 
 // --- What the reader reads ------------------------------------------------------
 
-enum class Notation { Text, Hex, Integer, Bool, CellOrder };
-
-// A key as the reader takes it: its notation and, for integer and Boolean
-// keys, the default a malformed value falls back to.
-struct KeyRule {
-    Notation notation = Notation::Text;
-    std::int32_t fallback = 0;
-};
-
-struct NamedRule {
-    std::string_view key;
-    KeyRule rule;
-};
-
-// Read from [General] whatever the mode.
-constexpr NamedRule kGeneralKeys[] = {
-    {"GameName", {Notation::Text}},
-    {"Format", {Notation::Text}},
-    {"TSADataHeight", {Notation::Integer, 1}},
-    {"TSADataWidth", {Notation::Integer, 1}},
-    {"SkipBytesBeforeTSA", {Notation::Integer, 0}},
-    {"SkipBytesAfterTSA", {Notation::Integer, 0}},
-    {"SkipBytesBetweenEachTSAByte", {Notation::Integer, 0}},
-    {"TSABlockSizeMultiplier", {Notation::Integer, 2}},
-    {"PaletteByte1", {Notation::Hex}},
-    {"PaletteByte2", {Notation::Hex}},
-    {"PaletteByte3", {Notation::Hex}},
-    {"PaletteByte4", {Notation::Hex}},
-    {"LoadColumnsFirst", {Notation::Bool, 0}},
-    {"DisableLightBulb", {Notation::Bool, 0}},
-    {"NumberOfBlocksToLoad", {Notation::Integer, 1}},
-    {"NumberOfLevels", {Notation::Integer, 0}},
-    {"CellOrder", {Notation::CellOrder}},
-};
-
-// Read for a table: from [General] when NumberOfLevels is 0, from each level
-// section otherwise. The numbered keys follow below.
-constexpr NamedRule kTableKeys[] = {
-    {"NumberOfPatternTableLocations", {Notation::Hex}},
-    {"PatternTableLocation", {Notation::Hex}},
-    {"TSADataLocation", {Notation::Hex}},
-    {"ManuallySpecifyBlockLocations", {Notation::Bool, 0}},
-};
-
-// Read from level sections only.
-constexpr NamedRule kLevelOnlyKeys[] = {
-    {"LevelName", {Notation::Text}},
-    {"NumberOfBlocksToLoad", {Notation::Integer, 1}},
-};
-
-constexpr std::string_view kLocationKey = "PatternTableLocation";
-constexpr std::string_view kTileCountKey = "PatternTableNumberOfTiles";
-constexpr std::string_view kManualBlockKey = "ManualBlock";
-constexpr std::string_view kNumberedKeys[] = {kLocationKey, kTileCountKey, kManualBlockKey};
-
-const KeyRule* FindRule(std::span<const NamedRule> rules, std::string_view key) {
-    for (const NamedRule& named : rules) {
-        if (SameTextIgnoringCase(named.key, key))
-            return &named.rule;
-    }
-    return nullptr;
-}
-
-template <std::size_t N>
-const KeyRule* FindRule(const NamedRule (&rules)[N], std::string_view key) {
-    return FindRule(std::span<const NamedRule>(rules, N), key);
+// The row of the key of that name (plain or numbered) read in `place`, or
+// nullptr.
+const DefinitionKey* Known(std::string_view name, KeyPlace place) {
+    const auto found = FindDefinitionKey(name, place);
+    return found ? found->key : nullptr;
 }
 
 // The facts of one table that decide which of its keys are read.
 struct TableFacts {
-    bool levelSection = false;
     std::int64_t pieces = 0;      // NumberOfPatternTableLocations
     bool singleFromFirst = false; // no count, and PatternTableLocation gives 0
     bool manual = false;
@@ -93,8 +31,8 @@ struct TableFacts {
 
 // What one entry of a read section is to the reader.
 struct Verdict {
-    std::optional<KeyRule> read; // the key is read, in this notation
-    std::string notRead;         // otherwise, why not (empty: no such key at all)
+    const DefinitionKey* read = nullptr; // the key is read, as this row says
+    std::string notRead;                 // otherwise, why not (empty: no such key at all)
 };
 
 // "a to b", or "a and b" when b follows a.
@@ -109,14 +47,14 @@ std::string PieceRange(std::int64_t pieces) {
 
 // A numbered key of a table: PatternTableLocationN, PatternTableNumberOfTilesN
 // or ManualBlockN.
-Verdict JudgeNumbered(std::string_view prefix, std::int64_t n, const std::string& key,
+Verdict JudgeNumbered(const DefinitionKey& row, std::int64_t n, const std::string& key,
                       const TableFacts& t) {
-    if (prefix == kManualBlockKey) {
+    if (row.countKey == key::NumberOfBlocksToLoad.name) {
         if (!t.manual)
-            return {std::nullopt, key + " is not read while ManuallySpecifyBlockLocations is "
-                                        "off."};
+            return {nullptr, key + " is not read while ManuallySpecifyBlockLocations is "
+                                   "off."};
         if (n >= t.blocks)
-            return {std::nullopt,
+            return {nullptr,
                     key + " is not read: NumberOfBlocksToLoad is " + std::to_string(t.blocks) +
                         (t.blocks == 1  ? ", so only ManualBlock0 is read."
                          : t.blocks > 1 ? ", so " +
@@ -125,80 +63,73 @@ Verdict JudgeNumbered(std::string_view prefix, std::int64_t n, const std::string
                                                    t.blocks == 2) +
                                               " are read."
                                         : ", so no ManualBlock is read.")};
-        return {KeyRule{Notation::Integer, 0}, {}};
+        return {&row, {}};
     }
-    const bool tileCount = prefix == kTileCountKey;
-    const KeyRule rule =
-        tileCount && t.levelSection ? KeyRule{Notation::Integer, 255} : KeyRule{Notation::Hex};
+    const bool tileCount = &row != &key::PatternTableLocationN;
     if (t.pieces == 0) {
         // Without a count one piece is read: PatternTableLocation, or
         // PatternTableLocation1 when that gives 0, and PatternTableNumberOfTiles1.
         if (n == 1 && (tileCount || t.singleFromFirst))
-            return {rule, {}};
+            return {&row, {}};
         if (n == 1)
-            return {std::nullopt, key + " is not read: PatternTableLocation gives the one "
-                                        "piece."};
-        return {std::nullopt, key + " is not read: without NumberOfPatternTableLocations one "
-                                    "piece is read, from PatternTableLocation."};
+            return {nullptr, key + " is not read: PatternTableLocation gives the one "
+                                   "piece."};
+        return {nullptr, key + " is not read: without NumberOfPatternTableLocations one "
+                               "piece is read, from PatternTableLocation."};
     }
     if (n < 1 || n > t.pieces)
-        return {std::nullopt, key + " is not read: NumberOfPatternTableLocations is " +
-                                  DollarHex(t.pieces) + " (hexadecimal), so " +
-                                  PieceRange(t.pieces) + " read."};
-    return {rule, {}};
+        return {nullptr, key + " is not read: NumberOfPatternTableLocations is " +
+                             DollarHex(t.pieces) + " (hexadecimal), so " + PieceRange(t.pieces) +
+                             " read."};
+    return {&row, {}};
 }
 
-Verdict JudgeTableKey(const std::string& key, const TableFacts& t) {
-    if (SameTextIgnoringCase(key, kLocationKey) && t.pieces != 0)
-        return {std::nullopt, key + " is not read when NumberOfPatternTableLocations is set; "
-                                    "the pieces come from PatternTableLocation1 onwards."};
-    if (const KeyRule* rule = FindRule(kTableKeys, key))
-        return {*rule, {}};
-    for (std::string_view prefix : kNumberedKeys) {
-        if (const auto n = NumberAfter(prefix, key))
-            return JudgeNumbered(prefix, *n, key, t);
-    }
-    return {};
+// A key of the table, read in `place` (the one table's [General], or a level
+// section); nothing when it is no such key.
+std::optional<Verdict> JudgeTableKey(const std::string& key, KeyPlace place, const TableFacts& t) {
+    const auto found = FindDefinitionKey(key, place);
+    if (!found)
+        return std::nullopt;
+    if (found->key->Numbered())
+        return JudgeNumbered(*found->key, found->number, key, t);
+    if (found->key == &key::PatternTableLocation && t.pieces != 0)
+        return Verdict{nullptr, key + " is not read when NumberOfPatternTableLocations is set; "
+                                      "the pieces come from PatternTableLocation1 onwards."};
+    return Verdict{found->key, {}};
 }
 
 Verdict JudgeGeneralKey(const std::string& key, const TSADataFileStr& def, const TableFacts& t) {
-    if (const KeyRule* rule = FindRule(kGeneralKeys, key))
-        return {*rule, {}};
-    const Verdict table = JudgeTableKey(key, t);
-    const bool tableKey = table.read || !table.notRead.empty();
-    if (tableKey && def.NumberOfLevels == 0)
-        return table;
-    if (tableKey)
-        return {std::nullopt,
+    if (const DefinitionKey* row = Known(key, KeyPlace::General))
+        return {row, {}};
+    if (const auto table = JudgeTableKey(key, KeyPlace::OneTable, t)) {
+        if (def.NumberOfLevels == 0)
+            return *table;
+        return {nullptr,
                 key + (def.NumberOfLevels > 0
                            ? " in [General] is not read when NumberOfLevels is above 0; each "
                              "[LevelN] section gives its own."
                            : " is not read while NumberOfLevels is below 0.")};
-    if (FindRule(kLevelOnlyKeys, key))
-        return {std::nullopt, key + " is read only in [LevelN] sections."};
+    }
+    if (Known(key, KeyPlace::Level))
+        return {nullptr, key + " is read only in [LevelN] sections."};
     return {};
 }
 
 Verdict JudgeLevelKey(const std::string& key, const TableFacts& t) {
-    if (const KeyRule* rule = FindRule(kLevelOnlyKeys, key))
-        return {*rule, {}};
-    Verdict verdict = JudgeTableKey(key, t);
-    if (verdict.read || !verdict.notRead.empty())
-        return verdict;
-    if (FindRule(kGeneralKeys, key))
-        return {std::nullopt, key + " is read only in [General], and holds for every level."};
+    if (const auto verdict = JudgeTableKey(key, KeyPlace::Level, t))
+        return *verdict;
+    if (Known(key, KeyPlace::General))
+        return {nullptr, key + " is read only in [General], and holds for every level."};
     return {};
 }
 
 // --- Suggestions ------------------------------------------------------------------
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // Edits (insert, delete, replace) from a to b, ignoring letter case; stops
 // counting above `limit`.
-int EditDistance(std::string_view a, std::string_view b, int limit) {
+int EditDistance(std::string_view name, std::string_view candidate, int limit) {
+    const std::string a = AsciiLowerCase(name);
+    const std::string b = AsciiLowerCase(candidate);
     if (std::abs(int(a.size()) - int(b.size())) > limit)
         return limit + 1;
     std::vector<int> row(b.size() + 1);
@@ -209,8 +140,8 @@ int EditDistance(std::string_view a, std::string_view b, int limit) {
         row[0] = int(i);
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const int above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1)});
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -229,9 +160,11 @@ std::string TrailingNumber(std::string_view name) {
 
 // The nearest of the candidates within two edits, or nothing. Numbered names
 // are tried with the name's own trailing number.
-std::optional<std::string> Nearest(std::string_view name, std::vector<std::string> candidates,
-                                   std::span<const std::string_view> numberedPrefixes) {
+std::optional<std::string> Nearest(std::string_view name,
+                                   const std::vector<std::string_view>& plain,
+                                   const std::vector<std::string_view>& numberedPrefixes) {
     const std::string number = TrailingNumber(name);
+    std::vector<std::string> candidates(plain.begin(), plain.end());
     for (std::string_view prefix : numberedPrefixes)
         candidates.push_back(std::string(prefix) + (number.empty() ? "1" : number));
     std::optional<std::string> best;
@@ -246,17 +179,18 @@ std::optional<std::string> Nearest(std::string_view name, std::vector<std::strin
     return best;
 }
 
-std::vector<std::string> KnownKeys(bool levelSection) {
-    std::vector<std::string> keys;
-    auto add = [&keys](std::span<const NamedRule> rules) {
-        for (const NamedRule& named : rules)
-            keys.emplace_back(named.key);
-    };
-    if (!levelSection)
-        add(kGeneralKeys);
-    add(kTableKeys);
-    if (levelSection)
-        add(kLevelOnlyKeys);
+// The keys read in [General] (levelSection false) or a level section, in
+// the key table's order: plain keys, or the names of numbered ones.
+std::vector<std::string_view> KnownKeys(bool levelSection, bool numbered) {
+    std::vector<std::string_view> keys;
+    for (const DefinitionKey* key : kDefinitionKeys) {
+        const bool readThere = levelSection ? ReadIn(key->sections, KeyPlace::Level)
+                                            : ReadIn(key->sections, KeyPlace::General) ||
+                                                  ReadIn(key->sections, KeyPlace::OneTable);
+        if (readThere && key->Numbered() == numbered &&
+            std::find(keys.begin(), keys.end(), key->name) == keys.end())
+            keys.push_back(key->name);
+    }
     return keys;
 }
 
@@ -268,11 +202,13 @@ std::string Quoted(std::string_view value) {
 
 // A malformed-value sentence, or nothing when the value reads as it should.
 std::optional<std::string> ValueProblem(const std::string& key, const std::string& value,
-                                        const KeyRule& rule) {
+                                        const DefinitionKey& rule) {
+    // What an integer or a switch falls back to when malformed.
+    const std::int32_t fallback = ParseIntegerValue(rule.defaultText).value_or(0);
     switch (rule.notation) {
-    case Notation::Text:
+    case KeyNotation::Text:
         return std::nullopt;
-    case Notation::Hex:
+    case KeyNotation::Hex:
         try {
             StrToInt("$" + value);
             return std::nullopt;
@@ -281,37 +217,35 @@ std::optional<std::string> ValueProblem(const std::string& key, const std::strin
                    ", which is not hexadecimal: write 1 to 8 hex digits and nothing else, "
                    "such as 0F or 8010 (no $, 0x or h). The definition cannot be loaded.";
         }
-    case Notation::Integer:
+    case KeyNotation::Integer:
         if (ParseIntegerValue(value))
             return std::nullopt;
         return key + " is " + Quoted(value) + ", which is not an integer, so the default " +
-               std::to_string(rule.fallback) +
+               std::to_string(fallback) +
                " is used: write decimal, such as 64, or hexadecimal after $ or 0x, such as $40.";
-    case Notation::CellOrder:
-        if (SameTextIgnoringCase(value, "Rows") || SameTextIgnoringCase(value, "Columns"))
+    case KeyNotation::Choice:
+        if (ChoiceIndex(rule, value))
             return std::nullopt;
-        return key + " is " + Quoted(value) +
-               ", but it must be Rows or Columns. The definition cannot be loaded.";
-    case Notation::Bool:
+        return key + " is " + Quoted(value) + ", but it must be " + ChoiceList(rule) +
+               ". The definition cannot be loaded.";
+    case KeyNotation::Switch:
         if (ParseIntegerValue(value))
             return std::nullopt;
         return key + " is " + Quoted(value) + ", which is not a number, so the default " +
-               std::to_string(rule.fallback) + " (" + (rule.fallback ? "on" : "off") +
+               std::to_string(fallback) + " (" + (fallback ? "on" : "off") +
                ") is used: write 1 for on or 0 for off.";
     }
     return std::nullopt;
 }
 
-// Keys whose value nothing uses.
-std::optional<std::string> NoEffect(const std::string& key) {
-    if (SameTextIgnoringCase(key, "LoadColumnsFirst"))
+// What to say of a key whose value nothing uses.
+std::string NoEffect(const DefinitionKey& key) {
+    if (&key == &key::LoadColumnsFirst)
         return "LoadColumnsFirst is not read by Quelmo and changes nothing; to walk each "
                "block's cells column by column, write CellOrder=Columns.";
-    if (SameTextIgnoringCase(key, "DisableLightBulb"))
-        return "DisableLightBulb is not read by Quelmo and changes nothing.";
-    if (SameTextIgnoringCase(key, "Format"))
+    if (&key == &key::Format)
         return "Format is kept in the file, but nothing in Quelmo reads it.";
-    return std::nullopt;
+    return std::string(key.name) + " is not read by Quelmo and changes nothing.";
 }
 
 // --- Sections -------------------------------------------------------------------
@@ -339,18 +273,9 @@ std::vector<SectionView> SectionsOf(const MemIniFile& ini) {
     return sections;
 }
 
-std::string Lowered(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = Lower(c);
-    return lower;
-}
-
 template <typename Table>
-TableFacts FactsOf(const Table& table, const SectionView& section, bool levelSection,
-                   std::int64_t blocks) {
+TableFacts FactsOf(const Table& table, const SectionView& section, std::int64_t blocks) {
     TableFacts facts;
-    facts.levelSection = levelSection;
     facts.pieces = table.NumberOfPatternTableLocations;
     facts.manual = table.ManuallySpecifyBlockLocations;
     facts.blocks = blocks;
@@ -358,7 +283,7 @@ TableFacts FactsOf(const Table& table, const SectionView& section, bool levelSec
         // The reader falls back to PatternTableLocation1 when the bare key gives 0.
         std::int32_t bare = 0;
         for (const IniEntry& entry : section.entries) {
-            if (SameTextIgnoringCase(entry.key, kLocationKey)) {
+            if (SameTextIgnoringCase(entry.key, key::PatternTableLocation.name)) {
                 const auto parsed = ParseIntegerValue("$" + entry.value);
                 bare = parsed.value_or(-1);
             }
@@ -374,12 +299,12 @@ void CheckEntries(const SectionView& section, std::optional<std::int32_t> level,
     // The last entry of a key is the one that counts.
     std::unordered_map<std::string, std::size_t> last;
     for (std::size_t i = 0; i < section.entries.size(); ++i)
-        last[Lowered(section.entries[i].key)] = i;
+        last[AsciiLowerCase(section.entries[i].key)] = i;
 
     for (std::size_t i = 0; i < section.entries.size(); ++i) {
         const auto& [key, value, line] = section.entries[i];
         FindingPlace place{section.name, key, line, std::nullopt};
-        if (const std::size_t counting = last[Lowered(key)]; counting != i) {
+        if (const std::size_t counting = last[AsciiLowerCase(key)]; counting != i) {
             const int countingLine = section.entries[counting].line;
             out.Add(Severity::Warning, "unknown-key", level, place,
                     key + " is not read: the later " + key +
@@ -394,17 +319,16 @@ void CheckEntries(const SectionView& section, std::optional<std::int32_t> level,
             if (message.empty()) {
                 message = key + " is not a key Quelmo reads in " +
                           (levelSection ? "a level section" : std::string("[General]"));
-                const auto nearest = Nearest(key, KnownKeys(levelSection), kNumberedKeys);
+                const auto nearest =
+                    Nearest(key, KnownKeys(levelSection, false), KnownKeys(levelSection, true));
                 message += nearest ? "; did you mean " + *nearest + "?" : std::string(".");
             }
             out.Add(Severity::Warning, "unknown-key", level, place, message);
             continue;
         }
-        if (!levelSection && !value.empty()) {
-            if (const auto text = NoEffect(key)) {
-                out.Add(Severity::Warning, "no-effect", level, place, *text);
-                continue;
-            }
+        if (!levelSection && !value.empty() && verdict.read->unused) {
+            out.Add(Severity::Warning, "no-effect", level, place, NoEffect(*verdict.read));
+            continue;
         }
         if (const auto problem = ValueProblem(key, value, *verdict.read))
             out.Add(Severity::Error, "malformed-value", level, place, *problem);
@@ -422,8 +346,8 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
         const auto later = std::find_if(
             sections.begin() + std::ptrdiff_t(i) + 1, sections.end(),
             [&](const SectionView& s) { return SameTextIgnoringCase(s.name, section.name); });
-        const auto levelNumber = NumberAfter("Level", section.name);
-        const bool isGeneral = SameTextIgnoringCase(section.name, "General");
+        const auto levelNumber = NumberAfter(kLevelSectionPrefix, section.name);
+        const bool isGeneral = SameTextIgnoringCase(section.name, kGeneralSection);
         const bool isLevel = levelNumber && *levelNumber < def.NumberOfLevels;
         if ((isGeneral || isLevel) && later != sections.end()) {
             out.Add(
@@ -434,7 +358,7 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
             continue;
         }
         if (isGeneral) {
-            const TableFacts facts = FactsOf(def, section, false, def.NumberOfBlocksToLoad);
+            const TableFacts facts = FactsOf(def, section, def.NumberOfBlocksToLoad);
             CheckEntries(
                 section, std::nullopt,
                 [&](const std::string& key) { return JudgeGeneralKey(key, def, facts); }, false,
@@ -446,7 +370,7 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
             const LevelsStr* level = CurrentLevelOf(def, n);
             if (!level)
                 continue;
-            const TableFacts facts = FactsOf(*level, section, true, level->NumberOfBlocksToLoad);
+            const TableFacts facts = FactsOf(*level, section, level->NumberOfBlocksToLoad);
             CheckEntries(
                 section, n, [&](const std::string& key) { return JudgeLevelKey(key, facts); }, true,
                 out);
@@ -466,8 +390,7 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
                                            : ", so the one table is read from [General].");
         } else {
             message = "[" + section.name + "] is not a section Quelmo reads";
-            const std::string_view level[] = {"Level"};
-            const auto nearest = Nearest(section.name, {"General"}, level);
+            const auto nearest = Nearest(section.name, {kGeneralSection}, {kLevelSectionPrefix});
             message += nearest ? "; did you mean [" + *nearest + "]?" : std::string(".");
         }
         out.Add(Severity::Warning, "unknown-section", std::nullopt, place, message);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "definitions/DefinitionKeys.h"
 #include "definitions/Error.h"
 #include "definitions/IniFile.h"
 #include "definitions/Notation.h"
@@ -30,19 +31,9 @@ std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLe
 
 namespace {
 
-constexpr std::string_view kGeneral = "General";
-constexpr std::string_view kLocationKey = "PatternTableLocation";
-constexpr std::string_view kTileCountKey = "PatternTableNumberOfTiles";
-constexpr std::string_view kManualBlockKey = "ManualBlock";
-constexpr std::string_view kLevelSection = "Level";
-
 // The range limit on the number of levels has always counted each level as
 // a 128-byte record; it still does, so the same counts pass and fail.
 constexpr std::size_t kLevelRecordBytes = 128;
-
-std::uint8_t LowByte(std::int32_t value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
 
 std::string Numbered(std::string_view prefix, std::int64_t number) {
     return std::string(prefix) + std::to_string(number);
@@ -50,23 +41,41 @@ std::string Numbered(std::string_view prefix, std::int64_t number) {
 
 // Orders keys without regard to ASCII letter case.
 bool KeyBefore(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [&lower](char x, char y) {
-            return static_cast<unsigned char>(lower(x)) < static_cast<unsigned char>(lower(y));
-        });
+    return CompareIgnoringCase(a, b) < 0;
+}
+
+// The number a key's notation makes of `text`: strict hex raises on a
+// malformed text, integers and switches give `fallback` instead. 8-bit
+// fields keep the low byte.
+std::int32_t NumberOf(const DefinitionKey& key, std::string_view text, std::int32_t fallback) {
+    std::int32_t number = 0;
+    if (key.notation == KeyNotation::Hex)
+        number = StrToInt("$" + std::string(text));
+    else
+        number = ParseIntegerValue(text).value_or(fallback);
+    return key.eightBits ? (number & 0xFF) : number;
+}
+
+// The key's default as a number. An absent hex key converts its default
+// text, so a bad default would fail just as a bad value does.
+std::int32_t DefaultNumber(const DefinitionKey& key) {
+    return NumberOf(key, key.defaultText, 0);
 }
 
 // The entries of one section, indexed once: the entry that counts for each
 // key, sorted by key. Counts in a definition can run to hundreds of
 // millions, so numbered keys are found from the entries that exist rather
 // than by looking up every number in turn. Keys and values are views into
-// the INI, which must outlive the reader.
+// the INI, which must outlive the reader. A level section's reader falls
+// back on [General]'s for keys that a level may override.
 class SectionReader {
   public:
-    SectionReader() = default; // a section that is absent: every key is absent
+    // A section that is absent: every key is absent from it.
+    explicit SectionReader(const SectionReader* general = nullptr) : general_(general) {}
 
-    SectionReader(const MemIniFile& ini, std::string_view section) {
+    SectionReader(const MemIniFile& ini, std::string_view section,
+                  const SectionReader* general = nullptr)
+        : general_(general) {
         ini.ForEachEntry(section, [this](std::string_view key, std::string_view value, int) {
             entries_.emplace_back(key, value);
         });
@@ -84,33 +93,47 @@ class SectionReader {
                        entries_.end());
     }
 
-    std::string Text(std::string_view key, std::string_view defaultText) const {
-        return std::string(Find(key).value_or(defaultText));
+    std::string Text(const DefinitionKey& key) const {
+        return std::string(Find(key, key.name).value_or(key.defaultText));
     }
 
-    std::int32_t Integer(std::string_view key, std::int32_t defaultValue) const {
-        const auto value = Find(key);
-        return value ? ParseIntegerValue(*value).value_or(defaultValue) : defaultValue;
+    // A hex, integer or switch key; `name` is a numbered key's full name.
+    std::int32_t Number(const DefinitionKey& key, std::string_view name,
+                        std::string_view defaultText) const {
+        const auto value = Find(key, name);
+        if (key.notation == KeyNotation::Hex)
+            return NumberOf(key, value.value_or(defaultText), 0);
+        const std::int32_t fallback = NumberOf(key, defaultText, 0);
+        return value ? NumberOf(key, *value, fallback) : fallback;
     }
 
-    bool Bool(std::string_view key, bool defaultValue) const {
-        return Integer(key, defaultValue ? 1 : 0) != 0;
+    std::int32_t Number(const DefinitionKey& key) const {
+        return Number(key, key.name, key.defaultText);
     }
 
-    // An absent key converts its default text, so a bad default would fail
-    // just as a bad value does.
-    std::int32_t Hex(std::string_view key, std::string_view defaultText) const {
-        return StrToInt("$" + Text(key, defaultText));
+    std::int32_t Number(const DefinitionKey& key, std::int64_t n) const {
+        return Number(key, Numbered(key.name, n), key.defaultText);
     }
 
-    // The numbers n in [first, last], ascending, for which some prefix + n is
-    // present.
-    std::vector<std::int64_t> PresentNumbers(std::initializer_list<std::string_view> prefixes,
+    bool Switch(const DefinitionKey& key) const { return Number(key) != 0; }
+
+    // The index of the key's choice; anything else fails the load.
+    int Choice(const DefinitionKey& key) const {
+        const std::string text = Text(key);
+        const auto index = ChoiceIndex(key, text);
+        if (!index)
+            throw QuelmoError(ChoiceError(key, text));
+        return *index;
+    }
+
+    // The numbers n in [first, last], ascending, for which some numbered
+    // key n is present.
+    std::vector<std::int64_t> PresentNumbers(std::initializer_list<const DefinitionKey*> keys,
                                              std::int64_t first, std::int64_t last) const {
         std::vector<std::int64_t> numbers;
         for (const Entry& entry : entries_) {
-            for (std::string_view prefix : prefixes) {
-                const auto number = NumberAfter(prefix, entry.first);
+            for (const DefinitionKey* key : keys) {
+                const auto number = NumberAfter(key->name, entry.first);
                 if (number && *number >= first && *number <= last)
                     numbers.push_back(*number);
             }
@@ -123,33 +146,30 @@ class SectionReader {
   private:
     using Entry = std::pair<std::string_view, std::string_view>; // key, value
 
-    std::optional<std::string_view> Find(std::string_view key) const {
+    std::optional<std::string_view> Find(const DefinitionKey& key, std::string_view name) const {
         const auto it = std::lower_bound(
-            entries_.begin(), entries_.end(), key,
+            entries_.begin(), entries_.end(), name,
             [](const Entry& entry, std::string_view k) { return KeyBefore(entry.first, k); });
-        if (it == entries_.end() || !SameTextIgnoringCase(it->first, key))
-            return std::nullopt;
-        return it->second;
+        if (it != entries_.end() && SameTextIgnoringCase(it->first, name))
+            return it->second;
+        if (general_ && key.sections == KeySections::GeneralOverridable)
+            return general_->Find(key, name);
+        return std::nullopt;
     }
 
+    const SectionReader* general_ = nullptr;
     std::vector<Entry> entries_;
 };
-
-// Tile counts of numbered pieces are hexadecimal (default 0) in [General]
-// but integers (default 255) in a level section.
-enum class Place { General, Level };
 
 // Steps shared by [General] and level sections. Every value is stored before
 // the next key is read; absent numbered entries take their defaults, which
 // are the same whatever the number, in the same order a one-by-one walk
-// would write them.
+// would write them. `tileCountKey` is the tile count of the section's kind:
+// hexadecimal in [General], an integer in a level section.
 template <typename Table>
-void ReadPatternTable(const SectionReader& keys, Table& table, Place place) {
-    auto tileCount = [&](std::string_view key, std::string_view hexDefault) {
-        return place == Place::Level ? keys.Integer(key, 255) : keys.Hex(key, hexDefault);
-    };
-
-    table.NumberOfPatternTableLocations = keys.Hex("NumberOfPatternTableLocations", "0");
+void ReadPatternTable(const SectionReader& keys, Table& table, const DefinitionKey& tileCountKey) {
+    const DefinitionKey& locationKey = key::PatternTableLocationN;
+    table.NumberOfPatternTableLocations = keys.Number(key::NumberOfPatternTableLocations);
     const std::int64_t count = table.NumberOfPatternTableLocations;
     auto& locations = table.PatternTableLocations;
     auto& tileCounts = table.PatternTableTileCounts;
@@ -157,76 +177,76 @@ void ReadPatternTable(const SectionReader& keys, Table& table, Place place) {
     if (count == 0) {
         SizeList(locations, 1);
         SizeList(tileCounts, 1);
-        locations.Set(0, keys.Hex(kLocationKey, "0"));
+        locations.Set(0, keys.Number(key::PatternTableLocation));
         if (locations[0] == 0)
-            locations.Set(0, keys.Hex(Numbered(kLocationKey, 1), "0"));
-        tileCounts.Set(0, tileCount(Numbered(kTileCountKey, 1), "ff"));
+            locations.Set(0, keys.Number(locationKey, 1));
+        // The one piece's tile count is kept as 255 when absent, in either
+        // notation; nothing reads it.
+        const std::string_view onePieceTiles =
+            tileCountKey.notation == KeyNotation::Hex ? "ff" : "255";
+        tileCounts.Set(0, keys.Number(tileCountKey, Numbered(tileCountKey.name, 1), onePieceTiles));
         return;
     }
 
     SizeList(locations, count);
     SizeList(tileCounts, count);
-    const std::int32_t locationDefault = StrToInt("$0");
-    const std::int32_t tileCountDefault = place == Place::Level ? 255 : StrToInt("$0");
-    // Pieces are numbered from 1; entry n - 1 holds piece n.
+    const std::int32_t locationDefault = DefaultNumber(locationKey);
+    const std::int32_t tileCountDefault = DefaultNumber(tileCountKey);
+    // Entry n - first holds piece n.
+    const std::int64_t first = locationKey.firstNumber;
     auto fillDefaults = [&](std::int64_t from, std::int64_t to) {
-        locations.Fill(std::size_t(from - 1), std::size_t(to - 1), locationDefault);
-        tileCounts.Fill(std::size_t(from - 1), std::size_t(to - 1), tileCountDefault);
+        locations.Fill(std::size_t(from - first), std::size_t(to - first), locationDefault);
+        tileCounts.Fill(std::size_t(from - first), std::size_t(to - first), tileCountDefault);
     };
-    std::int64_t next = 1;
-    for (std::int64_t n : keys.PresentNumbers({kLocationKey, kTileCountKey}, 1, count)) {
+    std::int64_t next = first;
+    for (std::int64_t n :
+         keys.PresentNumbers({&locationKey, &tileCountKey}, first, count + first - 1)) {
         fillDefaults(next, n);
-        locations.Set(std::size_t(n - 1), keys.Hex(Numbered(kLocationKey, n), "0"));
-        tileCounts.Set(std::size_t(n - 1), tileCount(Numbered(kTileCountKey, n), "0"));
+        locations.Set(std::size_t(n - first), keys.Number(locationKey, n));
+        tileCounts.Set(std::size_t(n - first), keys.Number(tileCountKey, n));
         next = n + 1;
     }
-    fillDefaults(next, count + 1);
+    fillDefaults(next, count + first);
 }
 
 template <typename Table> void ReadManualBlocks(const SectionReader& keys, Table& table) {
+    const DefinitionKey& blockKey = key::ManualBlockN;
     auto& blocks = table.ManualBlocks;
     SizeList(blocks, table.NumberOfBlocksToLoad);
-    blocks.Fill(0, blocks.size(), 0);
-    for (std::int64_t n :
-         keys.PresentNumbers({kManualBlockKey}, 0, std::int64_t(table.NumberOfBlocksToLoad) - 1))
-        blocks.Set(std::size_t(n), keys.Integer(Numbered(kManualBlockKey, n), 0));
-}
-
-CellOrderKind ReadCellOrder(const SectionReader& keys) {
-    const std::string text = keys.Text("CellOrder", "Rows");
-    if (SameTextIgnoringCase(text, "Rows"))
-        return CellOrderKind::Rows;
-    if (SameTextIgnoringCase(text, "Columns"))
-        return CellOrderKind::Columns;
-    throw QuelmoError("CellOrder must be Rows or Columns, not '" + text + "'.");
+    blocks.Fill(0, blocks.size(), DefaultNumber(blockKey));
+    const std::int64_t first = blockKey.firstNumber;
+    for (std::int64_t n : keys.PresentNumbers({&blockKey}, first,
+                                              std::int64_t(table.NumberOfBlocksToLoad) + first - 1))
+        blocks.Set(std::size_t(n - first), keys.Number(blockKey, n));
 }
 
 void ReadLevel(const SectionReader& keys, LevelsStr& level) {
-    level.LevelName = keys.Text("LevelName", "");
-    ReadPatternTable(keys, level, Place::Level);
-    level.TSADataLocation = keys.Hex("TSADataLocation", "0");
-    level.NumberOfBlocksToLoad = keys.Integer("NumberOfBlocksToLoad", 1);
-    level.ManuallySpecifyBlockLocations = keys.Bool("ManuallySpecifyBlockLocations", false);
+    level.LevelName = keys.Text(key::LevelName);
+    ReadPatternTable(keys, level, key::LevelPatternTableNumberOfTilesN);
+    level.TSADataLocation = keys.Number(key::TSADataLocation);
+    level.NumberOfBlocksToLoad = keys.Number(key::NumberOfBlocksToLoad);
+    level.ManuallySpecifyBlockLocations = keys.Switch(key::ManuallySpecifyBlockLocations);
     if (level.ManuallySpecifyBlockLocations)
         ReadManualBlocks(keys, level);
 }
 
-void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
+void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFileStr& def) {
     const std::int64_t count = def.NumberOfLevels;
     SizeList(def.Levels, count, kLevelRecordBytes);
 
     std::vector<std::int64_t> present;
     for (const std::string& name : ini.SectionNames()) {
-        const auto number = NumberAfter(kLevelSection, name);
+        const auto number = NumberAfter(kLevelSectionPrefix, name);
         if (number && *number < count)
             present.push_back(*number);
     }
     std::sort(present.begin(), present.end());
     present.erase(std::unique(present.begin(), present.end()), present.end());
 
-    // A level without a section reads every key as its default. Such levels
-    // are read run by run: equal old levels become equal new ones.
-    const SectionReader absent;
+    // A level without a section reads every key as its default (or as
+    // [General]'s, for keys a level may override). Such levels are read run
+    // by run: equal old levels become equal new ones.
+    const SectionReader absent(&general);
     auto readAbsent = [&](std::int64_t from, std::int64_t to) {
         def.Levels.EditEach(std::size_t(from), std::size_t(to),
                             [&](LevelsStr& level) { ReadLevel(absent, level); });
@@ -234,7 +254,8 @@ void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
     std::int64_t next = 0;
     for (std::int64_t n : present) {
         readAbsent(next, n);
-        ReadLevel(SectionReader(ini, Numbered(kLevelSection, n)), def.Levels.Edit(std::size_t(n)));
+        ReadLevel(SectionReader(ini, Numbered(kLevelSectionPrefix, n), &general),
+                  def.Levels.Edit(std::size_t(n)));
         next = n + 1;
     }
     readAbsent(next, count);
@@ -244,34 +265,35 @@ void ReadLevels(const MemIniFile& ini, TSADataFileStr& def) {
 
 void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
     const MemIniFile ini = MemIniFile::FromFile(fileName);
-    const SectionReader general(ini, kGeneral);
+    const SectionReader general(ini, kGeneralSection);
 
-    def.GameName = general.Text("GameName", "");
-    def.Format = general.Text("Format", "");
-    def.TSADataHeight = LowByte(general.Integer("TSADataHeight", 1));
-    def.TSADataWidth = LowByte(general.Integer("TSADataWidth", 1));
-    def.SkipBytesBeforeTSA = general.Integer("SkipBytesBeforeTSA", 0);
-    def.SkipBytesAfterTSA = general.Integer("SkipBytesAfterTSA", 0);
-    def.SkipBytesBetweenEachTSAByte = general.Integer("SkipBytesBetweenEachTSAByte", 0);
-    def.TSABlockSizeMultiplier = LowByte(general.Integer("TSABlockSizeMultiplier", 2));
-    def.PaletteByte1 = LowByte(general.Hex("PaletteByte1", "0F"));
-    def.PaletteByte2 = LowByte(general.Hex("PaletteByte2", "27"));
-    def.PaletteByte3 = LowByte(general.Hex("PaletteByte3", "02"));
-    def.PaletteByte4 = LowByte(general.Hex("PaletteByte4", "16"));
-    def.LoadColumnsFirst = general.Bool("LoadColumnsFirst", false);
-    def.CellOrder = ReadCellOrder(general);
-    def.DisableLightBulb = general.Bool("DisableLightBulb", false);
-    def.NumberOfBlocksToLoad = general.Integer("NumberOfBlocksToLoad", 1);
-    def.NumberOfLevels = general.Integer("NumberOfLevels", 0);
+    def.GameName = general.Text(key::GameName);
+    def.Format = general.Text(key::Format);
+    def.TSADataHeight = std::uint8_t(general.Number(key::TSADataHeight));
+    def.TSADataWidth = std::uint8_t(general.Number(key::TSADataWidth));
+    def.SkipBytesBeforeTSA = general.Number(key::SkipBytesBeforeTSA);
+    def.SkipBytesAfterTSA = general.Number(key::SkipBytesAfterTSA);
+    def.SkipBytesBetweenEachTSAByte = general.Number(key::SkipBytesBetweenEachTSAByte);
+    def.TSABlockSizeMultiplier = std::uint8_t(general.Number(key::TSABlockSizeMultiplier));
+    def.PaletteByte1 = std::uint8_t(general.Number(key::PaletteByte1));
+    def.PaletteByte2 = std::uint8_t(general.Number(key::PaletteByte2));
+    def.PaletteByte3 = std::uint8_t(general.Number(key::PaletteByte3));
+    def.PaletteByte4 = std::uint8_t(general.Number(key::PaletteByte4));
+    def.LoadColumnsFirst = general.Switch(key::LoadColumnsFirst);
+    def.CellOrder =
+        general.Choice(key::CellOrder) == 0 ? CellOrderKind::Rows : CellOrderKind::Columns;
+    def.DisableLightBulb = general.Switch(key::DisableLightBulb);
+    def.NumberOfBlocksToLoad = general.Number(key::NumberOfBlocksToLoad);
+    def.NumberOfLevels = general.Number(key::NumberOfLevels);
 
     if (def.NumberOfLevels == 0) {
-        ReadPatternTable(general, def, Place::General);
-        def.TSADataLocation = general.Hex("TSADataLocation", "0");
-        def.ManuallySpecifyBlockLocations = general.Bool("ManuallySpecifyBlockLocations", false);
+        ReadPatternTable(general, def, key::PatternTableNumberOfTilesN);
+        def.TSADataLocation = general.Number(key::TSADataLocation);
+        def.ManuallySpecifyBlockLocations = general.Switch(key::ManuallySpecifyBlockLocations);
         if (def.ManuallySpecifyBlockLocations)
             ReadManualBlocks(general, def);
     } else if (def.NumberOfLevels > 0) {
-        ReadLevels(ini, def);
+        ReadLevels(ini, general, def);
     }
     // A negative NumberOfLevels reads nothing more; CurrentBlockCount and
     // CurrentLevelOf then report no table at all.
@@ -288,16 +310,19 @@ void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def,
     // A file that is gone or empty has no bytes to keep: it is written whole,
     // as a file is rewritten, with an empty line after the section.
     if (ini.Bytes().empty()) {
-        ini = MemIniFile::FromBytes("[" + std::string(kGeneral) + "]\r\n\r\n");
+        ini = MemIniFile::FromBytes("[" + std::string(kGeneralSection) + "]\r\n\r\n");
         written = {true, true, true, true};
     } else if (written == std::array<bool, 4>{}) {
         return;
     }
-    const std::uint8_t values[4] = {def.PaletteByte1, def.PaletteByte2, def.PaletteByte3,
-                                    def.PaletteByte4};
+    const std::pair<std::string_view, std::uint8_t> entries[4] = {
+        {key::PaletteByte1.name, def.PaletteByte1},
+        {key::PaletteByte2.name, def.PaletteByte2},
+        {key::PaletteByte3.name, def.PaletteByte3},
+        {key::PaletteByte4.name, def.PaletteByte4}};
     for (std::size_t k = 0; k < 4; ++k)
         if (written[k])
-            ini.WriteString(kGeneral, "PaletteByte" + std::to_string(k + 1), HexText(values[k], 2));
+            ini.WriteString(kGeneralSection, entries[k].first, HexText(entries[k].second, 2));
     ini.UpdateFile(fileName);
 }
 

@@ -16,16 +16,24 @@ void RaiseCannotCreateFile(const std::string& fileName) {
     throw QuelmoError("Cannot create file " + fileName);
 }
 
-void RaiseStreamReadError() { throw QuelmoError("Stream read error"); }
+void RaiseStreamReadError() {
+    throw QuelmoError("Stream read error");
+}
 
-void RaiseStreamWriteError() { throw QuelmoError("Stream write error"); }
+void RaiseStreamWriteError() {
+    throw QuelmoError("Stream write error");
+}
 
 void RaiseNotAnInteger(const std::string& text) {
     throw QuelmoError("'" + text + "' is not a valid integer value");
 }
 
-void RaiseRangeCheckError() { throw QuelmoError("Range check error"); }
+void RaiseRangeCheckError() {
+    throw QuelmoError("Range check error");
+}
 
-void RaiseOutOfMemory() { throw QuelmoError("Out of memory"); }
+void RaiseOutOfMemory() {
+    throw QuelmoError("Out of memory");
+}
 
 } // namespace quelmo

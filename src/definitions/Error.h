@@ -11,7 +11,7 @@ namespace quelmo {
 // The one error type of the program. Its text is exactly what the user sees
 // in the error box (the box adds the closing full stop).
 class QuelmoError : public std::runtime_error {
-public:
+  public:
     explicit QuelmoError(const std::string& text) : std::runtime_error(text) {}
 };
 

@@ -1,5 +1,7 @@
 #include "definitions/Notation.h"
 
+#include <algorithm>
+
 #include "definitions/Error.h"
 
 namespace quelmo {
@@ -111,6 +113,17 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 std::string AsciiLowerCase(std::string_view text) {

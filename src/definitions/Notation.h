@@ -24,6 +24,9 @@ std::string HexText(std::uint32_t value, int minDigits = 2);
 // ASCII helpers shared by the INI layer.
 std::string_view TrimControl(std::string_view text); // codes 0..32 at both ends
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+// Below 0, 0 or above 0 as `a` sorts before, with or after `b` when ASCII
+// letter case is ignored; other bytes compare as unsigned.
+int CompareIgnoringCase(std::string_view a, std::string_view b);
 
 // The number n when `name` is `prefix` followed by n as numbered keys and
 // sections are written: decimal, no sign, no leading zeros. Letter case of

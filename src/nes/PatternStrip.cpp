@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "rom/PatternPieces.h"
 
 namespace quelmo {
 
@@ -9,37 +12,6 @@ namespace {
 
 constexpr int kTileBytes = 16;
 constexpr int kTileSize = 8;
-constexpr std::int64_t kSlots = 256;
-
-// Tile offsets are signed 32-bit positions and wrap like them.
-std::int32_t TileOffset(std::int32_t location, std::int64_t tile) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(location) +
-                                     static_cast<std::uint32_t>(tile * kTileBytes));
-}
-
-// The tile sources of the current pattern table, or none when the definition
-// has no valid one (negative NumberOfLevels, or a level that does not exist).
-struct TileSources {
-    std::int32_t count = 0;
-    const NumberedList<std::int32_t>* locations = nullptr;
-    const NumberedList<std::int32_t>* tileCounts = nullptr;
-};
-
-bool ChooseSources(const TSADataFileStr& def, std::int32_t currentLevel, TileSources& sources) {
-    if (def.NumberOfLevels < 0)
-        return false;
-    if (def.NumberOfLevels == 0) {
-        sources = {def.NumberOfPatternTableLocations, &def.PatternTableLocations,
-                   &def.PatternTableTileCounts};
-        return true;
-    }
-    const LevelsStr* level = CurrentLevelOf(def, currentLevel);
-    if (!level)
-        return false;
-    sources = {level->NumberOfPatternTableLocations, &level->PatternTableLocations,
-               &level->PatternTableTileCounts};
-    return true;
-}
 
 } // namespace
 
@@ -128,74 +100,24 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
         PatternStrip = std::make_unique<Bitmap32>();
     PatternStrip->SetSize(kStripWidth, kStripHeight);
 
-    TileSources sources;
-    if (!ChooseSources(def, CurrentLevel, sources))
+    const std::vector<PatternPiece> pieces = CurrentPatternPieces(def, CurrentLevel);
+    if (pieces.empty())
         return;
-    const NumberedList<std::int32_t>& locations = *sources.locations;
-    const NumberedList<std::int32_t>& tileCounts = *sources.tileCounts;
     const TileDecoder decoder(TileColours(def, NESPalette));
-
-    if (sources.count == 0) {
-        // One pattern table: 256 tiles from the first location, whatever its
-        // tile count says.
-        if (locations.empty())
-            return;
-        const std::int32_t location = locations[0]; // a lookup in the list: once
-        for (std::int64_t s = 0; s < kSlots; ++s)
-            decoder.Draw(RomData, TileOffset(location, s), *PatternStrip, int(s * kTileSize));
-        return;
-    }
-
-    // Pieces fill consecutive slots, each read from its own start. A negative
-    // tile count counts as 0; a record with fewer entries than it claims
-    // ends at its last entry.
-    const std::size_t pieces =
-        std::min({std::size_t(std::max(sources.count, 0)), locations.size(), tileCounts.size()});
-    std::int64_t slot = 0;
-    for (std::size_t i = 0; i < pieces; ++i) {
-        const std::int64_t count = std::max(tileCounts[i], 0);
-        if (count == 0) {
-            // A definition may state millions of pieces and give a few: step
-            // over a whole run of empty ones at once.
-            i = std::min(tileCounts.RunEnd(i), pieces) - 1;
-            continue;
-        }
-        const std::int64_t take = std::min(count, kSlots - slot);
-        const std::int32_t location = locations[i];
-        for (std::int64_t k = 0; k < take; ++k)
-            decoder.Draw(RomData, TileOffset(location, k), *PatternStrip,
-                         int((slot + k) * kTileSize));
-        slot += count;
-        if (slot >= kSlots)
-            return;
+    for (const PatternPiece& piece : pieces) {
+        for (std::int64_t k = 0; k < piece.tiles; ++k)
+            decoder.Draw(RomData, PatternTileOffset(piece.start, k), *PatternStrip,
+                         int((piece.firstSlot + k) * kTileSize));
     }
 }
 
 std::optional<std::int32_t> TileSourcePosition(const TSADataFileStr& def, std::int32_t CurrentLevel,
                                                int slot) {
-    TileSources sources;
-    if (slot < 0 || slot >= kSlots || !ChooseSources(def, CurrentLevel, sources))
+    if (slot < 0 || slot >= kPatternSlots)
         return std::nullopt;
-    const NumberedList<std::int32_t>& locations = *sources.locations;
-    const NumberedList<std::int32_t>& tileCounts = *sources.tileCounts;
-    if (sources.count == 0) {
-        if (locations.empty())
-            return std::nullopt;
-        return TileOffset(locations[0], slot);
-    }
-    // The same piece walk as the build above.
-    const std::size_t pieces =
-        std::min({std::size_t(std::max(sources.count, 0)), locations.size(), tileCounts.size()});
-    std::int64_t first = 0;
-    for (std::size_t i = 0; i < pieces && first < kSlots; ++i) {
-        const std::int64_t count = std::max(tileCounts[i], 0);
-        if (count == 0) {
-            i = std::min(tileCounts.RunEnd(i), pieces) - 1; // a run of empty pieces at once
-            continue;
-        }
-        if (slot < first + count)
-            return TileOffset(locations[i], slot - first);
-        first += count;
+    for (const PatternPiece& piece : CurrentPatternPieces(def, CurrentLevel)) {
+        if (slot >= piece.firstSlot && slot < piece.firstSlot + piece.tiles)
+            return PatternTileOffset(piece.start, slot - piece.firstSlot);
     }
     return std::nullopt;
 }
