@@ -33,6 +33,9 @@ class NoDialogs final : public Dialogs {
     }
     void ShowAbout(QWidget*) override {}
     SaveChoice AskToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
+    ChangedOnDiskChoice AskAboutChangeOnDisk(QWidget*, const QString&) override {
+        return ChangedOnDiskChoice::Cancel;
+    }
 };
 
 // The real window, shown (offscreen), with nothing open. What it remembers

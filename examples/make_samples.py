@@ -698,7 +698,8 @@ SAMPLE_INI = """\
 ;                          iNES header counts, so PRG byte 0 is at 10.
 ; PatternTableLocation     file position of the first of 256 tiles, in hex.
 ;
-; Saving the palette from the editor rewrites this file without comments.
+; Saving the palette from the editor changes only the palette values you
+; changed; these comments and every other line stay.
 [General]
 GameName=Quelmo Sample
 TSADataHeight=2

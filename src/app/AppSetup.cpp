@@ -96,6 +96,52 @@ QString HelpText(const QCommandLineParser& parser, const QStringList& arguments)
     return text;
 }
 
+// The arguments without the options QApplication itself takes (it reads them
+// from argv), so that `quelmo -platform offscreen game.ini` is not refused.
+// "--" ends the options: what follows is kept as it is, "--" included.
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    static const QStringList withValue = {QStringLiteral("platform"),
+                                          QStringLiteral("platformpluginpath"),
+                                          QStringLiteral("platformtheme"),
+                                          QStringLiteral("plugin"),
+                                          QStringLiteral("qwindowgeometry"),
+                                          QStringLiteral("qwindowicon"),
+                                          QStringLiteral("qwindowtitle"),
+                                          QStringLiteral("display"),
+                                          QStringLiteral("geometry"),
+                                          QStringLiteral("title"),
+                                          QStringLiteral("name"),
+                                          QStringLiteral("visual"),
+                                          QStringLiteral("style"),
+                                          QStringLiteral("stylesheet"),
+                                          QStringLiteral("session")};
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                      QStringLiteral("sync")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 0 || argument == QStringLiteral("--") || !argument.startsWith(u'-')) {
+            kept.append(argument);
+            if (argument == QStringLiteral("--")) {
+                kept.append(arguments.mid(i + 1));
+                break;
+            }
+            continue;
+        }
+        QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const bool joined = name.contains(u'=');
+        name = name.section(u'=', 0, 0);
+        if (withValue.contains(name) || name == QStringLiteral("qmljsdebugger")) {
+            if (!joined)
+                ++i; // its value
+        } else if (!flags.contains(name) || joined) {
+            kept.append(argument);
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 QStringList Arguments(int argc, char** argv) {
@@ -121,7 +167,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("rom"), QStringLiteral("NES ROM to open."),
                                  QStringLiteral("[ROM]]"));
     CommandLine result;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(WithoutQtOptions(arguments))) {
         result.exit = true;
         result.exitCode = 1;
         result.output = parser.errorText() + QLatin1Char('\n');

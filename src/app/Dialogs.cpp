@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "app/About.h"
@@ -94,6 +95,23 @@ class QtDialogs final : public Dialogs {
         default:
             return SaveChoice::Cancel;
         }
+    }
+
+    ChangedOnDiskChoice AskAboutChangeOnDisk(QWidget* parent, const QString& question) override {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), question,
+                        QMessageBox::NoButton, parent);
+        QPushButton* overwrite =
+            box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+        QPushButton* reload = box.addButton(QStringLiteral("Reload"), QMessageBox::ResetRole);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == overwrite)
+            return ChangedOnDiskChoice::Overwrite;
+        if (box.clickedButton() == reload)
+            return ChangedOnDiskChoice::Reload;
+        return ChangedOnDiskChoice::Cancel;
     }
 
   private:

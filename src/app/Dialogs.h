@@ -48,6 +48,11 @@ class Dialogs {
     // The unsaved-changes question: Save (the default), Discard or Cancel.
     enum class SaveChoice { Save, Discard, Cancel };
     virtual SaveChoice AskToSave(QWidget* parent, const QString& question) = 0;
+
+    // The question when the ROM changed on disk where the user changed it:
+    // Overwrite, Reload or Cancel (the default).
+    enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
+    virtual ChangedOnDiskChoice AskAboutChangeOnDisk(QWidget* parent, const QString& question) = 0;
 };
 
 // The real dialogs. One open dialog is shared by both open commands, so it

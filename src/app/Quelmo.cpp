@@ -109,6 +109,10 @@ void TfrmQuelmo::ConnectDocument() {
     });
     connect(doc, &QuelmoDocument::TileSelected, this, [this] { DrawPatternTable(); });
     connect(doc, &QuelmoDocument::ModifiedChanged, this, &QWidget::setWindowModified);
+    connect(doc, &QuelmoDocument::Notice, this,
+            [this](const QString& text) { StatusBar->showMessage(text); });
+    connect(doc, &QuelmoDocument::ReloadFailed, this,
+            [this](const QString& error) { dialogs_->ShowError(this, ErrorBoxText(error)); });
     connect(doc, &QuelmoDocument::PaletteChanged, this, [this] {
         DrawPatternTable();
         ShowPalette(false);
@@ -158,7 +162,23 @@ bool TfrmQuelmo::MayDiscardChanges(Leaving leaving) {
 bool TfrmQuelmo::SaveRomReporting() {
     bool saved = false;
     Guarded([this, &saved] {
-        document_->SaveRom();
+        if (document_->SaveRom() == SaveOutcome::ChangedOnDisk) {
+            const QString question =
+                QStringLiteral("%1 changed on disk since it was opened. Overwrite it with "
+                               "Quelmo's version, reload it and lose the unsaved edits, or cancel?")
+                    .arg(QFileInfo(document_->RomFileName()).fileName());
+            switch (dialogs_->AskAboutChangeOnDisk(this, question)) {
+            case Dialogs::ChangedOnDiskChoice::Overwrite:
+                document_->OverwriteRom();
+                break;
+            case Dialogs::ChangedOnDiskChoice::Reload:
+                document_->ReloadRom();
+                saved = true; // nothing is left unsaved
+                return;
+            case Dialogs::ChangedOnDiskChoice::Cancel:
+                return;
+            }
+        }
         saved = true;
         dialogs_->ShowMessage(this, Text("Changes saved."));
     });

@@ -8,7 +8,9 @@
 #include <string>
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "check/DefinitionCheck.h"
 #include "definitions/Error.h"
@@ -268,6 +270,23 @@ int Check(const QCommandLineParser& parser, const QStringList& files, std::ostre
 
 // --- render ----------------------------------------------------------------------
 
+// An output that is the definition or the ROM read (the same file, by device
+// and inode, under any name) is refused before anything is written.
+void RefuseInputAsOutput(const QString& output, const QuelmoDocument& document) {
+    struct stat out {};
+    if (output.isEmpty() || ::stat(QFile::encodeName(output).constData(), &out) != 0)
+        return;
+    const std::pair<QString, const char*> inputs[] = {{document.DefinitionFileName(), "definition"},
+                                                      {document.RomFileName(), "ROM"}};
+    for (const auto& [input, what] : inputs) {
+        struct stat in {};
+        if (::stat(QFile::encodeName(input).constData(), &in) == 0 && in.st_dev == out.st_dev &&
+            in.st_ino == out.st_ino)
+            throw QuelmoError("'" + output.toStdString() + "' is the " + what +
+                              " being read; nothing was written. Choose another output file.");
+    }
+}
+
 int Render(const QCommandLineParser& parser, const QStringList& files) {
     const QString tableFile = parser.value(QStringLiteral("pattern-table"));
     const QString sheetFile = parser.value(QStringLiteral("blocks"));
@@ -284,6 +303,8 @@ int Render(const QCommandLineParser& parser, const QStringList& files) {
         palette = ParsePalette(parser.value(QStringLiteral("palette")));
 
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1], palette);
+    RefuseInputAsOutput(tableFile, *document);
+    RefuseInputAsOutput(sheetFile, *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
     // Both images are made before either is written, so a refusal writes nothing.
     QByteArray table, sheet;
@@ -309,6 +330,8 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
         Usage("--format must be json, asm, c or bin, not '" + name.toStdString() + "'.");
 
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
+    if (parser.isSet(QStringLiteral("output")))
+        RefuseInputAsOutput(parser.value(QStringLiteral("output")), *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
     const std::string text = TableText(*format, document->TSADataFile(), document->CurrentLevel(),
                                        document->TSABlocks(), document->RomData());
@@ -331,7 +354,8 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
     GoToLevel(*document, ChooseLevel(def, parser, named));
     document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
                                           std::int64_t(document->TSABlocks().size())));
-    document->SaveRom();
+    // Read and written in one go: there is no one else's change to keep.
+    document->OverwriteRom();
     return kExitOk;
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +53,42 @@ class Descriptor {
     int fd_ = -1;
 };
 
+// "<folder>/.<name>.quelmo-": how every scratch file of `target` begins.
+std::string ScratchPrefix(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, start) + '.' + target.substr(start) + ".quelmo-";
+}
+
+// Removes the scratch files a killed save of `target` left behind: those
+// whose process is gone. A file that cannot be removed is left alone.
+void RemoveStaleScratchFiles(const std::string& target) {
+    const std::string prefix = ScratchPrefix(target);
+    const std::size_t slash = prefix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+    const std::string namePrefix = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, namePrefix.size(), namePrefix) != 0)
+            continue;
+        std::size_t at = namePrefix.size();
+        long long pid = 0;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < (1LL << 40))
+            pid = pid * 10 + (name[at++] - '0');
+        if (at == namePrefix.size() || at >= name.size() || name[at] != '-')
+            continue; // not a scratch file of this program
+        if (pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            stale.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale)
+        ::unlink((slash == std::string::npos ? name : folder + name).c_str());
+}
+
 // A file beside the target, removed when it goes out of scope unless it was
 // renamed or must be kept.
 class ScratchFile {
@@ -64,14 +102,17 @@ class ScratchFile {
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    // Creates "<target>.<six random letters>" with `mode` less the umask;
-    // false when no such file can be created.
+    // Creates ".<name>.quelmo-<pid>-<six random letters>" beside the target,
+    // with `mode` less the umask; false when no such file can be created.
+    // Hidden, and named after its process so that a later save can tell a
+    // leftover of a killed save from the file of a save still running.
     bool Create(const std::string& target, mode_t mode) {
         static constexpr char kLetters[] =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         thread_local std::minstd_rand random(std::random_device{}() ^ unsigned(::getpid()));
+        const std::string stem = ScratchPrefix(target) + std::to_string(::getpid()) + '-';
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = target + '.';
+            std::string candidate = stem;
             for (int i = 0; i < 6; ++i)
                 candidate += kLetters[random() % (sizeof(kLetters) - 1)];
             const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -91,8 +132,15 @@ class ScratchFile {
     bool Close() { return descriptor_.Close(); }
     // The file was renamed over the target: there is nothing left to remove.
     void Release() { path_.clear(); }
-    // The file holds the only good copy of the old content.
-    void Keep() { keep_ = true; }
+    // The file holds the only good copy of the old content: it gets a name
+    // that no later save takes for a leftover.
+    void Keep() {
+        keep_ = true;
+        const std::string kept = path_.substr(0, path_.rfind(".quelmo-")) + ".quelmo-kept" +
+                                 path_.substr(path_.rfind('-'));
+        if (::rename(path_.c_str(), kept.c_str()) == 0)
+            path_ = kept;
+    }
 
   private:
     Descriptor descriptor_;
@@ -263,6 +311,76 @@ void ReplaceByRename(const std::string& target, const struct stat* existing,
     SyncFolderOf(target);
 }
 
+bool PWriteAll(int fd, const char* data, std::size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, data, std::min(size, kChunk), at);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= std::size_t(put);
+        at += put;
+    }
+    return true;
+}
+
+bool PReadAll(int fd, char* data, std::size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, data, size, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= std::size_t(got);
+        at += got;
+    }
+    return true;
+}
+
+// Gives the open file `fd`, `size` bytes long already, the content `data`
+// by writing only the byte ranges that differ. The file is never shorter
+// than it was, so a kill leaves at most a mix of old and new bytes within
+// those ranges. On a failure the old bytes are written back.
+void UpdateSameSize(int fd, const char* data, std::size_t size) {
+    struct Range {
+        off_t at;
+        std::string old;
+    };
+    std::vector<Range> written;
+    std::vector<char> buffer(kChunk);
+    bool ok = true;
+    for (std::size_t start = 0; ok && start < size; start += kChunk) {
+        const std::size_t length = std::min(kChunk, size - start);
+        if (!PReadAll(fd, buffer.data(), length, off_t(start))) {
+            ok = false;
+            break;
+        }
+        for (std::size_t i = 0; i < length;) {
+            if (buffer[i] == data[start + i]) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < length && buffer[end] != data[start + end])
+                ++end;
+            written.push_back({off_t(start + i), std::string(buffer.data() + i, end - i)});
+            if (!PWriteAll(fd, data + start + i, end - i, off_t(start + i))) {
+                ok = false;
+                break;
+            }
+            i = end;
+        }
+    }
+    if (ok && ::fsync(fd) == 0)
+        return;
+    for (const Range& range : written)
+        PWriteAll(fd, range.old.data(), range.old.size(), range.at);
+    ::fsync(fd);
+    RaiseStreamWriteError();
+}
+
 // Rewrites the hard-linked file `target` in place, with a copy of its old
 // content beside it for as long as the rewrite may fail.
 void ReplaceInPlace(const std::string& target, const QString& fileName, const char* data,
@@ -270,6 +388,15 @@ void ReplaceInPlace(const std::string& target, const QString& fileName, const ch
     Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
     if (file.Get() < 0)
         RaiseCannotCreateFile(fileName.toStdString());
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        RaiseStreamWriteError();
+    if (std::uint64_t(info.st_size) == size) {
+        UpdateSameSize(file.Get(), data, size);
+        return;
+    }
+    // Only a change of size truncates, and only once a synced copy of the
+    // old content is beside the file.
     ScratchFile copy;
     if (!copy.Create(target, 0600))
         RaiseCannotCreateFile(fileName.toStdString());
@@ -290,6 +417,7 @@ void ReplaceInPlace(const std::string& target, const QString& fileName, const ch
 
 void ReplaceFileAtomically(const QString& fileName, const char* data, std::size_t size) {
     const std::string target = FinalName(fileName);
+    RemoveStaleScratchFiles(target);
     struct stat info {};
     if (::stat(target.c_str(), &info) != 0) {
         if (errno != ENOENT)

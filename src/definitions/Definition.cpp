@@ -305,15 +305,29 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
 }
 
 void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def) {
+    SavePaletteConfig(fileName, def, {true, true, true, true});
+}
+
+void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def,
+                       const std::array<bool, 4>& which) {
     MemIniFile ini = MemIniFile::FromFile(fileName);
+    std::array<bool, 4> written = which;
     // A file that is gone or empty has no bytes to keep: it is written whole,
     // as a file is rewritten, with an empty line after the section.
-    if (ini.Bytes().empty())
+    if (ini.Bytes().empty()) {
         ini = MemIniFile::FromBytes("[" + std::string(kGeneralSection) + "]\r\n\r\n");
-    ini.WriteString(kGeneralSection, key::PaletteByte1.name, HexText(def.PaletteByte1, 2));
-    ini.WriteString(kGeneralSection, key::PaletteByte2.name, HexText(def.PaletteByte2, 2));
-    ini.WriteString(kGeneralSection, key::PaletteByte3.name, HexText(def.PaletteByte3, 2));
-    ini.WriteString(kGeneralSection, key::PaletteByte4.name, HexText(def.PaletteByte4, 2));
+        written = {true, true, true, true};
+    } else if (written == std::array<bool, 4>{}) {
+        return;
+    }
+    const std::pair<std::string_view, std::uint8_t> entries[4] = {
+        {key::PaletteByte1.name, def.PaletteByte1},
+        {key::PaletteByte2.name, def.PaletteByte2},
+        {key::PaletteByte3.name, def.PaletteByte3},
+        {key::PaletteByte4.name, def.PaletteByte4}};
+    for (std::size_t k = 0; k < 4; ++k)
+        if (written[k])
+            ini.WriteString(kGeneralSection, entries[k].first, HexText(entries[k].second, 2));
     ini.UpdateFile(fileName);
 }
 

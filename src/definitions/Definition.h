@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -95,5 +96,11 @@ void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def);
 // Sets RomCRC32 of the file's [General] to `crc` as eight upper-case hex
 // digits, the same way: only that value changes, or one line is added.
 void WriteRomCrc32(const QString& fileName, std::uint32_t crc);
+
+// The same, but only PaletteByte<k> with `which[k - 1]` set is written (all
+// four into a missing or empty file), so that another program's change to
+// another of them stays. With none to write, a file with bytes is not touched.
+void SavePaletteConfig(const QString& fileName, const TSADataFileStr& def,
+                       const std::array<bool, 4>& which);
 
 } // namespace quelmo

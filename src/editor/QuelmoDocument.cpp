@@ -1,7 +1,12 @@
 #include "editor/QuelmoDocument.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 
 #include "definitions/Error.h"
 #include "editor/SetBlockCellCommand.h"
@@ -18,6 +23,14 @@ struct QuelmoDocument::EditingState {
     std::unique_ptr<Bitmap32> strip;
     NESPaletteTable palette{};
 };
+
+namespace {
+
+QString ShownName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
 
 QuelmoDocument::QuelmoDocument(QObject* parent) : QObject(parent) {}
 
@@ -83,7 +96,29 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     emit EditingStarted();
 }
 
+// As Adopt, but the block and the picked tile stay (a block the new table
+// lacks gives way to block 0).
+void QuelmoDocument::Restart(EditingState&& state, std::int32_t block, int tile) {
+    const bool sameLevel = state.level == currentLevel_;
+    Adopt(std::move(state));
+    if (tile != 0)
+        SelectTile(tile);
+    if (sameLevel && block > 0 && block < BlockCount()) {
+        currentBlock_ = block;
+        emit BlockChanged(block);
+    }
+}
+
 void QuelmoDocument::OpenDefinition(const QString& path) {
+    const bool missing = !QFileInfo::exists(path);
+    OpenDefinitionFile(path);
+    // Opened all the same, as every key then has its default; but a mistyped
+    // name should not pass unnoticed.
+    if (missing)
+        emit Notice(ShownName(path) + QStringLiteral(" does not exist: every key has its default"));
+}
+
+void QuelmoDocument::OpenDefinitionFile(const QString& path) {
     TSADataFileStr loaded = definition_;
     LoadDefinitionFile(path, loaded);
     const std::array<std::uint8_t, 4> palette = {loaded.PaletteByte1, loaded.PaletteByte2,
@@ -92,6 +127,7 @@ void QuelmoDocument::OpenDefinition(const QString& path) {
         definitionFileName_ = path;
         definition_ = std::move(loaded);
         savedPalette_ = palette;
+        WatchFiles();
         return;
     }
     EditingState state = StartEditing(loaded, rom_, currentLevel_);
@@ -101,16 +137,20 @@ void QuelmoDocument::OpenDefinition(const QString& path) {
     undoStack_.clear(); // its levels and blocks meant the old definition's
     Adopt(std::move(state));
     UpdateModified();
+    WatchFiles();
 }
 
 void QuelmoDocument::OpenRom(const QString& path) {
     RomImage loaded;
     LoadRomFile(path, loaded);
     RomImage saved = loaded;
+    romChangedOnDisk_ = false;
+    reloadFailureTold_ = false;
     if (definitionFileName_.isEmpty()) {
         romFileName_ = path;
         rom_.swap(loaded);
         savedRom_.swap(saved);
+        WatchFiles();
         return;
     }
     EditingState state = StartEditing(definition_, loaded, currentLevel_);
@@ -120,13 +160,183 @@ void QuelmoDocument::OpenRom(const QString& path) {
     undoStack_.clear();
     Adopt(std::move(state));
     UpdateModified();
+    WatchFiles();
 }
 
-void QuelmoDocument::SaveRom() {
+SaveOutcome QuelmoDocument::SaveRom() {
+    StoreBlocks();
+    if (romChangedOnDisk_)
+        return SaveOutcome::ChangedOnDisk;
+    RomImage merged;
+    try {
+        LoadRomFile(romFileName_, merged);
+    } catch (const QuelmoError&) {
+        return SaveOutcome::ChangedOnDisk; // gone, or no longer a ROM this reads
+    }
+    if (merged.size() != savedRom_.size() || rom_.size() != savedRom_.size())
+        return SaveOutcome::ChangedOnDisk;
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        if (rom_[i] != savedRom_[i] && merged[i] != savedRom_[i])
+            return SaveOutcome::ChangedOnDisk;
+    // The user's bytes go onto the file's current content.
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        if (rom_[i] != savedRom_[i])
+            merged[i] = rom_[i];
+    if (merged == rom_) {
+        SaveRomFile(romFileName_, rom_);
+        savedRom_ = rom_;
+    } else {
+        // Another program changed other bytes: the blocks and tiles shown are
+        // read from the merged image, built before anything is written.
+        EditingState state = StartEditing(definition_, merged, currentLevel_);
+        RomImage saved = merged;
+        SaveRomFile(romFileName_, merged);
+        rom_.swap(merged);
+        savedRom_.swap(saved);
+        Restart(std::move(state), currentBlock_, selectedTile_);
+    }
+    reloadFailureTold_ = false;
+    UpdateModified();
+    WatchFiles();
+    return SaveOutcome::Saved;
+}
+
+void QuelmoDocument::OverwriteRom() {
     StoreBlocks();
     SaveRomFile(romFileName_, rom_);
     savedRom_ = rom_;
+    romChangedOnDisk_ = false;
+    reloadFailureTold_ = false;
     UpdateModified();
+    WatchFiles();
+}
+
+void QuelmoDocument::ReloadRom() {
+    RomImage loaded;
+    LoadRomFile(romFileName_, loaded);
+    if (editing_) {
+        EditingState state = StartEditing(definition_, loaded, currentLevel_, true);
+        RomImage saved = loaded;
+        rom_.swap(loaded);
+        savedRom_.swap(saved);
+        undoStack_.clear(); // its edits were dropped with the old image
+        Restart(std::move(state), currentBlock_, selectedTile_);
+    } else {
+        RomImage saved = loaded;
+        rom_.swap(loaded);
+        savedRom_.swap(saved);
+    }
+    romChangedOnDisk_ = false;
+    reloadFailureTold_ = false;
+    UpdateModified();
+    WatchFiles();
+}
+
+// --- Changes on disk ---------------------------------------------------------
+
+// The watcher drops a file that was replaced by a rename, so both names are
+// watched afresh after every look.
+void QuelmoDocument::WatchFiles() {
+    if (!watcher_) {
+        if (!QCoreApplication::instance())
+            return; // nothing would deliver its news
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckFilesOnDisk(); });
+    }
+    const QStringList watched = watcher_->files();
+    if (!watched.isEmpty())
+        watcher_->removePaths(watched);
+    QStringList paths;
+    for (const QString& path : {definitionFileName_, romFileName_})
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            paths.append(path);
+    if (!paths.isEmpty())
+        watcher_->addPaths(paths);
+}
+
+void QuelmoDocument::TellReloadFailed(const std::exception& error) {
+    if (reloadFailureTold_)
+        return;
+    reloadFailureTold_ = true;
+    emit ReloadFailed(dynamic_cast<const std::bad_alloc*>(&error)
+                          ? QStringLiteral("Out of memory")
+                          : QString::fromStdString(error.what()));
+}
+
+void QuelmoDocument::CheckFilesOnDisk() {
+    CheckRomOnDisk();
+    CheckDefinitionOnDisk();
+    WatchFiles();
+}
+
+void QuelmoDocument::CheckRomOnDisk() {
+    // A file that is gone (or being replaced) is looked at again on save.
+    if (romFileName_.isEmpty() || !QFileInfo::exists(romFileName_))
+        return;
+    const QString name = ShownName(romFileName_);
+    try {
+        RomImage disk;
+        LoadRomFile(romFileName_, disk);
+        if (disk == savedRom_)
+            return; // this program's own save, or a change that was undone
+        if (modified_) {
+            emit Notice(name + QStringLiteral(" changed on disk"));
+            return;
+        }
+        if (editing_) {
+            EditingState state = StartEditing(definition_, disk, currentLevel_, true);
+            RomImage saved = disk;
+            rom_.swap(disk);
+            savedRom_.swap(saved);
+            undoStack_.clear();
+            Restart(std::move(state), currentBlock_, selectedTile_);
+        } else {
+            RomImage saved = disk;
+            rom_.swap(disk);
+            savedRom_.swap(saved);
+        }
+        romChangedOnDisk_ = false;
+        reloadFailureTold_ = false;
+        UpdateModified();
+        emit Notice(name + QStringLiteral(" changed on disk and was reloaded"));
+    } catch (const std::exception& error) {
+        romChangedOnDisk_ = true; // the next save asks
+        TellReloadFailed(error);
+    }
+}
+
+void QuelmoDocument::CheckDefinitionOnDisk() {
+    if (definitionFileName_.isEmpty() || !QFileInfo::exists(definitionFileName_))
+        return;
+    const QString name = ShownName(definitionFileName_);
+    try {
+        TSADataFileStr loaded = definition_;
+        LoadDefinitionFile(definitionFileName_, loaded);
+        if (loaded == definition_)
+            return;
+        if (IsPaletteModified()) {
+            emit Notice(name + QStringLiteral(" changed on disk"));
+            return;
+        }
+        const std::array<std::uint8_t, 4> palette = {loaded.PaletteByte1, loaded.PaletteByte2,
+                                                     loaded.PaletteByte3, loaded.PaletteByte4};
+        if (editing_) {
+            StoreBlocks(); // the ROM's unsaved edits stay in the image
+            EditingState state = StartEditing(loaded, rom_, currentLevel_);
+            definition_ = std::move(loaded);
+            savedPalette_ = palette;
+            undoStack_.clear();
+            Restart(std::move(state), currentBlock_, selectedTile_);
+            UpdateModified();
+        } else {
+            definition_ = std::move(loaded);
+            savedPalette_ = palette;
+        }
+        reloadFailureTold_ = false;
+        emit Notice(name + QStringLiteral(" changed on disk and was reloaded"));
+    } catch (const std::exception& error) {
+        TellReloadFailed(error);
+    }
 }
 
 void QuelmoDocument::UpdateModified() {
@@ -153,9 +363,15 @@ void QuelmoDocument::UpdateModified() {
 }
 
 void QuelmoDocument::SavePaletteConfig() {
-    ::quelmo::SavePaletteConfig(definitionFileName_, definition_);
+    std::array<bool, 4> changed{};
+    for (int box = 1; box <= 4; ++box)
+        changed[std::size_t(box - 1)] = PaletteByte(box) != savedPalette_[std::size_t(box - 1)];
+    ::quelmo::SavePaletteConfig(definitionFileName_, definition_, changed);
     savedPalette_ = {definition_.PaletteByte1, definition_.PaletteByte2, definition_.PaletteByte3,
                      definition_.PaletteByte4};
+    // Another program's change to the file's other entries is taken in now.
+    CheckDefinitionOnDisk();
+    WatchFiles();
 }
 
 // --- Navigation ----------------------------------------------------------------

@@ -15,7 +15,15 @@
 #include "rom/BlockTable.h"
 #include "rom/RomImage.h"
 
+class QFileSystemWatcher;
+
 namespace quelmo {
+
+// What SaveRom did.
+enum class SaveOutcome {
+    Saved,         // the user's changes are in the file
+    ChangedOnDisk, // nothing written: the file changed where the user did, or in size
+};
 
 // The editing state of one definition and one ROM, and every operation on it.
 // Each operation is a whole step: it either succeeds, or raises QuelmoError
@@ -64,17 +72,34 @@ class QuelmoDocument : public QObject {
     // --- Files ----------------------------------------------------------
     // Reads the definition and, when a ROM is open, starts editing with it.
     // All of it is one transaction: on any error nothing changes, the file
-    // name included.
+    // name included. A file that does not exist gives every key its default,
+    // and Notice says so.
     void OpenDefinition(const QString& path);
     // Reads the ROM and, when a definition is open, starts editing with it;
     // one transaction, as OpenDefinition.
     void OpenRom(const QString& path);
-    // Writes the blocks back, then the image over the ROM file. On a failed
-    // write the file on disk is left as it was (the write-back stays).
-    void SaveRom();
-    // Writes the four palette bytes into the definition file; on an error
-    // they still count as unsaved.
+    // Writes the blocks back, then re-reads the ROM file. When its size, and
+    // its bytes at every position the user changed (where the image differs
+    // from the bytes last read or saved), are still those last read or saved,
+    // the user's changed bytes are written onto the file's current content,
+    // which the document then holds. Otherwise nothing is written and
+    // ChangedOnDisk is returned: the caller asks, then calls OverwriteRom or
+    // ReloadRom. On a failed write the file on disk is left as it was.
+    SaveOutcome SaveRom();
+    // Writes the whole image over the ROM file, whatever the file holds now.
+    void OverwriteRom();
+    // Reads the ROM file again, dropping the unsaved edits; the level, block,
+    // picked tile and palette are kept. On an error nothing changes.
+    void ReloadRom();
+    // Writes the palette bytes that differ from those last read or saved into
+    // the definition file; the file's other entries are left as they are on
+    // disk. On an error they still count as unsaved.
     void SavePaletteConfig();
+    // Looks at both files on disk, as a change the watcher reports does: a
+    // ROM with no unsaved edits is reloaded, a definition with no unsaved
+    // palette change is re-read, each keeping the place; otherwise Notice
+    // says the file changed. Called on every change the watcher sees.
+    void CheckFilesOnDisk();
 
     // --- Navigation -----------------------------------------------------
     // Each move writes every block of the table back into the ROM image.
@@ -142,6 +167,11 @@ class QuelmoDocument : public QObject {
     void PaletteChanged();
     // The ROM gained or lost unsaved changes.
     void ModifiedChanged(bool modified);
+    // A line for the status bar, such as "NAME changed on disk and was reloaded".
+    void Notice(const QString& text);
+    // A file changed on disk could not be read again; the state is kept.
+    // Told once until a read or save succeeds.
+    void ReloadFailed(const QString& error);
 
   private:
     struct EditingState;
@@ -154,6 +184,12 @@ class QuelmoDocument : public QObject {
     void SwitchLevel(std::int32_t level);
     void ShowBlock(std::int32_t block);
     void UpdateModified();
+    void Restart(EditingState&& state, std::int32_t block, int tile);
+    void OpenDefinitionFile(const QString& path);
+    void WatchFiles();
+    void CheckRomOnDisk();
+    void CheckDefinitionOnDisk();
+    void TellReloadFailed(const std::exception& error);
 
     QString definitionFileName_;
     QString romFileName_;
@@ -171,6 +207,10 @@ class QuelmoDocument : public QObject {
     RomImage savedRom_; // the bytes last read from or saved to the ROM file
     std::array<std::uint8_t, 4> savedPalette_{}; // as last read from or saved to the definition
     bool modified_ = false;
+    // The ROM changed on disk in a way no reload took in: the next save asks.
+    bool romChangedOnDisk_ = false;
+    bool reloadFailureTold_ = false;
+    QFileSystemWatcher* watcher_ = nullptr;
     QUndoStack undoStack_;
 };
 

@@ -52,8 +52,9 @@ void CheckStatedSize(const QJsonObject& table, const char* member, int expected,
 
 QJsonDocument Parse(std::string_view bytes) {
     QJsonParseError error;
-    QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(bytes.data(), qsizetype(bytes.size())), &error);
+    // Parsed from the bytes in place rather than from a copy of them.
+    QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), &error);
     if (document.isNull())
         Refuse("The table is not JSON: " + error.errorString().toStdString() + " at byte " +
                std::to_string(error.offset) + ".");

@@ -11,9 +11,10 @@
 
 namespace quelmo {
 
-// The largest table file read: above the largest export of the largest table
-// (about 300 MiB), so every export reads back.
-inline constexpr std::uint64_t kMaxTableFileBytes = 512 * 1024 * 1024;
+// The largest table file read. Its parsed form takes a few times its size,
+// so the bound keeps a hostile file's cost within reach; only exports of the
+// very largest tables (up to about 300 MiB) exceed it.
+inline constexpr std::uint64_t kMaxTableFileBytes = 256 * 1024 * 1024;
 
 // The bytes of a table file, read through ReadRegularFile: regular files of
 // at most kMaxTableFileBytes only. Raises "Cannot open file <name>" when there

@@ -1,5 +1,7 @@
 #include "rom/INesHeader.h"
 
+#include <algorithm>
+
 namespace quelmo {
 
 namespace {
@@ -25,10 +27,15 @@ std::optional<INesHeader> ReadINesHeader(const RomImage& rom) {
     if (rom.size() < 16 || rom[0] != 'N' || rom[1] != 'E' || rom[2] != 'S' || rom[3] != 0x1A)
         return std::nullopt;
     INesHeader h;
+    // An old dumping tool wrote its name, "DiskDude!", over bytes 7-15; such a
+    // byte 7 is no flags, and emulators take it as 0 (else the mapper is 64+).
+    static constexpr char kDiskDude[] = "DiskDude!";
+    const bool diskDude = std::equal(kDiskDude, kDiskDude + 9, rom.begin() + 7);
+    const std::uint8_t flags7 = diskDude ? 0 : rom[7];
     h.trainer = (rom[6] & 0x04) != 0;
-    h.mapper = (rom[7] & 0xF0) | (rom[6] >> 4);
+    h.mapper = (flags7 & 0xF0) | (rom[6] >> 4);
     h.prgStart = 16 + (h.trainer ? 512 : 0);
-    const bool nes2 = (rom[7] & 0x0C) == 0x08;
+    const bool nes2 = (flags7 & 0x0C) == 0x08;
     h.prgBytes =
         AreaBytes(rom[4], nes2 ? std::optional<std::uint8_t>(rom[9] & 0x0F) : std::nullopt, 16384);
     h.chrStart = h.prgStart + h.prgBytes;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -143,6 +144,7 @@ TEST_P(UnsavedQuestion, AsksFirstAndFollowsTheAnswer) {
     if (c.saveFails) {
         ASSERT_TRUE(QFile::remove(romPath));
         ASSERT_TRUE(QDir().mkdir(romPath)); // the save cannot replace a folder
+        dialogs->changedOnDiskAnswers.push_back(Dialogs::ChangedOnDiskChoice::Overwrite);
     }
     dialogs->saveAnswers.push_back(c.answer);
     const std::size_t dialogsBefore = dialogs->requests.size();
@@ -394,6 +396,66 @@ INSTANTIATE_TEST_SUITE_P(
                             "0F"}),
     CaseName());
 
+using DiskChoice = Dialogs::ChangedOnDiskChoice;
+
+struct ChangedOnDiskCase {
+    const char* name;
+    DiskChoice answer;
+    int fileByte;  // at the edited cell afterwards
+    bool modified; // afterwards
+    QStringList messages;
+};
+
+class ChangedOnDiskQuestion : public EditingTest,
+                              public ::testing::WithParamInterface<ChangedOnDiskCase> {};
+
+// Another program changed the byte the user edited: Save asks, and nothing
+// is written unless the answer is Overwrite.
+TEST_P(ChangedOnDiskQuestion, AsksAndFollowsTheAnswer) {
+    const ChangedOnDiskCase& c = GetParam();
+    OpenBoth();
+    Put(0x30);
+    std::string disk = MakeRom();
+    disk[std::size_t(kBlocksAt)] = 0x55;
+    WriteFileBytes(romPath, disk);
+    dialogs->changedOnDiskAnswers.push_back(c.answer);
+    window->actSaveROM->trigger();
+    EXPECT_EQ(dialogs->changedOnDiskQuestions,
+              QStringList{"game.nes changed on disk since it was opened. Overwrite it with "
+                          "Quelmo's version, reload it and lose the unsaved edits, or cancel?"});
+    EXPECT_EQ(std::uint8_t(ReadFileBytes(romPath)[std::size_t(kBlocksAt)]), c.fileByte);
+    EXPECT_EQ(window->isWindowModified(), c.modified);
+    EXPECT_EQ(dialogs->messages, c.messages);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ChangedOnDiskQuestion,
+    ::testing::Values(
+        ChangedOnDiskCase{"Overwrite", DiskChoice::Overwrite, 0x30, false, {"Changes saved."}},
+        ChangedOnDiskCase{"Reload", DiskChoice::Reload, 0x55, false, {}},
+        ChangedOnDiskCase{"Cancel", DiskChoice::Cancel, 0x55, true, {}}),
+    CaseName());
+
+// The watcher sees another program's writes, also after it replaced the file
+// by a rename, and the status bar says so.
+TEST_F(EditingTest, AChangeOnDiskIsReloadedAndTold) {
+    OpenBoth();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        std::string disk = MakeRom();
+        disk[std::size_t(kBlocksAt)] = char(0x40 + round);
+        const QString replacement = dir.Write("new.nes", disk);
+        ASSERT_TRUE(std::rename(QFile::encodeName(replacement).constData(),
+                                QFile::encodeName(romPath).constData()) == 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return TopLeft() == 0x40 + round; }, 5000));
+        EXPECT_EQ(window->StatusBar->currentMessage(),
+                  QStringLiteral("game.nes changed on disk and was reloaded"));
+        window->StatusBar->clearMessage();
+    }
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
 TEST_F(EditingTest, NoChangesNoQuestion) {
     OpenBoth();
     Put(0x30);
@@ -559,7 +621,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The window refuses them, with a message box as well.
         ArgumentsCase{"ThreeFilesGoToTheWindow", {"a", "b", "c"}, {"a", "b", "c"}, false, 0, ""},
         ArgumentsCase{
-            "UnknownOption", {"--frobnicate"}, {}, true, 1, "Unknown option 'frobnicate'."}),
+            "UnknownOption", {"--frobnicate"}, {}, true, 1, "Unknown option 'frobnicate'."},
+        ArgumentsCase{"DashesEndTheOptions", {"--", "-rom.nes"}, {"-rom.nes"}, false, 0, ""},
+        ArgumentsCase{"QtOptionsGoToQt",
+                      {"-platform", "offscreen", "game.ini", "-style=fusion", "--style", "fusion",
+                       "-reverse", "game.nes"},
+                      {"game.ini", "game.nes"},
+                      false,
+                      0,
+                      ""},
+        ArgumentsCase{"QtOptionAfterTheDashesIsAFile",
+                      {"game.ini", "--", "-style"},
+                      {"game.ini", "-style"},
+                      false,
+                      0,
+                      ""}),
     CaseName());
 
 TEST_F(EditingTest, CommandLineFilesOpenAsTheCommandsWould) {

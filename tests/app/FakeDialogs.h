@@ -95,6 +95,19 @@ class FakeDialogs final : public Dialogs {
         return answer;
     }
 
+    std::deque<ChangedOnDiskChoice> changedOnDiskAnswers; // next answers to that question
+    QStringList changedOnDiskQuestions;
+    ChangedOnDiskChoice AskAboutChangeOnDisk(QWidget*, const QString& question) override {
+        changedOnDiskQuestions.append(question);
+        if (changedOnDiskAnswers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << question.toStdString();
+            return ChangedOnDiskChoice::Cancel;
+        }
+        const ChangedOnDiskChoice answer = changedOnDiskAnswers.front();
+        changedOnDiskAnswers.pop_front();
+        return answer;
+    }
+
     // A modal box is a window of its own: it takes the focus while shown, and
     // when it has gone no control has the focus until the window system
     // activates the main window again, after the command has returned.

@@ -1,10 +1,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <unistd.h>
 
 #include "cli/CliFixture.h"
 #include "definitions/Error.h"
@@ -303,7 +305,7 @@ TEST_F(CliFilesTest, ApplyReadsOnlyARegularTableFileOfBoundedSize) {
         {"fifo", fifo, "'" + fifo.toStdString() + "' is not a regular file."},
         {"too large", huge,
          "'" + huge.toStdString() +
-             "' is 536870913 bytes; Quelmo reads table files of at most 512 MiB."},
+             "' is 268435457 bytes; Quelmo reads table files of at most 256 MiB."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +315,55 @@ TEST_F(CliFilesTest, ApplyReadsOnlyARegularTableFileOfBoundedSize) {
         EXPECT_EQ(ReadFileBytes(rom), MakeRom());
     }
 }
+
+struct OntoInputCase {
+    const char* name;
+    const char* command;
+    const char* option; // the option naming the output
+    bool ontoRom;       // else onto the definition
+    bool byAHardLink;   // the output is another name of the same file
+    const char* what;
+};
+
+class OutputOntoAnInput : public CliFilesTest,
+                          public ::testing::WithParamInterface<OntoInputCase> {};
+
+// An output that is one of the files read is refused, by identity rather than
+// by name, and nothing is written.
+TEST_P(OutputOntoAnInput, IsRefusedAndNothingIsWritten) {
+    const OntoInputCase& c = GetParam();
+    const QString definition = dir.Write("d.ini", kOneTable);
+    const QString rom = Rom();
+    const QString input = c.ontoRom ? rom : definition;
+    QString output = input;
+    if (c.byAHardLink) {
+        output = dir.Path(QStringLiteral("alias.out"));
+        ASSERT_EQ(link(QFile::encodeName(input).constData(), QFile::encodeName(output).constData()),
+                  0);
+    }
+    const std::string before = ReadFileBytes(input);
+    QStringList arguments{QString::fromLatin1(c.command), definition, rom,
+                          QString::fromLatin1(c.option), output};
+    if (std::string(c.command) == "export")
+        arguments << QStringLiteral("--format") << QStringLiteral("bin");
+    const CliResult result = RunTool(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(FirstLine(result.err), "'" + output.toStdString() + "' is the " + c.what +
+                                         " being read; nothing was written. Choose another "
+                                         "output file.");
+    EXPECT_EQ(ReadFileBytes(input), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputOntoAnInput,
+    ::testing::Values(OntoInputCase{"ExportOntoTheRom", "export", "-o", true, false, "ROM"},
+                      OntoInputCase{"ExportOntoTheDefinitionByAHardLink", "export", "--output",
+                                    false, true, "definition"},
+                      OntoInputCase{"RenderBlocksOntoTheRom", "render", "--blocks", true, false,
+                                    "ROM"},
+                      OntoInputCase{"RenderPatternTableOntoTheRomByAHardLink", "render",
+                                    "--pattern-table", true, true, "ROM"}),
+    CaseName());
 
 TEST_F(CliFilesTest, ALoadFailureReadsAsTheWindowShowsIt) {
     const QString definition =

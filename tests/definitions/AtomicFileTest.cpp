@@ -1,10 +1,12 @@
 #include "definitions/AtomicFile.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -381,6 +384,126 @@ TEST(AtomicFileDeathTest, AFileSizeLimitEndsASaveWithAWriteError) {
     EXPECT_TRUE(SameBytes(ReadFileBytes(path), Pattern(100, 5)));
     EXPECT_EQ(FolderEntries(dir), QStringList{"game.nes"});
 }
+
+// A save killed at any point leaves the file with its old or its new content,
+// and never shorter; a hard-linked file, updated in place, may hold a mix of
+// old and new bytes within the changed ranges but nothing else. The next save
+// removes the scratch files the killed ones left.
+struct KillCase {
+    const char* name;
+    bool hardLinked;
+};
+
+class KilledSave : public ::testing::TestWithParam<KillCase> {};
+
+pid_t StartSave(const QString& path, const std::string& bytes) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            Replace(path, bytes);
+        } catch (...) {
+            std::_Exit(1);
+        }
+        std::_Exit(0);
+    }
+    return child;
+}
+
+TEST_P(KilledSave, LeavesTheOldOrTheNewContent) {
+    const KillCase& c = GetParam();
+    constexpr std::size_t kSize = std::size_t(1) << 20;
+    const std::string before = Pattern(kSize, 1);
+    std::string after = before; // changes all over the file: many ranges
+    for (std::size_t i = 0; i < kSize; i += 300)
+        after[i] = char(after[i] ^ 0x5A);
+    TempDir dir;
+    const QString path = dir.Write("game.nes", before);
+    QStringList names{"game.nes"};
+    if (c.hardLinked) {
+        ASSERT_EQ(link(Native(path).c_str(), Native(dir.Path("alias.nes")).c_str()), 0);
+        names.prepend("alias.nes");
+    }
+
+    // How long one save takes here, so that the kills land all through one.
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_EQ(waitpid(StartSave(path, after), &status, 0) > 0 && status == 0, true);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+
+    std::minstd_rand random(21);
+    for (int round = 0; round < 30; ++round) {
+        quelmo::testing::WriteFileBytes(path, before); // in place: the links stay
+        const pid_t child = StartSave(path, after);
+        ASSERT_GT(child, 0);
+        usleep(useconds_t(random() % std::uint64_t(took + 1)));
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        const std::string now = ReadFileBytes(path);
+        ASSERT_EQ(now.size(), kSize) << "round " << round;
+        if (c.hardLinked) {
+            std::size_t i = 0;
+            while (i < kSize && (now[i] == before[i] || now[i] == after[i]))
+                ++i;
+            ASSERT_EQ(i, kSize) << "round " << round << ": a byte neither old nor new";
+            ASSERT_EQ(ReadFileBytes(dir.Path("alias.nes")), now);
+        } else {
+            ASSERT_TRUE(now == before || now == after) << "round " << round;
+        }
+    }
+
+    Replace(path, after);
+    EXPECT_TRUE(SameBytes(ReadFileBytes(path), after));
+    EXPECT_EQ(FolderEntries(dir), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledSave,
+                         ::testing::Values(KillCase{"SingleName", false},
+                                           KillCase{"HardLinked", true}),
+                         CaseName());
+
+struct ScratchCase {
+    const char* name;
+    std::string (*fileName)(); // a file beside game.nes before the save
+    bool removed;
+};
+
+class StaleScratchFiles : public ::testing::TestWithParam<ScratchCase> {};
+
+pid_t GonePid() {
+    const pid_t child = fork();
+    if (child == 0)
+        std::_Exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_P(StaleScratchFiles, ASaveRemovesOnlyThoseOfAGoneProcess) {
+    const ScratchCase& c = GetParam();
+    TempDir dir;
+    const QString path = dir.Write("game.nes", "old");
+    const QString other = QString::fromStdString(c.fileName());
+    dir.Write(other, "scratch");
+    Replace(path, "new");
+    EXPECT_EQ(FolderEntries(dir).contains(other), !c.removed);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleScratchFiles,
+    ::testing::Values(
+        ScratchCase{"ProcessGone",
+                    [] { return ".game.nes.quelmo-" + std::to_string(GonePid()) + "-abcdef"; },
+                    true},
+        ScratchCase{"ProcessRunning",
+                    [] { return ".game.nes.quelmo-" + std::to_string(getpid()) + "-abcdef"; },
+                    false},
+        ScratchCase{"AnotherFilesScratch",
+                    [] { return ".other.nes.quelmo-" + std::to_string(GonePid()) + "-abcdef"; },
+                    false},
+        ScratchCase{"KeptCopy", [] { return std::string(".game.nes.quelmo-kept-abcdef"); }, false}),
+    CaseName());
 
 } // namespace
 } // namespace quelmo

@@ -178,5 +178,31 @@ TEST(INesHeaderTest, FieldsAndImages) {
     EXPECT_FALSE(ReadINesHeader(RomImage{'N', 'E', 'S', 0x1A}).has_value()) << "too short";
 }
 
+struct SignatureCase {
+    const char* name;
+    const char* bytes7To15;
+    int mapper;
+};
+
+class INesSignatureTest : public ::testing::TestWithParam<SignatureCase> {};
+
+// "DiskDude!" over bytes 7-15 leaves byte 7 out; anything else there is read.
+TEST_P(INesSignatureTest, ByteSevenIsReadUnlessItIsTheSignature) {
+    const SignatureCase& c = GetParam();
+    RomImage rom = {'N', 'E', 'S', 0x1A, 2, 1, 0x10};
+    rom.resize(16);
+    for (std::size_t i = 0; i < 9; ++i)
+        rom[7 + i] = std::uint8_t(c.bytes7To15[i]);
+    const auto header = ReadINesHeader(rom);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->mapper, c.mapper);
+    EXPECT_EQ(header->ImpliedFileSize(), 16 + 0x8000 + 0x2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, INesSignatureTest,
+                         ::testing::Values(SignatureCase{"DiskDude", "DiskDude!", 1},
+                                           SignatureCase{"OtherText", "DiskDude?", 0x41}),
+                         CaseName());
+
 } // namespace
 } // namespace quelmo::testing
