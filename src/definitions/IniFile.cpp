@@ -196,6 +196,16 @@ std::vector<IniSection> MemIniFile::Sections() const {
     return sections;
 }
 
+IniSectionView MemIniFile::SectionAt(std::size_t index) const {
+    const Section& section = sections_[index];
+    return IniSectionView{Text(section.name), section.line, section.firstEntry, section.endEntry};
+}
+
+IniEntryView MemIniFile::EntryAt(std::size_t index) const {
+    const Entry& entry = entries_[index];
+    return IniEntryView{Text(entry.key), Text(entry.value), entry.line};
+}
+
 std::string MemIniFile::LineEnd() const {
     const std::size_t end = text_.find_first_of("\r\n", bodyStart_);
     if (end == std::string::npos)

@@ -27,6 +27,20 @@ struct IniSection {
     int line = 0; // 1-based line number in the file
 };
 
+// One section occurrence or entry as views into the file's bytes, which hold
+// until the next write.
+struct IniEntryView {
+    std::string_view key;
+    std::string_view value;
+    int line = 0;
+};
+struct IniSectionView {
+    std::string_view name;
+    int line = 0;
+    std::size_t firstEntry = 0; // its entries are EntryAt(firstEntry) .. EntryAt(endEntry - 1)
+    std::size_t endEntry = 0;
+};
+
 // An INI file held whole in memory, as the bytes of the file. Text is
 // single-byte: every byte is kept as it is, nothing is re-encoded, and a
 // write changes only the bytes it must. Section names and keys match without
@@ -84,6 +98,12 @@ class MemIniFile {
     // All sections in file order with the line of their "[name]" line,
     // duplicates included.
     std::vector<IniSection> Sections() const;
+
+    // Every section in file order, duplicates included, by index; and every
+    // entry of every section in file order, by index.
+    [[nodiscard]] std::size_t SectionCount() const { return sections_.size(); }
+    [[nodiscard]] IniSectionView SectionAt(std::size_t index) const;
+    [[nodiscard]] IniEntryView EntryAt(std::size_t index) const;
 
     // Sets the value of the entry that counts, changing only the bytes of its
     // value (key spelling, spaces and line end stay). A missing entry becomes
