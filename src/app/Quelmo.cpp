@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 
 #include "app/BlockListModel.h"
@@ -298,23 +299,39 @@ void TfrmQuelmo::OnEditingStarted() {
     ShowBlockLabelAndList();
     DrawTSABlock(document_->CurrentBlock());
     ShowPalette(true);
-    ShowCheckSummary();
+    StartCheckSummary();
 }
 
 // --- Definition check and exports ------------------------------------------------
 
-void TfrmQuelmo::ShowCheckSummary() {
-    constexpr int kShownMs = 15000;
-    try {
-        const FindingCounts counts = CountFindings(CheckDefinitionFile(
-            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData()));
-        if (counts.errors > 0)
-            StatusBar->showMessage(QString::fromStdString(FindingCountText(counts)) +
+void TfrmQuelmo::StartCheckSummary() {
+    // A large definition takes a while to check, and the window must not wait
+    // for advice: the check runs on copies, off the GUI thread. Dropping the
+    // watcher of an older start drops its result (the work itself runs out).
+    delete checkWatcher_;
+    auto* watcher = new QFutureWatcher<std::optional<FindingCounts>>(this);
+    checkWatcher_ = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        constexpr int kShownMs = 15000;
+        const std::optional<FindingCounts> counts = watcher->result();
+        checkWatcher_ = nullptr;
+        watcher->deleteLater();
+        if (counts && counts->errors > 0)
+            StatusBar->showMessage(QString::fromStdString(FindingCountText(*counts)) +
                                        Text(" in the definition: File > Check Definition"),
                                    kShownMs);
-    } catch (const std::exception&) {
-        // Only advice: a file that cannot be read again says so when checked.
-    }
+        emit CheckFinished();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
+         rom = document_->RomData()]() -> std::optional<FindingCounts> {
+            try {
+                return CountFindings(CheckDefinitionFile(fileName, definition, rom));
+            } catch (const std::exception&) {
+                // Only advice: a file that cannot be read again says so when checked.
+                return std::nullopt;
+            }
+        }));
 }
 
 void TfrmQuelmo::actCheckDefinitionExecute() {

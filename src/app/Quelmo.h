@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 
 #include "app/Dialogs.h"
+#include "check/DefinitionCheck.h"
 #include "editor/QuelmoDocument.h"
 #include "render/Captions.h"
 
@@ -98,6 +100,14 @@ class TfrmQuelmo : public QMainWindow {
     // The window's own shortcuts, which win over a text box's editing keys.
     QList<QKeySequence> WindowShortcuts() const;
 
+    // Whether the check of the last editing start is still running.
+    bool IsCheckRunning() const { return checkWatcher_ != nullptr; }
+
+  signals:
+    // The check of the last editing start is done, and its summary (if any)
+    // is in the status bar.
+    void CheckFinished();
+
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -122,8 +132,9 @@ class TfrmQuelmo : public QMainWindow {
     bool SaveRomReporting();
     bool SavePaletteReporting();
     // After an editing start: the error and warning counts in the status bar
-    // for a while, when the check finds at least one error.
-    void ShowCheckSummary();
+    // for a while, when the check finds at least one error. The check runs
+    // off the GUI thread; a newer editing start discards an older result.
+    void StartCheckSummary();
     template <typename F> void Guarded(F&& command);
 
     QuelmoDocument* document_ = nullptr;
@@ -133,6 +144,8 @@ class TfrmQuelmo : public QMainWindow {
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
     std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels
+    // The check of the last editing start, while it runs.
+    QFutureWatcher<std::optional<FindingCounts>>* checkWatcher_ = nullptr;
 
   public:
     // --- Controls, named as the layout names them ------------------------

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -164,6 +165,13 @@ class EditorTest : public ::testing::Test {
     void OpenBoth() {
         OpenDefinition(definitionPath);
         OpenRom(romPath);
+    }
+    // Waits until the check of the last editing start has reported.
+    void WaitForCheck() {
+        if (!window->IsCheckRunning())
+            return;
+        QSignalSpy finished(window.get(), &TfrmQuelmo::CheckFinished);
+        ASSERT_TRUE(finished.wait(20000)) << "the check did not report";
     }
 
     TempDir dir;
