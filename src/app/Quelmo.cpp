@@ -377,7 +377,11 @@ void TfrmQuelmo::ShowGameName() {
     QString caption = definition.GameName.empty() ? romName : DecodeName(definition.GameName);
     if (const LevelsStr* level = CurrentLevelOf(definition, document_->CurrentLevel()))
         caption += Text(" - ") + DecodeName(level->LevelName);
-    lblGameName->setText(caption);
+    // A name of megabytes would take seconds to lay out: the label shows its
+    // start, the tooltip all of it.
+    const QString shown = ElideName(caption);
+    lblGameName->setText(shown);
+    lblGameName->setToolTip(shown == caption ? QString() : caption);
     StatusPanel->setText(romName);
 }
 

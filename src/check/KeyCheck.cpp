@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "check/CheckSupport.h"
 #include "definitions/DefinitionKeys.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "definitions/TextIndex.h"
 
 namespace quelmo {
 
@@ -267,35 +267,22 @@ std::string NoEffect(const DefinitionKey& key) {
 
 // --- Sections -------------------------------------------------------------------
 
-// Section names and keys match without regard to ASCII letter case.
-struct CaseBlindHash {
-    std::size_t operator()(std::string_view text) const { return HashIgnoringCase(text); }
-};
-struct CaseBlindEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-        return SameTextIgnoringCase(a, b);
-    }
-};
-
-constexpr std::size_t kNone = std::size_t(-1);
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // For each section, the index of the next later section of the same name
 // (which hides it from the reader), or kNone when it is the one that counts.
 // Sorting the indices by name groups each name's sections in file order.
-std::vector<std::size_t> NextOfSameName(const MemIniFile& ini) {
-    const std::size_t count = ini.SectionCount();
-    std::vector<std::string_view> names(count);
-    for (std::size_t i = 0; i < count; ++i)
-        names[i] = ini.SectionAt(i).name;
-    std::vector<std::size_t> order(count);
-    for (std::size_t i = 0; i < count; ++i)
+std::vector<std::uint32_t> NextOfSameName(const MemIniFile& ini) {
+    const auto count = std::uint32_t(ini.SectionCount());
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
-        return CompareIgnoringCase(names[a], names[b]) < 0;
+    std::stable_sort(order.begin(), order.end(), [&ini](std::uint32_t a, std::uint32_t b) {
+        return CompareIgnoringCase(ini.SectionAt(a).name, ini.SectionAt(b).name) < 0;
     });
-    std::vector<std::size_t> next(count, kNone);
+    std::vector<std::uint32_t> next(count, kNone);
     for (std::size_t k = 0; k + 1 < count; ++k) {
-        if (SameTextIgnoringCase(names[order[k]], names[order[k + 1]]))
+        if (SameTextIgnoringCase(ini.SectionAt(order[k]).name, ini.SectionAt(order[k + 1]).name))
             next[order[k]] = order[k + 1];
     }
     return next;
@@ -330,9 +317,10 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
                   std::optional<std::int32_t> level, const Judge& judge, bool levelSection,
                   FindingList& out) {
     // The last entry of a key is the one that counts.
-    std::unordered_map<std::string_view, std::size_t, CaseBlindHash, CaseBlindEqual> last;
+    LastIndexByText last;
+    auto keyOf = [&ini](std::uint32_t e) { return ini.EntryAt(e).key; };
     for (std::size_t e = section.firstEntry; e < section.endEntry; ++e)
-        last[ini.EntryAt(e).key] = e;
+        last.Put(std::uint32_t(e), keyOf);
 
     // Findings past the cap of their code are only counted, so their place
     // and sentence are not made.
@@ -349,7 +337,7 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
     };
     for (std::size_t e = section.firstEntry; e < section.endEntry; ++e) {
         const IniEntryView entry = ini.EntryAt(e);
-        if (const std::size_t counting = last.find(entry.key)->second; counting != e) {
+        if (const std::uint32_t counting = *last.Find(entry.key, keyOf); counting != e) {
             add(Severity::Warning, "unknown-key", entry, [&] {
                 const std::string key(entry.key);
                 const int countingLine = ini.EntryAt(counting).line;
@@ -388,7 +376,7 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
 } // namespace
 
 void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out) {
-    const std::vector<std::size_t> next = NextOfSameName(ini);
+    const std::vector<std::uint32_t> next = NextOfSameName(ini);
     for (std::size_t i = 0; i < ini.SectionCount(); ++i) {
         const IniSectionView section = ini.SectionAt(i);
         auto place = [&] {
