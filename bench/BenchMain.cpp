@@ -14,6 +14,7 @@
 
 #include "Games.h"
 #include "Window.h"
+#include "WorstCases.h"
 
 // Runs the benchmarks, then the peak-memory cases (each in a fresh process),
 // and prints one table: each figure beside its baseline from the same run,
@@ -63,6 +64,9 @@ int PeakMemoryChild(int argc, char** argv) {
             window->OpenDefinitionFile(QString::fromLocal8Bit(argv[2]));
             window->OpenRomFile(QString::fromLocal8Bit(argv[3]));
         }
+        // The check that follows an editing start counts too.
+        while (window->IsCheckRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QApplication::processEvents();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -169,6 +173,11 @@ int main(int argc, char** argv) {
     const double peak64k =
         PeakMiB(argv[0], {blocks64k.definition, blocks64k.rom}, peakRuns) - romMiB;
     const double peak1m = PeakMiB(argv[0], {blocks1m.definition, blocks1m.rom}, peakRuns) - romMiB;
+    std::vector<double> worstPeaks;
+    for (int c = 0; c < kWorstCases; ++c) {
+        const Game& game = WorstCaseGame(WorstCase(c));
+        worstPeaks.push_back(PeakMiB(argv[0], {game.definition, game.rom}, peakRuns));
+    }
     QApplication app(count, args.data());
 
     MedianReporter reporter;
@@ -231,6 +240,32 @@ int main(int argc, char** argv) {
         timeRow("Opening a definition with 100,000 level sections (baseline: reading the file)",
                 "BM_LoadDefinitionWithManyLevels", "BM_Baseline_ReadManyLevelsFile", 1000),
     };
+    // The hardest definitions of up to 16 MiB (baseline: reading the file;
+    // for peak memory, the window alone).
+    static std::vector<std::string> labels;
+    labels.clear();
+    for (int c = 0; c < kWorstCases; ++c) {
+        const std::string name = WorstCaseName(WorstCase(c));
+        const std::string arg = "/" + std::to_string(c) + "/";
+        const std::string read = "BM_Baseline_ReadWorstCase" + arg;
+        labels.push_back("Open, " + name);
+        labels.push_back("Check, " + name);
+        labels.push_back("Event loop held while checking, " + name);
+        labels.push_back("Peak memory of open and check, " + name);
+    }
+    for (int c = 0; c < kWorstCases; ++c) {
+        const std::string arg = "/" + std::to_string(c) + "/";
+        auto row = [&](int k, const std::string& figure, double targetMs) {
+            return timeRow(labels[std::size_t(4 * c + k)].c_str(), figure.c_str(),
+                           ("BM_Baseline_ReadWorstCase" + arg).c_str(), targetMs);
+        };
+        rows.push_back(row(0, "BM_OpenWorstCase" + arg, 1000));
+        rows.push_back(row(1, "BM_CheckWorstCase" + arg, 2000));
+        rows.push_back(row(2, "BM_EventLoopWhileChecking" + arg, 50));
+        const double peak = worstPeaks[std::size_t(c)];
+        rows.push_back(Row{labels[std::size_t(4 * c + 3)].c_str(), peak, bare, "MiB", "≤ 256 MiB",
+                           peak <= 256, false});
+    }
     PrintTable(rows);
     benchmark::Shutdown();
     return 0;

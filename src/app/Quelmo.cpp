@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 
 #include "app/AppSetup.h"
@@ -426,36 +427,65 @@ void TfrmQuelmo::OnEditingStarted() {
     EditorSettings remembered = Remembered();
     remembered.AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
     remembered.RememberDefinition(document_->RomFileCrc32(), document_->DefinitionFileName());
-    ShowCheckSummary();
+    StartCheckSummary();
 }
 
 // --- Definition check and exports ------------------------------------------------
 
-void TfrmQuelmo::ShowCheckSummary() {
-    // How the definition was found, then what the check has to say.
-    QString message = foundNote_;
+namespace {
+// What the status bar says of a check: its error counts and whether the
+// definition names another ROM.
+struct CheckSummary {
+    FindingCounts counts;
+    bool otherRom = false;
+};
+} // namespace
+
+void TfrmQuelmo::StartCheckSummary() {
+    // How the definition was found shows at once; what the check has to say
+    // follows it when the check is done.
+    const QString note = foundNote_;
     foundNote_.clear();
-    try {
-        const std::vector<Finding> findings = CheckDefinitionFile(
-            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData());
-        const FindingCounts counts = CountFindings(findings);
-        const bool otherRom = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
-            return f.code == "rom-mismatch";
-        });
+    if (!note.isEmpty())
+        StatusBar->showMessage(note, kStatusShownMs);
+    // A large definition takes a while to check, and the window must not wait
+    // for advice: the check runs on copies, off the GUI thread. Dropping the
+    // watcher of an older start drops its result (the work itself runs out).
+    delete checkWatcher_;
+    auto* watcher = new QFutureWatcher<std::optional<CheckSummary>>(this);
+    checkWatcher_ = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, note] {
+        const std::optional<CheckSummary> summary = watcher->result();
+        checkWatcher_ = nullptr;
+        watcher->deleteLater();
         QString check;
-        if (counts.errors > 0)
-            check = QString::fromStdString(FindingCountText(counts)) + Text(" in the definition");
-        if (otherRom)
+        if (summary && summary->counts.errors > 0)
+            check = QString::fromStdString(FindingCountText(summary->counts)) +
+                    Text(" in the definition");
+        if (summary && summary->otherRom)
             check = check.isEmpty() ? Text("The definition is for another ROM")
                                     : check + Text(", which is for another ROM");
         if (!check.isEmpty())
-            message += (message.isEmpty() ? QString() : Text(". ")) + check +
-                       Text(": File > Check Definition");
-    } catch (const std::exception&) {
-        // Only advice: a file that cannot be read again says so when checked.
-    }
-    if (!message.isEmpty())
-        StatusBar->showMessage(message, kStatusShownMs);
+            StatusBar->showMessage((note.isEmpty() ? QString() : note + Text(". ")) + check +
+                                       Text(": File > Check Definition"),
+                                   kStatusShownMs);
+        emit CheckFinished();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
+         rom = document_->RomData()]() -> std::optional<CheckSummary> {
+            try {
+                const std::vector<Finding> findings =
+                    CheckDefinitionFile(fileName, definition, rom);
+                return CheckSummary{
+                    CountFindings(findings),
+                    std::any_of(findings.begin(), findings.end(),
+                                [](const Finding& f) { return f.code == "rom-mismatch"; })};
+            } catch (const std::exception&) {
+                // Only advice: a file that cannot be read again says so when checked.
+                return std::nullopt;
+            }
+        }));
 }
 
 void TfrmQuelmo::actCheckDefinitionExecute() {
@@ -501,7 +531,11 @@ void TfrmQuelmo::ShowGameName() {
     QString caption = definition.GameName.empty() ? romName : DecodeName(definition.GameName);
     if (const LevelsStr* level = CurrentLevelOf(definition, document_->CurrentLevel()))
         caption += Text(" - ") + DecodeName(level->LevelName);
-    lblGameName->setText(caption);
+    // A name of megabytes would take seconds to lay out: the label shows its
+    // start, the tooltip all of it.
+    const QString shown = ElideName(caption);
+    lblGameName->setText(shown);
+    lblGameName->setToolTip(shown == caption ? QString() : caption);
     StatusPanel->setText(romName);
 }
 

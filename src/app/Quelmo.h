@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 
 #include "app/Dialogs.h"
+#include "check/DefinitionCheck.h"
 #include "editor/EditorSettings.h"
 #include "editor/QuelmoDocument.h"
 #include "render/Captions.h"
@@ -114,6 +116,14 @@ class TfrmQuelmo : public QMainWindow {
     // The window's own shortcuts, which win over a text box's editing keys.
     QList<QKeySequence> WindowShortcuts() const;
 
+    // Whether the check of the last editing start is still running.
+    bool IsCheckRunning() const { return checkWatcher_ != nullptr; }
+
+  signals:
+    // The check of the last editing start is done, and its summary (if any)
+    // is in the status bar.
+    void CheckFinished();
+
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -138,8 +148,10 @@ class TfrmQuelmo : public QMainWindow {
     bool SaveRomReporting();
     bool SavePaletteReporting();
     // After an editing start: the error and warning counts in the status bar
-    // for a while, when the check finds at least one error.
-    void ShowCheckSummary();
+    // for a while, when the check finds at least one error or names another
+    // ROM, after how the definition was found. The check runs off the GUI
+    // thread; a newer editing start discards an older result.
+    void StartCheckSummary();
     // The definition hint of the empty window, for the ROM `romName`.
     void ShowDefinitionHint(const QString& romName);
     void ShowRecentPairs(); // fills File > Open Recent
@@ -154,6 +166,8 @@ class TfrmQuelmo : public QMainWindow {
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
     std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels
+    // The check of the last editing start, while it runs.
+    QFutureWatcher<std::optional<FindingCounts>>* checkWatcher_ = nullptr;
 
   public:
     // --- Controls, named as the layout names them ------------------------

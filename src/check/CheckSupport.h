@@ -23,6 +23,10 @@ class FindingList {
     void Add(Severity severity, const char* code, std::optional<std::int32_t> level,
              FindingPlace place, std::string message);
 
+    // Whether a finding of `code` added now would be kept, so that one that
+    // would not need not have its place and sentence made.
+    [[nodiscard]] bool Keeps(std::string_view code) const;
+
     // How many findings are kept so far.
     std::size_t Size() const { return findings_.size(); }
 
@@ -41,7 +45,7 @@ class FindingList {
         Severity severity = Severity::Warning;
     };
     std::vector<Finding> findings_;
-    std::map<std::string, Count> counts_;
+    std::map<std::string, Count, std::less<>> counts_;
 };
 
 // Pieces of text shared by the check's two halves.

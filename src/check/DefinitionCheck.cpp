@@ -18,7 +18,10 @@ namespace quelmo {
 
 void FindingList::Add(Severity severity, const char* code, std::optional<std::int32_t> level,
                       FindingPlace place, std::string message) {
-    Count& count = counts_[code];
+    auto found = counts_.find(std::string_view(code));
+    if (found == counts_.end())
+        found = counts_.emplace(code, Count{}).first;
+    Count& count = found->second;
     count.severity = severity;
     if (count.kept >= kMaxFindingsPerCode) {
         ++count.dropped;
@@ -26,6 +29,11 @@ void FindingList::Add(Severity severity, const char* code, std::optional<std::in
     }
     ++count.kept;
     findings_.push_back(Finding{severity, code, level, std::move(place), std::move(message)});
+}
+
+bool FindingList::Keeps(std::string_view code) const {
+    const auto found = counts_.find(code);
+    return found == counts_.end() || found->second.kept < kMaxFindingsPerCode;
 }
 
 void FindingList::AppendToMessagesSince(std::size_t mark, const std::string& text) {

@@ -1,12 +1,11 @@
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <unordered_map>
 
 #include "check/CheckSupport.h"
 #include "definitions/DefinitionKeys.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "definitions/TextIndex.h"
 
 namespace quelmo {
 
@@ -46,23 +45,27 @@ std::string PieceRange(std::int64_t pieces) {
 }
 
 // A numbered key of a table: PatternTableLocationN, PatternTableNumberOfTilesN
-// or ManualBlockN.
-Verdict JudgeNumbered(const DefinitionKey& row, std::int64_t n, const std::string& key,
-                      const TableFacts& t) {
+// or ManualBlockN. Why a key is not read is said only when `say` is set.
+Verdict JudgeNumbered(const DefinitionKey& row, std::int64_t n, std::string_view name,
+                      const TableFacts& t, bool say) {
+    const std::string key = say ? std::string(name) : std::string();
     if (row.countKey == key::NumberOfBlocksToLoad.name) {
         if (!t.manual)
-            return {nullptr, key + " is not read while ManuallySpecifyBlockLocations is "
-                                   "off."};
+            return {nullptr, say ? key + " is not read while ManuallySpecifyBlockLocations is "
+                                         "off."
+                                 : std::string()};
         if (n >= t.blocks)
-            return {nullptr,
-                    key + " is not read: NumberOfBlocksToLoad is " + std::to_string(t.blocks) +
-                        (t.blocks == 1  ? ", so only ManualBlock0 is read."
-                         : t.blocks > 1 ? ", so " +
-                                              Span("ManualBlock0",
-                                                   "ManualBlock" + std::to_string(t.blocks - 1),
-                                                   t.blocks == 2) +
-                                              " are read."
-                                        : ", so no ManualBlock is read.")};
+            return {
+                nullptr,
+                !say ? std::string()
+                     : key + " is not read: NumberOfBlocksToLoad is " + std::to_string(t.blocks) +
+                           (t.blocks == 1  ? ", so only ManualBlock0 is read."
+                            : t.blocks > 1 ? ", so " +
+                                                 Span("ManualBlock0",
+                                                      "ManualBlock" + std::to_string(t.blocks - 1),
+                                                      t.blocks == 2) +
+                                                 " are read."
+                                           : ", so no ManualBlock is read.")};
         return {&row, {}};
     }
     const bool tileCount = &row != &key::PatternTableLocationN;
@@ -72,54 +75,67 @@ Verdict JudgeNumbered(const DefinitionKey& row, std::int64_t n, const std::strin
         if (n == 1 && (tileCount || t.singleFromFirst))
             return {&row, {}};
         if (n == 1)
-            return {nullptr, key + " is not read: PatternTableLocation gives the one "
-                                   "piece."};
-        return {nullptr, key + " is not read: without NumberOfPatternTableLocations one "
-                               "piece is read, from PatternTableLocation."};
+            return {nullptr, say ? key + " is not read: PatternTableLocation gives the one "
+                                         "piece."
+                                 : std::string()};
+        return {nullptr, say ? key + " is not read: without NumberOfPatternTableLocations one "
+                                     "piece is read, from PatternTableLocation."
+                             : std::string()};
     }
     if (n < 1 || n > t.pieces)
-        return {nullptr, key + " is not read: NumberOfPatternTableLocations is " +
-                             DollarHex(t.pieces) + " (hexadecimal), so " + PieceRange(t.pieces) +
-                             " read."};
+        return {nullptr, say ? key + " is not read: NumberOfPatternTableLocations is " +
+                                   DollarHex(t.pieces) + " (hexadecimal), so " +
+                                   PieceRange(t.pieces) + " read."
+                             : std::string()};
     return {&row, {}};
 }
 
 // A key of the table, read in `place` (the one table's [General], or a level
 // section); nothing when it is no such key.
-std::optional<Verdict> JudgeTableKey(const std::string& key, KeyPlace place, const TableFacts& t) {
+std::optional<Verdict> JudgeTableKey(std::string_view key, KeyPlace place, const TableFacts& t,
+                                     bool say) {
     const auto found = FindDefinitionKey(key, place);
     if (!found)
         return std::nullopt;
     if (found->key->Numbered())
-        return JudgeNumbered(*found->key, found->number, key, t);
+        return JudgeNumbered(*found->key, found->number, key, t, say);
     if (found->key == &key::PatternTableLocation && t.pieces != 0)
-        return Verdict{nullptr, key + " is not read when NumberOfPatternTableLocations is set; "
-                                      "the pieces come from PatternTableLocation1 onwards."};
+        return Verdict{nullptr, say ? std::string(key) +
+                                          " is not read when NumberOfPatternTableLocations is set; "
+                                          "the pieces come from PatternTableLocation1 onwards."
+                                    : std::string()};
     return Verdict{found->key, {}};
 }
 
-Verdict JudgeGeneralKey(const std::string& key, const TSADataFileStr& def, const TableFacts& t) {
+Verdict JudgeGeneralKey(std::string_view key, const TSADataFileStr& def, const TableFacts& t,
+                        bool say) {
     if (const DefinitionKey* row = Known(key, KeyPlace::General))
         return {row, {}};
-    if (const auto table = JudgeTableKey(key, KeyPlace::OneTable, t)) {
+    if (const auto table = JudgeTableKey(key, KeyPlace::OneTable, t, say)) {
         if (def.NumberOfLevels == 0)
             return *table;
+        if (!say)
+            return {};
         return {nullptr,
-                key + (def.NumberOfLevels > 0
-                           ? " in [General] is not read when NumberOfLevels is above 0; each "
-                             "[LevelN] section gives its own."
-                           : " is not read while NumberOfLevels is below 0.")};
+                std::string(key) +
+                    (def.NumberOfLevels > 0
+                         ? " in [General] is not read when NumberOfLevels is above 0; each "
+                           "[LevelN] section gives its own."
+                         : " is not read while NumberOfLevels is below 0.")};
     }
     if (Known(key, KeyPlace::Level))
-        return {nullptr, key + " is read only in [LevelN] sections."};
+        return {nullptr,
+                say ? std::string(key) + " is read only in [LevelN] sections." : std::string()};
     return {};
 }
 
-Verdict JudgeLevelKey(const std::string& key, const TableFacts& t) {
-    if (const auto verdict = JudgeTableKey(key, KeyPlace::Level, t))
+Verdict JudgeLevelKey(std::string_view key, const TableFacts& t, bool say) {
+    if (const auto verdict = JudgeTableKey(key, KeyPlace::Level, t, say))
         return *verdict;
     if (Known(key, KeyPlace::General))
-        return {nullptr, key + " is read only in [General], and holds for every level."};
+        return {nullptr,
+                say ? std::string(key) + " is read only in [General], and holds for every level."
+                    : std::string()};
     return {};
 }
 
@@ -201,8 +217,9 @@ std::string Quoted(std::string_view value) {
 }
 
 // A malformed-value sentence, or nothing when the value reads as it should.
-std::optional<std::string> ValueProblem(const std::string& key, const std::string& value,
+std::optional<std::string> ValueProblem(std::string_view name, std::string_view value,
                                         const DefinitionKey& rule) {
+    const std::string key(name);
     // What an integer or a switch falls back to when malformed.
     const std::int32_t fallback = ParseIntegerValue(rule.defaultText).value_or(0);
     switch (rule.notation) {
@@ -210,7 +227,7 @@ std::optional<std::string> ValueProblem(const std::string& key, const std::strin
         return std::nullopt;
     case KeyNotation::Hex:
         try {
-            StrToInt("$" + value);
+            StrToInt("$" + std::string(value));
             return std::nullopt;
         } catch (const QuelmoError&) {
             return key + " is " + Quoted(value) +
@@ -250,31 +267,30 @@ std::string NoEffect(const DefinitionKey& key) {
 
 // --- Sections -------------------------------------------------------------------
 
-// One section of the file as written, with its entries when it is the one
-// of its name that counts.
-struct SectionView {
-    std::string name;
-    int line = 0;
-    std::vector<IniEntry> entries;
-};
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-std::vector<SectionView> SectionsOf(const MemIniFile& ini) {
-    std::vector<SectionView> sections;
-    const std::vector<IniSection> all = ini.Sections();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        SectionView view{all[i].name, all[i].line, {}};
-        const bool counts = std::none_of(
-            all.begin() + std::ptrdiff_t(i) + 1, all.end(),
-            [&](const IniSection& later) { return SameTextIgnoringCase(later.name, all[i].name); });
-        if (counts)
-            view.entries = ini.Entries(all[i].name);
-        sections.push_back(std::move(view));
+// For each section, the index of the next later section of the same name
+// (which hides it from the reader), or kNone when it is the one that counts.
+// Sorting the indices by name groups each name's sections in file order.
+std::vector<std::uint32_t> NextOfSameName(const MemIniFile& ini) {
+    const auto count = std::uint32_t(ini.SectionCount());
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&ini](std::uint32_t a, std::uint32_t b) {
+        return CompareIgnoringCase(ini.SectionAt(a).name, ini.SectionAt(b).name) < 0;
+    });
+    std::vector<std::uint32_t> next(count, kNone);
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+        if (SameTextIgnoringCase(ini.SectionAt(order[k]).name, ini.SectionAt(order[k + 1]).name))
+            next[order[k]] = order[k + 1];
     }
-    return sections;
+    return next;
 }
 
 template <typename Table>
-TableFacts FactsOf(const Table& table, const SectionView& section, std::int64_t blocks) {
+TableFacts FactsOf(const Table& table, const MemIniFile& ini, const IniSectionView& section,
+                   std::int64_t blocks) {
     TableFacts facts;
     facts.pieces = table.NumberOfPatternTableLocations;
     facts.manual = table.ManuallySpecifyBlockLocations;
@@ -282,9 +298,10 @@ TableFacts FactsOf(const Table& table, const SectionView& section, std::int64_t 
     if (facts.pieces == 0) {
         // The reader falls back to PatternTableLocation1 when the bare key gives 0.
         std::int32_t bare = 0;
-        for (const IniEntry& entry : section.entries) {
+        for (std::size_t e = section.firstEntry; e < section.endEntry; ++e) {
+            const IniEntryView entry = ini.EntryAt(e);
             if (SameTextIgnoringCase(entry.key, key::PatternTableLocation.name)) {
-                const auto parsed = ParseIntegerValue("$" + entry.value);
+                const auto parsed = ParseIntegerValue("$" + std::string(entry.value));
                 bare = parsed.value_or(-1);
             }
         }
@@ -293,76 +310,106 @@ TableFacts FactsOf(const Table& table, const SectionView& section, std::int64_t 
     return facts;
 }
 
-void CheckEntries(const SectionView& section, std::optional<std::int32_t> level,
-                  const std::function<Verdict(const std::string&)>& judge, bool levelSection,
+// The entries of one section that counts. `judge(key, say)` gives the
+// reader's verdict on a key, with the reason it is not read when `say`.
+template <typename Judge>
+void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
+                  std::optional<std::int32_t> level, const Judge& judge, bool levelSection,
                   FindingList& out) {
     // The last entry of a key is the one that counts.
-    std::unordered_map<std::string, std::size_t> last;
-    for (std::size_t i = 0; i < section.entries.size(); ++i)
-        last[AsciiLowerCase(section.entries[i].key)] = i;
+    LastIndexByText last;
+    auto keyOf = [&ini](std::uint32_t e) { return ini.EntryAt(e).key; };
+    for (std::size_t e = section.firstEntry; e < section.endEntry; ++e)
+        last.Put(std::uint32_t(e), keyOf);
 
-    for (std::size_t i = 0; i < section.entries.size(); ++i) {
-        const auto& [key, value, line] = section.entries[i];
-        FindingPlace place{section.name, key, line, std::nullopt};
-        if (const std::size_t counting = last[AsciiLowerCase(key)]; counting != i) {
-            const int countingLine = section.entries[counting].line;
-            out.Add(Severity::Warning, "unknown-key", level, place,
-                    key + " is not read: the later " + key +
-                        (countingLine > 0 ? " at line " + std::to_string(countingLine)
-                                          : std::string(" in this section")) +
-                        " counts.");
+    // Findings past the cap of their code are only counted, so their place
+    // and sentence are not made.
+    auto add = [&](Severity severity, const char* code, const IniEntryView& entry,
+                   const auto& message) {
+        if (!out.Keeps(code)) {
+            out.Add(severity, code, level, FindingPlace{}, std::string());
+            return;
+        }
+        out.Add(severity, code, level,
+                FindingPlace{std::string(section.name), std::string(entry.key), entry.line,
+                             std::nullopt},
+                message());
+    };
+    for (std::size_t e = section.firstEntry; e < section.endEntry; ++e) {
+        const IniEntryView entry = ini.EntryAt(e);
+        if (const std::uint32_t counting = *last.Find(entry.key, keyOf); counting != e) {
+            add(Severity::Warning, "unknown-key", entry, [&] {
+                const std::string key(entry.key);
+                const int countingLine = ini.EntryAt(counting).line;
+                return key + " is not read: the later " + key +
+                       (countingLine > 0 ? " at line " + std::to_string(countingLine)
+                                         : std::string(" in this section")) +
+                       " counts.";
+            });
             continue;
         }
-        const Verdict verdict = judge(key);
+        const bool say = out.Keeps("unknown-key");
+        const Verdict verdict = judge(entry.key, say);
         if (!verdict.read) {
-            std::string message = verdict.notRead;
-            if (message.empty()) {
-                message = key + " is not a key Quelmo reads in " +
-                          (levelSection ? "a level section" : std::string("[General]"));
-                const auto nearest =
-                    Nearest(key, KnownKeys(levelSection, false), KnownKeys(levelSection, true));
-                message += nearest ? "; did you mean " + *nearest + "?" : std::string(".");
-            }
-            out.Add(Severity::Warning, "unknown-key", level, place, message);
+            add(Severity::Warning, "unknown-key", entry, [&] {
+                std::string message = verdict.notRead;
+                if (message.empty()) {
+                    message = std::string(entry.key) + " is not a key Quelmo reads in " +
+                              (levelSection ? "a level section" : std::string("[General]"));
+                    const auto nearest = Nearest(entry.key, KnownKeys(levelSection, false),
+                                                 KnownKeys(levelSection, true));
+                    message += nearest ? "; did you mean " + *nearest + "?" : std::string(".");
+                }
+                return message;
+            });
             continue;
         }
-        if (!levelSection && !value.empty() && verdict.read->unused) {
-            out.Add(Severity::Warning, "no-effect", level, place, NoEffect(*verdict.read));
+        if (!levelSection && !entry.value.empty() && verdict.read->unused) {
+            add(Severity::Warning, "no-effect", entry, [&] { return NoEffect(*verdict.read); });
             continue;
         }
-        if (const auto problem = ValueProblem(key, value, *verdict.read))
-            out.Add(Severity::Error, "malformed-value", level, place, *problem);
+        if (auto problem = ValueProblem(entry.key, entry.value, *verdict.read))
+            add(Severity::Error, "malformed-value", entry, [&] { return std::move(*problem); });
     }
 }
 
 } // namespace
 
 void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out) {
-    const std::vector<SectionView> sections = SectionsOf(ini);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        const SectionView& section = sections[i];
-        FindingPlace place{section.name, {}, section.line, std::nullopt};
-        // A later section of the same name hides this one from the reader.
-        const auto later = std::find_if(
-            sections.begin() + std::ptrdiff_t(i) + 1, sections.end(),
-            [&](const SectionView& s) { return SameTextIgnoringCase(s.name, section.name); });
+    const std::vector<std::uint32_t> next = NextOfSameName(ini);
+    for (std::size_t i = 0; i < ini.SectionCount(); ++i) {
+        const IniSectionView section = ini.SectionAt(i);
+        auto place = [&] {
+            return FindingPlace{std::string(section.name), {}, section.line, std::nullopt};
+        };
+        auto add = [&](const auto& message) {
+            if (out.Keeps("unknown-section"))
+                out.Add(Severity::Warning, "unknown-section", std::nullopt, place(), message());
+            else
+                out.Add(Severity::Warning, "unknown-section", std::nullopt, FindingPlace{}, {});
+        };
         const auto levelNumber = NumberAfter(kLevelSectionPrefix, section.name);
         const bool isGeneral = SameTextIgnoringCase(section.name, kGeneralSection);
         const bool isLevel = levelNumber && *levelNumber < def.NumberOfLevels;
-        if ((isGeneral || isLevel) && later != sections.end()) {
-            out.Add(
-                Severity::Warning, "unknown-section", std::nullopt, place,
-                "[" + section.name + "] is not read: a later [" + later->name + "]" +
-                    (later->line > 0 ? " at line " + std::to_string(later->line) : std::string()) +
-                    " replaces it.");
+        if ((isGeneral || isLevel) && next[i] != kNone) {
+            // A later section of the same name hides this one from the reader.
+            add([&] {
+                const IniSectionView later = ini.SectionAt(next[i]);
+                return "[" + std::string(section.name) + "] is not read: a later [" +
+                       std::string(later.name) + "]" +
+                       (later.line > 0 ? " at line " + std::to_string(later.line) : std::string()) +
+                       " replaces it.";
+            });
             continue;
         }
         if (isGeneral) {
-            const TableFacts facts = FactsOf(def, section, def.NumberOfBlocksToLoad);
+            const TableFacts facts = FactsOf(def, ini, section, def.NumberOfBlocksToLoad);
             CheckEntries(
-                section, std::nullopt,
-                [&](const std::string& key) { return JudgeGeneralKey(key, def, facts); }, false,
-                out);
+                ini, section, std::nullopt,
+                [&](std::string_view key, bool say) {
+                    return JudgeGeneralKey(key, def, facts, say);
+                },
+                false, out);
             continue;
         }
         if (isLevel) {
@@ -370,30 +417,35 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
             const LevelsStr* level = CurrentLevelOf(def, n);
             if (!level)
                 continue;
-            const TableFacts facts = FactsOf(*level, section, level->NumberOfBlocksToLoad);
+            const TableFacts facts = FactsOf(*level, ini, section, level->NumberOfBlocksToLoad);
             CheckEntries(
-                section, n, [&](const std::string& key) { return JudgeLevelKey(key, facts); }, true,
-                out);
+                ini, section, n,
+                [&](std::string_view key, bool say) { return JudgeLevelKey(key, facts, say); },
+                true, out);
             continue;
         }
-        std::string message;
-        if (levelNumber) {
-            message =
-                "[" + section.name + "] is not read: NumberOfLevels is " +
-                std::to_string(def.NumberOfLevels) +
-                (def.NumberOfLevels > 1
-                     ? ", so " +
-                           Span("[Level0]", "[" + LevelSectionName(def.NumberOfLevels - 1) + "]",
-                                def.NumberOfLevels == 2) +
-                           " are read."
-                 : def.NumberOfLevels == 1 ? ", so only [Level0] is read."
-                                           : ", so the one table is read from [General].");
-        } else {
-            message = "[" + section.name + "] is not a section Quelmo reads";
-            const auto nearest = Nearest(section.name, {kGeneralSection}, {kLevelSectionPrefix});
-            message += nearest ? "; did you mean [" + *nearest + "]?" : std::string(".");
-        }
-        out.Add(Severity::Warning, "unknown-section", std::nullopt, place, message);
+        add([&] {
+            const std::string name(section.name);
+            std::string message;
+            if (levelNumber) {
+                message =
+                    "[" + name + "] is not read: NumberOfLevels is " +
+                    std::to_string(def.NumberOfLevels) +
+                    (def.NumberOfLevels > 1
+                         ? ", so " +
+                               Span("[Level0]",
+                                    "[" + LevelSectionName(def.NumberOfLevels - 1) + "]",
+                                    def.NumberOfLevels == 2) +
+                               " are read."
+                     : def.NumberOfLevels == 1 ? ", so only [Level0] is read."
+                                               : ", so the one table is read from [General].");
+            } else {
+                message = "[" + name + "] is not a section Quelmo reads";
+                const auto nearest = Nearest(name, {kGeneralSection}, {kLevelSectionPrefix});
+                message += nearest ? "; did you mean [" + *nearest + "]?" : std::string(".");
+            }
+            return message;
+        });
     }
 }
 

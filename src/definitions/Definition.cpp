@@ -76,8 +76,11 @@ class SectionReader {
     SectionReader(const MemIniFile& ini, std::string_view section,
                   const SectionReader* general = nullptr)
         : general_(general) {
+        // Only keys the reader may look up are kept: a file of millions of
+        // other lines costs no more than its bytes.
         ini.ForEachEntry(section, [this](std::string_view key, std::string_view value, int) {
-            entries_.emplace_back(key, value);
+            if (MayBeKey(key))
+                entries_.emplace_back(key, value);
         });
         // Of entries with the same key, the later one in the file counts: it
         // sorts first, since the views' addresses follow the file's order.
@@ -147,6 +150,13 @@ class SectionReader {
 
   private:
     using Entry = std::pair<std::string_view, std::string_view>; // key, value
+
+    static bool MayBeKey(std::string_view key) {
+        for (KeyPlace place : {KeyPlace::General, KeyPlace::OneTable, KeyPlace::Level})
+            if (FindDefinitionKey(key, place))
+                return true;
+        return false;
+    }
 
     std::optional<std::string_view> Find(const DefinitionKey& key, std::string_view name) const {
         const auto it = std::lower_bound(

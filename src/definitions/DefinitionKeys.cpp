@@ -1,5 +1,7 @@
 #include "definitions/DefinitionKeys.h"
 
+#include <algorithm>
+
 #include "definitions/Notation.h"
 
 namespace quelmo {
@@ -20,6 +22,16 @@ bool ReadIn(KeySections sections, KeyPlace place) {
 }
 
 std::optional<FoundKey> FindDefinitionKey(std::string_view name, KeyPlace place) {
+    // Files can hold millions of lines with no key name at all: a name
+    // shorter than every key's is turned away at once.
+    static const std::size_t shortest = [] {
+        std::size_t n = std::string_view::npos;
+        for (const DefinitionKey* key : kDefinitionKeys)
+            n = std::min(n, key->name.size());
+        return n;
+    }();
+    if (name.size() < shortest)
+        return std::nullopt;
     // A plain key wins over a numbered one whose name it could also be.
     for (const DefinitionKey* key : kDefinitionKeys) {
         if (!key->Numbered() && ReadIn(key->sections, place) &&

@@ -47,6 +47,8 @@ MemIniFile MemIniFile::FromFile(const QString& fileName) {
 
 MemIniFile MemIniFile::FromText(std::string text, std::string_view fileName) {
     CheckIsSingleByteText(text, fileName);
+    if (text.size() >= 0xFFFFFFFFu) // offsets are 32 bits
+        throw QuelmoError("Out of memory");
     MemIniFile ini;
     ini.text_ = std::move(text);
     ini.Parse();
@@ -70,10 +72,28 @@ std::string_view MemIniFile::Text(Span span) const {
     return std::string_view(text_).substr(span.begin, span.end - span.begin);
 }
 
+MemIniFile::Span MemIniFile::KeyOf(const Entry& entry) const {
+    std::size_t end = entry.equals;
+    while (end > entry.keyBegin && static_cast<unsigned char>(text_[end - 1]) <= 32)
+        --end;
+    return Span{entry.keyBegin, end};
+}
+
+MemIniFile::Span MemIniFile::ValueOf(const Entry& entry) const {
+    const std::size_t from = std::size_t(entry.equals) + 1;
+    const std::string_view rest =
+        std::string_view(text_).substr(from, BoundsOfLineAt(from).contentEnd - from);
+    const std::string_view value = TrimControl(rest);
+    if (value.empty()) // an empty value sits just after the "="
+        return Span{from, from};
+    const std::size_t begin = std::size_t(value.data() - text_.data());
+    return Span{begin, begin + value.size()};
+}
+
 void MemIniFile::Parse() {
     sections_.clear();
     entries_.clear();
-    sectionIndex_.clear();
+    sectionIndex_.Clear();
     bodyStart_ = StartsWith(text_, kUtf8Mark) ? kUtf8Mark.size() : 0;
     const std::string_view text = text_;
     // Room for the sections, counted as the lines that start with "[": at
@@ -84,16 +104,13 @@ void MemIniFile::Parse() {
         if (text[at - 1] == '\n' || text[at - 1] == '\r')
             ++likelySections;
     }
-    sectionIndex_.reserve(likelySections);
     sections_.reserve(likelySections);
     // Entries are lines with "=": at most as many as either.
     entries_.reserve(std::min(std::size_t(std::count(text.begin(), text.end(), '=')),
                               std::size_t(std::count(text.begin(), text.end(), '\n')) +
                                   std::size_t(std::count(text.begin(), text.end(), '\r')) + 1));
-    // The offsets of `part`, a view into `text`.
-    auto spanOf = [&text](std::string_view part) {
-        const std::size_t begin = std::size_t(part.data() - text.data());
-        return Span{begin, begin + part.size()};
+    auto offsetOf = [&text](std::string_view part) {
+        return std::uint32_t(part.data() - text.data());
     };
 
     int number = 0;
@@ -108,37 +125,32 @@ void MemIniFile::Parse() {
         if (line.empty() || line.front() == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const Span name = spanOf(TrimControl(line.substr(1, line.size() - 2)));
-            sectionIndex_[AsciiLowerCase(Text(name))] = sections_.size();
-            sections_.push_back(Section{name, number, entries_.size(), entries_.size()});
+            const std::string_view name = TrimControl(line.substr(1, line.size() - 2));
+            sections_.push_back(Section{offsetOf(name), offsetOf(name) + std::uint32_t(name.size()),
+                                        number, std::uint32_t(entries_.size())});
+            sectionIndex_.Put(std::uint32_t(sections_.size() - 1), SectionNameOf());
             continue;
         }
         const std::size_t eq = line.find('=');
         if (sections_.empty() || eq == std::string_view::npos)
             continue;
-        Entry entry;
-        entry.key = spanOf(TrimControl(line.substr(0, eq)));
-        const std::string_view value = TrimControl(line.substr(eq + 1));
-        entry.value = value.empty() ? spanOf(line.substr(eq + 1, 0)) : spanOf(value);
-        entry.line = number;
-        entries_.push_back(entry);
-        sections_.back().endEntry = entries_.size();
+        entries_.push_back(Entry{offsetOf(line), offsetOf(line) + std::uint32_t(eq), number});
     }
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {
-    const auto found = sectionIndex_.find(AsciiLowerCase(name));
-    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+    const auto found = sectionIndex_.Find(name, SectionNameOf());
+    return found ? &sections_[*found] : nullptr;
 }
 
 std::optional<std::string> MemIniFile::Value(std::string_view section, std::string_view key) const {
     const Section* found = FindSection(section);
     if (!found)
         return std::nullopt;
-    for (const Entry* it = EntriesEnd(*found); it != EntriesBegin(*found);) {
-        --it;
-        if (SameTextIgnoringCase(Text(it->key), key))
-            return std::string(Text(it->value));
+    for (std::size_t e = EndEntry(*found); e > found->firstEntry;) {
+        const Entry& entry = entries_[--e];
+        if (SameTextIgnoringCase(Text(KeyOf(entry)), key))
+            return std::string(Text(ValueOf(entry)));
     }
     return std::nullopt;
 }
@@ -165,9 +177,9 @@ bool MemIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 std::vector<std::string> MemIniFile::Keys(std::string_view section) const {
     std::vector<std::string> keys;
     if (const Section* found = FindSection(section)) {
-        keys.reserve(found->endEntry - found->firstEntry);
-        for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
-            keys.emplace_back(Text(entry->key));
+        keys.reserve(EndEntry(*found) - found->firstEntry);
+        for (std::size_t e = found->firstEntry; e < EndEntry(*found); ++e)
+            keys.emplace_back(Text(KeyOf(entries_[e])));
     }
     return keys;
 }
@@ -184,7 +196,7 @@ std::vector<std::string> MemIniFile::SectionNames() const {
     std::vector<std::string> names;
     names.reserve(sections_.size());
     for (const Section& section : sections_)
-        names.emplace_back(Text(section.name));
+        names.emplace_back(Text(Span{section.nameBegin, section.nameEnd}));
     return names;
 }
 
@@ -192,8 +204,20 @@ std::vector<IniSection> MemIniFile::Sections() const {
     std::vector<IniSection> sections;
     sections.reserve(sections_.size());
     for (const Section& section : sections_)
-        sections.push_back(IniSection{std::string(Text(section.name)), section.line});
+        sections.push_back(
+            IniSection{std::string(Text(Span{section.nameBegin, section.nameEnd})), section.line});
     return sections;
+}
+
+IniSectionView MemIniFile::SectionAt(std::size_t index) const {
+    const Section& section = sections_[index];
+    return IniSectionView{Text(Span{section.nameBegin, section.nameEnd}), section.line,
+                          section.firstEntry, EndEntry(section)};
+}
+
+IniEntryView MemIniFile::EntryAt(std::size_t index) const {
+    const Entry& entry = entries_[index];
+    return IniEntryView{Text(KeyOf(entry)), Text(ValueOf(entry)), entry.line};
 }
 
 std::string MemIniFile::LineEnd() const {
@@ -225,10 +249,11 @@ void MemIniFile::WriteString(std::string_view section, std::string_view key,
     const Section& target = *FindSection(section);
 
     // The entry that a read would see: the last one of that key.
-    for (const Entry* it = EntriesEnd(target); it != EntriesBegin(target);) {
-        --it;
-        if (SameTextIgnoringCase(Text(it->key), key)) {
-            Splice(it->value.begin, it->value.end - it->value.begin, value);
+    for (std::size_t e = EndEntry(target); e > target.firstEntry;) {
+        const Entry& entry = entries_[--e];
+        if (SameTextIgnoringCase(Text(KeyOf(entry)), key)) {
+            const Span old = ValueOf(entry);
+            Splice(old.begin, old.end - old.begin, value);
             return;
         }
     }
@@ -236,8 +261,9 @@ void MemIniFile::WriteString(std::string_view section, std::string_view key,
     const std::string entry = std::string(key) + "=" + std::string(value);
     // A name or value ends inside its line, so the line end that follows it
     // is its line's.
-    const LineBounds after = BoundsOfLineAt(
-        target.endEntry == target.firstEntry ? target.name.end : EntriesEnd(target)[-1].value.end);
+    const std::size_t end = EndEntry(target);
+    const LineBounds after =
+        BoundsOfLineAt(end == target.firstEntry ? target.nameEnd : ValueOf(entries_[end - 1]).end);
     if (after.nextLine > after.contentEnd)
         Splice(after.nextLine, 0, entry + lineEnd);
     else // the last line of the file, without a line end

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <QString>
+
+#include "definitions/TextIndex.h"
 
 namespace quelmo {
 
@@ -25,6 +26,20 @@ struct IniEntry {
 struct IniSection {
     std::string name;
     int line = 0; // 1-based line number in the file
+};
+
+// One section occurrence or entry as views into the file's bytes, which hold
+// until the next write.
+struct IniEntryView {
+    std::string_view key;
+    std::string_view value;
+    int line = 0;
+};
+struct IniSectionView {
+    std::string_view name;
+    int line = 0;
+    std::size_t firstEntry = 0; // its entries are EntryAt(firstEntry) .. EntryAt(endEntry - 1)
+    std::size_t endEntry = 0;
 };
 
 // An INI file held whole in memory, as the bytes of the file. Text is
@@ -73,8 +88,10 @@ class MemIniFile {
     // hold until the next write.
     template <typename Visit> void ForEachEntry(std::string_view section, Visit&& visit) const {
         if (const Section* found = FindSection(section)) {
-            for (const Entry* entry = EntriesBegin(*found); entry != EntriesEnd(*found); ++entry)
-                visit(Text(entry->key), Text(entry->value), entry->line);
+            for (std::size_t e = found->firstEntry; e < EndEntry(*found); ++e) {
+                const IniEntryView entry = EntryAt(e);
+                visit(entry.key, entry.value, entry.line);
+            }
         }
     }
 
@@ -84,6 +101,12 @@ class MemIniFile {
     // All sections in file order with the line of their "[name]" line,
     // duplicates included.
     std::vector<IniSection> Sections() const;
+
+    // Every section in file order, duplicates included, by index; and every
+    // entry of every section in file order, by index.
+    [[nodiscard]] std::size_t SectionCount() const { return sections_.size(); }
+    [[nodiscard]] IniSectionView SectionAt(std::size_t index) const;
+    [[nodiscard]] IniEntryView EntryAt(std::size_t index) const;
 
     // Sets the value of the entry that counts, changing only the bytes of its
     // value (key spelling, spaces and line end stay). A missing entry becomes
@@ -114,31 +137,38 @@ class MemIniFile {
         std::size_t contentEnd = 0;
         std::size_t nextLine = 0;
     };
+    // A definition can hold millions of entries and sections, so each is a
+    // few 32-bit offsets into text_; the rest is found again from the bytes.
     struct Entry {
-        Span key;
-        Span value; // an empty value sits just after the "="
+        std::uint32_t keyBegin = 0; // the key runs to the "=", less its trailing spaces
+        std::uint32_t equals = 0;   // the value follows, to the end of the line
         int line = 0;
     };
     struct Section {
-        Span name;
+        std::uint32_t nameBegin = 0;
+        std::uint32_t nameEnd = 0;
         int line = 0;
-        std::size_t firstEntry = 0; // its entries are entries_[firstEntry, endEntry)
-        std::size_t endEntry = 0;
+        std::uint32_t firstEntry = 0; // its entries run to the next section's first
     };
 
     static MemIniFile FromText(std::string text, std::string_view fileName);
     void Parse();
     std::string_view Text(Span span) const;
+    // The name of section i, for the index of names.
+    auto SectionNameOf() const {
+        return [this](std::uint32_t i) {
+            return Text(Span{sections_[i].nameBegin, sections_[i].nameEnd});
+        };
+    }
     // The bounds of the line that holds the byte at `offset`.
     LineBounds BoundsOfLineAt(std::size_t offset) const;
     const Section* FindSection(std::string_view name) const;
-    // The entries of `section`, front to back.
-    const Entry* EntriesBegin(const Section& section) const {
-        return entries_.data() + section.firstEntry;
+    std::size_t EndEntry(const Section& section) const {
+        const std::size_t next = std::size_t(&section - sections_.data()) + 1;
+        return next < sections_.size() ? sections_[next].firstEntry : entries_.size();
     }
-    const Entry* EntriesEnd(const Section& section) const {
-        return entries_.data() + section.endEntry;
-    }
+    Span KeyOf(const Entry& entry) const;
+    Span ValueOf(const Entry& entry) const;
     std::string LineEnd() const;
     // Replaces `count` bytes at `offset` with `insert`, then parses again.
     void Splice(std::size_t offset, std::size_t count, std::string_view insert);
@@ -146,9 +176,8 @@ class MemIniFile {
     std::string text_;
     std::size_t bodyStart_ = 0; // after a UTF-8 byte-order mark
     std::vector<Section> sections_;
-    std::vector<Entry> entries_; // of all sections, in file order
-    std::unordered_map<std::string, std::size_t>
-        sectionIndex_; // lower-case name -> the one that counts
+    std::vector<Entry> entries_;   // of all sections, in file order
+    LastIndexByText sectionIndex_; // of the sections that count, by name
 };
 
 } // namespace quelmo

@@ -126,6 +126,15 @@ int CompareIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+std::size_t HashIgnoringCase(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash *= 1099511628211ull;
+    }
+    return std::size_t(hash);
+}
+
 std::string AsciiLowerCase(std::string_view text) {
     std::string lower(text);
     for (char& c : lower)

@@ -27,6 +27,8 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // Below 0, 0 or above 0 as `a` sorts before, with or after `b` when ASCII
 // letter case is ignored; other bytes compare as unsigned.
 int CompareIgnoringCase(std::string_view a, std::string_view b);
+// A hash under which texts that SameTextIgnoringCase finds equal are equal.
+std::size_t HashIgnoringCase(std::string_view text);
 
 // The number n when `name` is `prefix` followed by n as numbered keys and
 // sections are written: decimal, no sign, no leading zeros. Letter case of

@@ -1,5 +1,7 @@
 #include "render/Captions.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QStringDecoder>
 
@@ -9,6 +11,15 @@ namespace quelmo {
 
 QString BlockNumberText(std::int32_t block) {
     return QString::fromStdString(HexText(std::uint32_t(block), 2));
+}
+
+QString ElideName(const QString& name, int maxCharacters) {
+    if (name.size() <= maxCharacters)
+        return name;
+    qsizetype kept = std::max(0, maxCharacters - 1);
+    if (kept > 0 && name[kept - 1].isHighSurrogate())
+        --kept;
+    return name.left(kept) + QChar(0x2026);
 }
 
 QString DecodeName(const std::string& bytes) {

@@ -11,6 +11,11 @@ namespace quelmo {
 // otherwise as Windows-1252.
 QString DecodeName(const std::string& bytes);
 
+// A name cut to at most `maxCharacters` characters, the last of them "…",
+// when it is longer; never between the two halves of a surrogate pair.
+inline constexpr int kShownNameCharacters = 120;
+QString ElideName(const QString& name, int maxCharacters = kShownNameCharacters);
+
 // Upper-case hex, at least two digits: block 10 is "0A".
 QString BlockNumberText(std::int32_t block);
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QStatusBar>
+#include <QThreadPool>
 
 #include "check/DefinitionCheck.h"
 #include "export/ImageExport.h"
@@ -62,12 +63,17 @@ struct SummaryCase {
 
 class CheckSummaryTest : public EditorTest, public ::testing::WithParamInterface<SummaryCase> {};
 
-// Only a definition with errors puts its counts in the status bar.
+// Only a definition with errors puts its counts in the status bar, once
+// the check is done: the editing start does not wait for it.
 TEST_P(CheckSummaryTest, AfterEditingStarts) {
     const SummaryCase& c = GetParam();
     OpenDefinition(dir.Write("other.ini", c.definition));
     OpenRom(romPath);
     ASSERT_TRUE(window->IsEditing());
+    EXPECT_TRUE(window->IsCheckRunning());
+    EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty()) << "shown before the check ran";
+    WaitForCheck();
+    EXPECT_FALSE(window->IsCheckRunning());
     EXPECT_EQ(window->StatusBar->currentMessage(), c.message);
 }
 
@@ -85,10 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorTest, EachEditingStartChecksAgain) {
     OpenDefinition(dir.Write("bad.ini", std::string(kDefinition) + "TSADataLocation=2000\r\n"));
     OpenRom(romPath);
+    WaitForCheck();
     EXPECT_FALSE(window->StatusBar->currentMessage().isEmpty());
     window->StatusBar->clearMessage();
     OpenRom(romPath);
+    WaitForCheck();
     EXPECT_FALSE(window->StatusBar->currentMessage().isEmpty()) << "opening the ROM again";
+}
+
+// The summary of a definition left behind is never shown over the one open.
+TEST_F(EditorTest, ANewerEditingStartDiscardsTheOlderCheck) {
+    OpenDefinition(dir.Write("bad.ini", std::string(kDefinition) + "TSADataLocation=2000\r\n"));
+    OpenRom(romPath);
+    OpenDefinition(definitionPath);
+    WaitForCheck();
+    // Any late signal of the older check would be delivered by now.
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty())
+        << window->StatusBar->currentMessage().toStdString();
 }
 
 // Level 1's blocks 1 and 2 share bytes, level 2 has a misspelt key, and the

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -181,6 +182,13 @@ class EditorTest : public ::testing::Test {
     void OpenBoth() {
         OpenDefinition(definitionPath);
         OpenRom(romPath);
+    }
+    // Waits until the check of the last editing start has reported.
+    void WaitForCheck() {
+        if (!window->IsCheckRunning())
+            return;
+        QSignalSpy finished(window.get(), &TfrmQuelmo::CheckFinished);
+        ASSERT_TRUE(finished.wait(20000)) << "the check did not report";
     }
 
     TempDir dir;

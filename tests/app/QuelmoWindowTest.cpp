@@ -136,6 +136,7 @@ TEST_F(EditorTest, StartingToEditShowsBlockZeroAndTheFileNames) {
     EXPECT_EQ(window->cbBlock->currentIndex(), 0);
     EXPECT_EQ(window->StatusPanel->text(), "game.nes");
     EXPECT_EQ(window->lblGameName->text(), "Test Quest");
+    EXPECT_TRUE(window->lblGameName->toolTip().isEmpty());
     EXPECT_TRUE(window->actSaveROM->isEnabled());
     EXPECT_TRUE(window->mnuSaveROM->isEnabled());
     EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->isEnabled());
@@ -160,6 +161,21 @@ TEST_F(EditorTest, GameNameFallsBackToTheRomNameAndNamesTheLevel) {
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     EXPECT_EQ(window->lblGameName->text(), QString::fromUtf8("game.nes - Caf\u00e9"));
     EXPECT_EQ(window->cbBlock->count(), 3);
+}
+
+// A name of megabytes froze the window while the label laid it out.
+TEST_F(EditorTest, AVeryLongGameNameIsCutInTheLabelAndWholeInItsTooltip) {
+    const std::string name(1 << 20, 'N');
+    definitionPath = dir.Write("long.ini", "[General]\nGameName=" + name +
+                                               "\nTSADataHeight=2\nTSADataWidth=2\n"
+                                               "PatternTableLocation=50\nTSADataLocation=10\n"
+                                               "NumberOfBlocksToLoad=3\n");
+    OpenBoth();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_EQ(window->lblGameName->text(),
+              QString(kShownNameCharacters - 1, QChar('N')) + QChar(0x2026));
+    EXPECT_EQ(window->lblGameName->toolTip(), QString::fromStdString(name));
+    EXPECT_TRUE(window->StatusPanel->toolTip().isEmpty());
 }
 
 TEST_F(EditorTest, CancelledDialogsChangeNothing) {

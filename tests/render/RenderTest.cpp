@@ -136,5 +136,21 @@ TEST(Captions, BlockNumbersAndNames) {
     EXPECT_EQ(DecodeName("Caf\xE9 \x80"), QString::fromUtf8("Caf\u00e9 \u20ac"));
 }
 
+TEST(Captions, LongNamesAreCutWithAnEllipsis) {
+    const struct {
+        const char* name;
+        QString in;
+        int max;
+        QString out;
+    } cases[] = {
+        {"Short", "Quest", 5, "Quest"},
+        {"OneOver", "Quests", 5, QString::fromUtf8("Ques\u2026")},
+        // The cut never splits a character outside the BMP.
+        {"Surrogates", QString::fromUtf8("abc\U0001F600def"), 5, QString::fromUtf8("abc\u2026")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ElideName(c.in, c.max), c.out) << c.name;
+}
+
 } // namespace
 } // namespace quelmo::testing
