@@ -65,7 +65,7 @@ std::string DefaultText(const DefinitionKey& key) {
     if (key.notation == KeyNotation::Switch)
         return ParseIntegerValue(key.defaultText).value_or(0) != 0 ? "on" : "off";
     if (key.defaultText.empty())
-        return "empty";
+        return key.notation == KeyNotation::Text ? "empty" : "none";
     return std::string(key.defaultText);
 }
 

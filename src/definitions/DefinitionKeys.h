@@ -147,6 +147,32 @@ inline constexpr DefinitionKey CellOrder{.name = "CellOrder",
                                          .choices = {"Rows", "Columns"},
                                          .meaning = "the order of a block's cells in the file"};
 
+inline constexpr DefinitionKey BackgroundPaletteLocation{
+    .name = "BackgroundPaletteLocation",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Hex,
+    .meaning = "file position of the game's 16 background colours, palette 0 first; "
+               "when absent, PaletteByte1-4 colour everything"};
+inline constexpr DefinitionKey AttributeLocation{
+    .name = "AttributeLocation",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Hex,
+    .meaning =
+        "file position of block 0's attribute byte; when absent, every block uses palette 0"};
+inline constexpr DefinitionKey AttributeStep{
+    .name = "AttributeStep",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Integer,
+    .defaultText = "1",
+    .meaning = "bytes from one block's attribute byte to the next one's"};
+inline constexpr DefinitionKey AttributeFormat{
+    .name = "AttributeFormat",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Choice,
+    .defaultText = "Palette",
+    .choices = {"Palette", "Quadrants"},
+    .meaning = "Palette: bits 1-0 are the block's palette; Quadrants: two bits per 2x2 quarter"};
+
 inline constexpr DefinitionKey NumberOfPatternTableLocations{
     .name = "NumberOfPatternTableLocations",
     .sections = KeySections::Table,
@@ -225,6 +251,10 @@ inline constexpr const DefinitionKey* kDefinitionKeys[] = {
     &key::NumberOfBlocksToLoad,
     &key::NumberOfLevels,
     &key::CellOrder,
+    &key::BackgroundPaletteLocation,
+    &key::AttributeLocation,
+    &key::AttributeStep,
+    &key::AttributeFormat,
     &key::NumberOfPatternTableLocations,
     &key::PatternTableLocation,
     &key::TSADataLocation,
@@ -251,7 +281,8 @@ std::string NumberedKeyName(const DefinitionKey& key, std::int64_t n);
 // "hex", "integer, 8 bits", "text, any case": the notation as the guide names it.
 std::string NotationText(const DefinitionKey& key);
 
-// The default as the guide gives it: "empty", "off", "0F", "Rows".
+// The default as the guide gives it: "empty", "off", "0F", "Rows"; "none" for a
+// number without a default, which is then absent.
 std::string DefaultText(const DefinitionKey& key);
 
 // The choices of a Choice key: "Rows or Columns", "A, B or C".
