@@ -124,6 +124,11 @@ class TfrmQuelmo : public QMainWindow {
     // After an editing start: the error and warning counts in the status bar
     // for a while, when the check finds at least one error.
     void ShowCheckSummary();
+    // Shows Edit > Palette and ticks the current palette, as the table allows.
+    void ShowPaletteMenu();
+    void actPaletteExecute(int palette);
+    void actGiveBlockPaletteExecute();
+    void actGiveQuarterPaletteExecute(int quarter); // 0..3: top left, top right, bottom left, right
     template <typename F> void Guarded(F&& command);
 
     QuelmoDocument* document_ = nullptr;
@@ -169,6 +174,11 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuSetCurrentPalette = nullptr;
     QAction* mnuSetPaletteFile = nullptr;
     QAction* mnuAbout = nullptr;
+    // Edit > Palette: shown while the table has game palettes or attributes.
+    QMenu* mnuPalette = nullptr;
+    std::array<QAction*, 4> actPalette{};            // make palette k current (Alt+k)
+    QAction* actGiveBlockPalette = nullptr;          // Ctrl+P
+    std::array<QAction*, 4> actGiveQuarterPalette{}; // Ctrl+Alt+1..4
 
     QAction* actShowAboutForm = nullptr;
     QAction* actOpenTSADefFiles = nullptr;
