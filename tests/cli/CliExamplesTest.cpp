@@ -6,8 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QImage>
+
 #include "cli/CliFixture.h"
+#include "editor/QuelmoDocument.h"
+#include "render/BlockImage.h"
+#include "render/BlockSheet.h"
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 namespace quelmo::testing {
 namespace {
@@ -59,6 +65,55 @@ TEST(CliExamples, CheckCleanAndExportWhereTheGeneratorPlacedEachCell) {
         }
     }
 }
+
+} // namespace
+} // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// The sheet `render --blocks` writes in the game's palettes is, pixel for
+// pixel, each block as the window's block view composes it.
+struct SheetCase {
+    std::string name;
+    std::string example;
+};
+
+class CliGamePaletteSheet : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(CliGamePaletteSheet, IsTheWindowsCompositionPixelForPixel) {
+    const QString definition = kExamples + QString::fromStdString(GetParam().example) + ".ini";
+    const QString rom = kExamples + QString::fromStdString(GetParam().example) + ".nes";
+    TempDir dir;
+    const QString png = dir.Path(QStringLiteral("blocks.png"));
+    ASSERT_EQ(RunTool({QStringLiteral("render"), definition, rom, QStringLiteral("--blocks"), png})
+                  .status,
+              0);
+    const QImage image = QImage(png).convertToFormat(QImage::Format_ARGB32);
+
+    QuelmoDocument doc;
+    doc.OpenDefinition(definition);
+    doc.OpenRom(rom);
+    ASSERT_TRUE(doc.HasGamePalettes());
+    const BlockTable& blocks = doc.TSABlocks();
+    const int width = blocks.Columns() * 8, height = blocks.Rows() * 8;
+    ASSERT_EQ(image.width(), kDefaultSheetColumns * width);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Bitmap32 block =
+            ComposeBlock(blocks[b], doc.BlockStrips(), doc.BlockPalettes(std::int32_t(b)));
+        const int left = int(b % kDefaultSheetColumns) * width;
+        const int top = int(b / kDefaultSheetColumns) * height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(image.pixel(left + x, top + y), block.Pixel(x, y) | 0xFF000000u)
+                    << "block " << b << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, CliGamePaletteSheet,
+                         ::testing::Values(SheetCase{"PaletteFormat", "game-palettes"},
+                                           SheetCase{"QuadrantsFormat", "quadrants"}),
+                         CaseName());
 
 } // namespace
 } // namespace quelmo::testing
