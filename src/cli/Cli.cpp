@@ -341,6 +341,8 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
     GoToLevel(*document, ChooseLevel(def, parser, named));
     document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
                                           std::int64_t(document->TSABlocks().size())));
+    const TableGamePalettes game = ReadTableGamePalettes(json);
+    document->ReplaceGamePalettes(game.attributes, game.palettes);
     document->SaveRom();
     return kExitOk;
 }

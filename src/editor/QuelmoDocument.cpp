@@ -495,6 +495,36 @@ void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
     UpdateModified();
 }
 
+void QuelmoDocument::ReplaceGamePalettes(const std::vector<std::optional<std::uint8_t>>& attributes,
+                                         const std::optional<BackgroundPalettes>& palettes) {
+    if (!editing_)
+        return;
+    undoStack_.clear();
+    if (HasAttributes()) {
+        for (std::size_t b = 0; b < attributes.size() && b < blocks_.size(); ++b) {
+            const auto position = AttributePositionOf(std::int32_t(b));
+            if (attributes[b] && position && InImage(rom_, *position))
+                rom_[std::size_t(*position)] = *attributes[b];
+        }
+    }
+    const auto first = BackgroundPalettePosition(definition_, currentLevel_);
+    if (palettes && first) {
+        for (int p = 0; p < 4; ++p)
+            for (int c = 0; c < 4; ++c)
+                if (InImage(rom_, *first + 4 * p + c))
+                    rom_[std::size_t(*first + 4 * p + c)] =
+                        (*palettes)[std::size_t(p)][std::size_t(c)];
+    }
+    if (HasGamePalettes()) {
+        currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
+        DecodeTiles();
+        emit PaletteChanged();
+        emit CurrentPaletteChanged(currentPalette_);
+    }
+    emit BlockEdited(currentBlock_);
+    UpdateModified();
+}
+
 void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, std::uint8_t number) {
     if (level != currentLevel_ && LevelsInUse(definition_)) {
         StoreBlocks();

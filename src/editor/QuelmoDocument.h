@@ -162,6 +162,15 @@ class QuelmoDocument : public QObject {
     // colour `colour` (0..3) in the ROM image. What undo and redo call.
     void WriteColour(std::int32_t level, int palette, int colour, std::uint8_t number);
 
+    // Puts the given bytes into the attribute bytes of the current table's
+    // blocks (entry b for block b; nothing leaves a byte as it is) and, when
+    // given, the game's 16 colours, as applying an imported table does.
+    // Bytes outside the image are skipped, as palette steps skip them.
+    // Without attributes (or game palettes) those parts change nothing. Not
+    // recorded: the undo history is cleared.
+    void ReplaceGamePalettes(const std::vector<std::optional<std::uint8_t>>& attributes,
+                             const std::optional<BackgroundPalettes>& palettes);
+
     // Frees the decoded tiles (the window does so as it closes).
     void ReleasePatternStrip();
 

@@ -117,3 +117,45 @@ INSTANTIATE_TEST_SUITE_P(Examples, CliGamePaletteSheet,
 
 } // namespace
 } // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// An exported table with one attribute and one colour changed writes those
+// two bytes back, and nothing else.
+TEST(CliGamePalettes, ApplyWritesTheChangedAttributeAndColourOnly) {
+    TempDir dir;
+    const std::string original = ReadFileBytes(kExamples + QStringLiteral("quadrants.nes"));
+    const QString rom = dir.Write("q.nes", original);
+    const QString definition = kExamples + QStringLiteral("quadrants.ini");
+    const CliResult exported = RunTool({QStringLiteral("export"), definition, rom,
+                                        QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(exported.status, 0);
+    QJsonObject table = QJsonDocument::fromJson(QByteArray::fromStdString(exported.out)).object();
+    QJsonArray blocks = table[QStringLiteral("blocks")].toArray();
+    QJsonObject block2 = blocks[2].toObject();
+    block2[QStringLiteral("attribute")] = 7;
+    blocks[2] = block2;
+    table[QStringLiteral("blocks")] = blocks;
+    QJsonArray palettes = table[QStringLiteral("backgroundPalettes")].toArray();
+    QJsonArray palette1 = palettes[1].toArray();
+    palette1[2] = 0x30;
+    palettes[1] = palette1;
+    table[QStringLiteral("backgroundPalettes")] = palettes;
+    const QString json =
+        dir.Write("t.json", QJsonDocument(table).toJson(QJsonDocument::Compact).toStdString());
+
+    ASSERT_EQ(RunTool({QStringLiteral("apply"), definition, rom, json}).status, 0);
+    const std::string written = ReadFileBytes(rom);
+    ASSERT_EQ(written.size(), original.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (written[i] != original[i])
+            changed.push_back(i);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0x612, 0x696}));
+    EXPECT_EQ(written[0x612], 7);
+    EXPECT_EQ(written[0x696], 0x30);
+}
+
+} // namespace
+} // namespace quelmo::testing
