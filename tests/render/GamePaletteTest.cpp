@@ -3,6 +3,7 @@
 #include "nes/NesPalette.h"
 #include "render/BlockImage.h"
 #include "render/BlockSheet.h"
+#include "render/HoverText.h"
 #include "rom/Attributes.h"
 #include "support/CaseName.h"
 
@@ -154,6 +155,27 @@ TEST(GamePalettes, SheetDrawsEachBlockInItsOwnPalettes) {
     EXPECT_EQ(sheet.Pixel(1, 0), nes[0x11]);
     EXPECT_EQ(sheet.Pixel(16 + 1, 0), nes[0x21]);
     EXPECT_EQ(sheet.Pixel(16, 0), nes[0x0F]);
+}
+
+} // namespace
+} // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+TEST(GamePalettes, HoverNamesTheCellsPaletteAndItsAttributeByte) {
+    const RomImage rom(0x3000, 0);
+    EXPECT_EQ(
+        BlockCellHoverText(3, 1, 1, 0x16, 0x2B63, rom, CellPaletteHover{2, 0x2B65}).toStdString(),
+        "Block $03, row 1, column 1: tile $16 at ROM $2B63, palette 2 (attribute at ROM "
+        "$2B65)");
+    EXPECT_EQ(
+        BlockCellHoverText(3, 0, 0, 0x16, 0x2B63, rom, CellPaletteHover{0, 0x4000}).toStdString(),
+        "Block $03, row 0, column 0: tile $16 at ROM $2B63, palette 0 (attribute outside "
+        "the file)");
+    EXPECT_EQ(BlockCellHoverText(3, 0, 0, 0x16, 0x2B63, rom).toStdString(),
+              "Block $03, row 0, column 0: tile $16 at ROM $2B63")
+        << "without game palettes, as before";
 }
 
 } // namespace
