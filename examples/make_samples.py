@@ -860,6 +860,8 @@ class Example:
     def __init__(self, name, layout_title, rom, tables, ini, slots):
         self.name, self.layout_title, self.rom, self.tables = name, layout_title, rom, tables
         self.ini, self.slots = ini, slots     # slots: per table, the 256 tiles it must show
+        self.attributes = None                # [(file position, byte)] of each block
+        self.colours = None                   # (file position, the 16 colour numbers)
 
 
 def general_head(title, palette, height=2, width=2):
@@ -1195,8 +1197,113 @@ NumberOfBlocksToLoad={len(castle_blocks_)}
                    rom.image(chr_data, "TWO LEVELS"), tables, ini, slots)
 
 
+# The game's four background palettes for the open-air blocks: greens, bricks,
+# earth, sky and water. Palette 0's first colour is the backdrop behind every
+# pixel of value 0.
+GAME_PALETTES = [0x22, 0x29, 0x1A, 0x0F,
+                 0x22, 0x36, 0x17, 0x0F,
+                 0x22, 0x27, 0x17, 0x0F,
+                 0x22, 0x30, 0x21, 0x0F]
+
+
+def example_game_palettes(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xC800), after=1)
+    blocks = [grid_of(b) for b in main_blocks(t0)]
+    rom.place(layout, blocks, "table")
+    attributes = attribute_bytes(t0)
+    for b, attribute in enumerate(attributes):
+        rom.put(layout.start + 5 * b + 4, [attribute], f"attribute of block {b}")
+    colours = rom.cpu_to_file(0xC780)
+    rom.put(colours, GAME_PALETTES, "background palettes")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): 5-byte blocks whose fifth byte
+; gives the block's palette, drawn in the game's own colours.
+;
+; Each block is four tile numbers (top left, top right, bottom left, bottom
+; right) and an attribute byte: the palette in bits 1-0, bit 7 for solid
+; ground. SkipBytesAfterTSA=1 walks past that byte; AttributeLocation names
+; block 0's attribute byte and AttributeStep=5 the distance to the next.
+; AttributeFormat=Palette: bits 1-0 are the whole block's palette, and setting
+; a block's palette in the editor keeps bits 7-2 as they are.
+;
+;   ${layout.start:X}: TL TR BL BR AT | TL TR BL BR AT | ...
+;
+; The game's 16 background colours are at CPU $C780 (file ${colours:X}): palette 0,
+; then 1, 2 and 3, four colour numbers each. With BackgroundPaletteLocation,
+; the PaletteByte lines below only matter to Save Current Palette Config.
+{general_head("Game Palettes", (0x22, 0x07, 0x17, 0x37))}SkipBytesAfterTSA=1
+NumberOfBlocksToLoad=64
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+BackgroundPaletteLocation={colours:X}
+AttributeLocation={layout.start + 4:X}
+AttributeStep=5
+AttributeFormat=Palette
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    example = Example("game-palettes", "5-byte blocks with a palette attribute byte",
+                      rom.image(chr_data, "GAME PALETTES"), tables, ini, [t0.tiles])
+    example.attributes = [(layout.start + 4 + 5 * b, a) for b, a in enumerate(attributes)]
+    example.colours = (colours, GAME_PALETTES)
+    return example
+
+
+def example_quadrants(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xC400), height=4, width=4)
+    small = main_blocks(t0)
+    palettes = [a & 3 for a in attribute_bytes(t0)]
+    blocks, attributes = [], []
+    # Each 4x4 block is four 2x2 blocks of the open air: top left, top right,
+    # bottom left, bottom right; its attribute byte gives each quarter its own
+    # palette, as the NES attribute table does for a 32x32-pixel area.
+    for q in range(16):
+        quarters = [4 * q + i for i in range(4)]
+        grid = [[0] * 4 for _ in range(4)]
+        for i, k in enumerate(quarters):
+            top, left = 2 * (i // 2), 2 * (i % 2)
+            for j, tile in enumerate(small[k]):
+                grid[top + j // 2][left + j % 2] = tile
+        blocks.append(grid)
+        attributes.append(sum(palettes[k] << (2 * i) for i, k in enumerate(quarters)))
+    rom.place(layout, blocks, "table")
+    attribute_file = rom.cpu_to_file(0xC600)
+    rom.put(attribute_file, attributes, "attribute array")
+    colours = rom.cpu_to_file(0xC680)
+    rom.put(colours, GAME_PALETTES, "background palettes")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): 4x4 blocks with NES attribute
+; bytes in an array of their own.
+;
+; Each block is 16 tile numbers, row by row, and covers 32x32 pixels: one
+; byte of the NES attribute table. The attribute bytes lie in their own array
+; at CPU $C600 (file ${attribute_file:X}), one per block (AttributeStep=1).
+; AttributeFormat=Quadrants reads them as the NES does, two bits per 2x2
+; quarter:
+;
+;   bits 1-0: rows 0-1, columns 0-1     bits 3-2: rows 0-1, columns 2-3
+;   bits 5-4: rows 2-3, columns 0-1     bits 7-6: rows 2-3, columns 2-3
+;
+; The game's 16 background colours are at CPU $C680 (file ${colours:X}).
+{general_head("Quadrants", (0x22, 0x07, 0x17, 0x37), 4, 4)}NumberOfBlocksToLoad=16
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+BackgroundPaletteLocation={colours:X}
+AttributeLocation={attribute_file:X}
+AttributeFormat=Quadrants
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    example = Example("quadrants", "4x4 blocks with NES attribute bytes in an array",
+                      rom.image(chr_data, "QUADRANTS"), tables, ini, [t0.tiles])
+    example.attributes = [(attribute_file + b, a) for b, a in enumerate(attributes)]
+    example.colours = (colours, GAME_PALETTES)
+    return example
+
+
 EXAMPLE_BUILDERS = [example_interleaved, example_attributes, example_corner_arrays,
-                    example_wide_arrays, example_columns, example_manual, example_two_levels]
+                    example_wide_arrays, example_columns, example_manual, example_two_levels,
+                    example_game_palettes, example_quadrants]
 
 
 # ---------------------------------------------------------------------------
@@ -1328,6 +1435,15 @@ def check_example(out_dir, example):
             "last_block": {"number": last, "cells": table.blocks[last],
                            "positions": positions[last]},
         })
+    if example.attributes is not None:
+        location = hex_value(general, "AttributeLocation", "0")
+        step = int_value(general, "AttributeStep", 1)
+        for b, (pos, value) in enumerate(example.attributes):
+            assert pos == location + b * step, f"{example.name}: attribute of block {b} position"
+            assert rom[pos] == value, f"{example.name}: attribute of block {b}"
+        colours, values = example.colours
+        assert hex_value(general, "BackgroundPaletteLocation", "0") == colours
+        assert list(rom[colours:colours + 16]) == values, f"{example.name}: colours"
     return {"name": example.name, "layout": example.layout_title,
             "definition": example.name + ".ini", "rom": example.name + ".nes",
             "rom_bytes": len(rom), "tables": tables}

@@ -97,6 +97,11 @@ void TfrmQuelmo::ConnectDocument() {
         DrawPatternTable();
         ShowBlockLabelAndList();
         DrawTSABlock(document_->CurrentBlock());
+        ShowPaletteMenu();
+    });
+    connect(doc, &QuelmoDocument::CurrentPaletteChanged, this, [this] {
+        ShowPalette(true);
+        ShowPaletteMenu();
     });
     connect(doc, &QuelmoDocument::BlockChanged, this, [this](int block) {
         ShowBlockNumber();
@@ -427,19 +432,45 @@ void TfrmQuelmo::OnEditingStarted() {
     EditorSettings remembered = Remembered();
     remembered.AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
     remembered.RememberDefinition(document_->RomFileCrc32(), document_->DefinitionFileName());
+    ShowPaletteMenu();
     StartCheckSummary();
 }
 
-// --- Definition check and exports ------------------------------------------------
+void TfrmQuelmo::actPaletteExecute(int palette) {
+    Guarded([this, palette] { document_->SelectPalette(palette); });
+}
 
-namespace {
-// What the status bar says of a check: its error counts and whether the
-// definition names another ROM.
-struct CheckSummary {
-    FindingCounts counts;
-    bool otherRom = false;
-};
-} // namespace
+void TfrmQuelmo::actGiveBlockPaletteExecute() {
+    Guarded([this] { document_->SetBlockPalette(document_->CurrentPalette()); });
+}
+
+void TfrmQuelmo::actGiveQuarterPaletteExecute(int quarter) {
+    Guarded([this, quarter] {
+        document_->SetCellPalette(2 * (quarter / 2), 2 * (quarter % 2),
+                                  document_->CurrentPalette());
+    });
+}
+
+void TfrmQuelmo::ShowPaletteMenu() {
+    const bool colours = document_->HasGamePalettes();
+    const bool attributes = document_->HasAttributes();
+    mnuPalette->menuAction()->setVisible(colours || attributes);
+    for (int k = 0; k < 4; ++k) {
+        actPalette[std::size_t(k)]->setEnabled(colours);
+        actPalette[std::size_t(k)]->setChecked(colours && document_->CurrentPalette() == k);
+    }
+    actGiveBlockPalette->setEnabled(attributes);
+    const bool quadrants =
+        attributes &&
+        CurrentGamePalettes(document_->TSADataFile(), document_->CurrentLevel()).AttributeFormat ==
+            AttributeFormatKind::Quadrants;
+    for (QAction* action : actGiveQuarterPalette) {
+        action->setEnabled(quadrants);
+        action->setVisible(quadrants);
+    }
+}
+
+// --- Definition check and exports ------------------------------------------------
 
 void TfrmQuelmo::StartCheckSummary() {
     // How the definition was found shows at once; what the check has to say
@@ -516,8 +547,10 @@ void TfrmQuelmo::actExportBlocksExecute() {
         if (!document_->IsEditing())
             return;
         // Drawn first, so a table that cannot be drawn asks for no file name.
-        const QByteArray png = BlockSheetPng(document_->TSABlocks(), document_->PatternStrip(),
-                                             kDefaultSheetColumns, 1);
+        const QByteArray png = BlockSheetPng(
+            document_->TSABlocks(), document_->BlockStrips(),
+            [this](std::size_t b) { return document_->BlockPalettes(std::int32_t(b)); },
+            kDefaultSheetColumns, 1);
         const auto chosen =
             dialogs_->ChooseFileToSave(this, Text("Export Blocks"), Text("PNG Images (*.png)"));
         if (chosen)
@@ -589,7 +622,8 @@ void TfrmQuelmo::DrawTSABlock(std::int32_t block) {
         imgTSABlock->Clear(); // an empty table has no block to show
         return;
     }
-    imgTSABlock->SetBitmap(ComposeBlock(blocks[std::size_t(block)], document_->PatternStrip()));
+    imgTSABlock->SetBitmap(ComposeBlock(blocks[std::size_t(block)], document_->BlockStrips(),
+                                        document_->BlockPalettes(block)));
 }
 
 void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
@@ -599,8 +633,16 @@ void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
         if (block < 0 || std::size_t(block) >= blocks.size())
             return;
         const ConstTSADataStr grid = blocks[std::size_t(block)];
-        if (const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
-                                              document_->TSADataFile().TSABlockSizeMultiplier))
+        const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
+                                          document_->TSADataFile().TSABlockSizeMultiplier);
+        if (!cell)
+            return;
+        // With attribute bytes, a Shift+click gives the cell's block (or its
+        // quarter) the current palette instead of the picked tile.
+        if (document_->HasAttributes() &&
+            (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
+            document_->SetCellPalette(cell->row, cell->column, document_->CurrentPalette());
+        else
             document_->SetCell(cell->row, cell->column);
     });
 }
@@ -618,11 +660,15 @@ void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
         StatusBar->clearMessage();
         return;
     }
+    std::optional<CellPaletteHover> palette;
+    if (document_->HasGamePalettes() || document_->HasAttributes())
+        palette = CellPaletteHover{document_->BlockPalettes(block).At(cell->row, cell->column),
+                                   document_->AttributePositionOf(block)};
     StatusBar->showMessage(
         BlockCellHoverText(block, cell->row, cell->column, grid[cell->row][cell->column],
                            CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block,
                                         cell->row, cell->column),
-                           document_->RomData()));
+                           document_->RomData(), palette));
 }
 
 // --- Block and level navigation ------------------------------------------------

@@ -155,6 +155,11 @@ class TfrmQuelmo : public QMainWindow {
     // The definition hint of the empty window, for the ROM `romName`.
     void ShowDefinitionHint(const QString& romName);
     void ShowRecentPairs(); // fills File > Open Recent
+    // Shows Edit > Palette and ticks the current palette, as the table allows.
+    void ShowPaletteMenu();
+    void actPaletteExecute(int palette);
+    void actGiveBlockPaletteExecute();
+    void actGiveQuarterPaletteExecute(int quarter); // 0..3: top left, top right, bottom left, right
     template <typename F> void Guarded(F&& command);
 
     QuelmoDocument* document_ = nullptr;
@@ -167,7 +172,13 @@ class TfrmQuelmo : public QMainWindow {
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
     std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels
     // The check of the last editing start, while it runs.
-    QFutureWatcher<std::optional<FindingCounts>>* checkWatcher_ = nullptr;
+    // What the status bar says of a check: its error counts and whether the
+    // definition names another ROM.
+    struct CheckSummary {
+        FindingCounts counts;
+        bool otherRom = false;
+    };
+    QFutureWatcher<std::optional<CheckSummary>>* checkWatcher_ = nullptr;
 
   public:
     // --- Controls, named as the layout names them ------------------------
@@ -206,6 +217,11 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuSetCurrentPalette = nullptr;
     QAction* mnuSetPaletteFile = nullptr;
     QAction* mnuAbout = nullptr;
+    // Edit > Palette: shown while the table has game palettes or attributes.
+    QMenu* mnuPalette = nullptr;
+    std::array<QAction*, 4> actPalette{};            // make palette k current (Alt+k)
+    QAction* actGiveBlockPalette = nullptr;          // Ctrl+P
+    std::array<QAction*, 4> actGiveQuarterPalette{}; // Ctrl+Alt+1..4
 
     QAction* actShowAboutForm = nullptr;
     QAction* actOpenTSADefFiles = nullptr;

@@ -256,6 +256,41 @@ void TfrmQuelmo::BuildMenu() {
     mnuUndo = bindItem(mnuEdit, "mnuUndo", actUndo);
     mnuRedo = bindItem(mnuEdit, "mnuRedo", actRedo);
 
+    // Game palettes: choosing the current one, and giving it to the current
+    // block or one of its quarters.
+    mnuPalette = mnuEdit->addMenu(Text("&Palette"));
+    mnuPalette->setObjectName(Text("mnuPalette"));
+    for (int k = 0; k < 4; ++k) {
+        QAction* action = mnuPalette->addAction(QStringLiteral("Palette %1").arg(k));
+        action->setObjectName(QStringLiteral("actPalette%1").arg(k));
+        action->setCheckable(true);
+        action->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + k)));
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, k] { actPaletteExecute(k); });
+        actPalette[std::size_t(k)] = action;
+    }
+    mnuPalette->addSeparator();
+    actGiveBlockPalette = mnuPalette->addAction(Text("Give Block the Current Palette"));
+    actGiveBlockPalette->setObjectName(Text("actGiveBlockPalette"));
+    actGiveBlockPalette->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(actGiveBlockPalette);
+    connect(actGiveBlockPalette, &QAction::triggered, this,
+            [this] { actGiveBlockPaletteExecute(); });
+    static const char* const kQuarters[4] = {"Top Left", "Top Right", "Bottom Left",
+                                             "Bottom Right"};
+    for (int q = 0; q < 4; ++q) {
+        QAction* action = mnuPalette->addAction(
+            QStringLiteral("Give %1 Quarter the Current Palette").arg(Text(kQuarters[q])));
+        action->setObjectName(QStringLiteral("actGiveQuarterPalette%1").arg(q));
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_1 + q)));
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, q] { actGiveQuarterPaletteExecute(q); });
+        actGiveQuarterPalette[std::size_t(q)] = action;
+    }
+    mnuPalette->menuAction()->setVisible(false);
+    for (QAction* action : mnuPalette->actions())
+        action->setEnabled(false);
+
     mnuTools = bar->addMenu(Text("Tools"));
     mnuTools->setObjectName(Text("mnuTools"));
     mnuSetCurrentPalette = mnuTools->addAction(Text("Set Current Palette Colours"));
@@ -275,6 +310,9 @@ QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
     for (const QAction* action : {actOpenTSADefFiles, actOpenROM, actSaveROM,
                                   mnuSaveCurrentPaletteConfig, actCheckDefinition, mnuExit})
         if (action->isEnabled())
+            keys.append(action->shortcut());
+    for (const QAction* action : mnuPalette->actions())
+        if (action->isEnabled() && !action->shortcut().isEmpty())
             keys.append(action->shortcut());
     // Undo and redo are the window's even when there is nothing to undo, so
     // a palette box never runs its own text undo.

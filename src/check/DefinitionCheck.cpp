@@ -321,12 +321,91 @@ bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_
     return true;
 }
 
+// The game's colours and the blocks' attribute bytes: outside the image, on
+// the table's cells, and colour numbers the NES reads only in part.
+template <typename Table>
+void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const TableScope& scope,
+                       bool countsUsable, const RomImage& rom, FindingList& out) {
+    const GamePaletteKeys& keys = table.GamePalettes;
+    const std::int64_t size = std::int64_t(rom.size());
+    if (keys.BackgroundPaletteLocation) {
+        const std::int64_t first = *keys.BackgroundPaletteLocation;
+        const std::string key(key::BackgroundPaletteLocation.name);
+        if (first < 0 || first + 16 > size) {
+            const bool wholly = first >= size || first + 16 <= 0;
+            out.Add(Severity::Error, "palette-outside-file", scope.level,
+                    PlaceIn(scope, key, first),
+                    "The game's 16 colour numbers (from " + DollarHex(first) + ") lie " +
+                        (wholly ? "wholly" : "partly") + " outside the ROM image, which is " +
+                        std::to_string(size) + " bytes; those bytes read as colour $00.");
+        }
+        std::int64_t above = 0, firstAbove = -1;
+        for (std::int64_t i = 0; i < 16; ++i) {
+            const std::int64_t pos = first + i;
+            if (pos >= 0 && pos < size && rom[std::size_t(pos)] > 0x3F && above++ == 0)
+                firstAbove = pos;
+        }
+        if (above > 0) {
+            const int value = rom[std::size_t(firstAbove)];
+            const std::int64_t index = firstAbove - first;
+            out.Add(Severity::Warning, "not-a-colour", scope.level, PlaceIn(scope, key, firstAbove),
+                    std::to_string(above) +
+                        (above == 1 ? " game colour byte is" : " game colour bytes are") +
+                        " above $3F; the first is colour " + std::to_string(index % 4) +
+                        " of palette " + std::to_string(index / 4) + ", at " +
+                        DollarHex(firstAbove) + ": $" + HexText(std::uint32_t(value), 2) +
+                        ". The NES reads only its low 6 bits, so it shows as " + "$" +
+                        HexText(std::uint32_t(value & 0x3F), 2) + ".");
+        }
+    }
+    if (!keys.AttributeLocation || !countsUsable)
+        return;
+    const std::int64_t blocks = table.NumberOfBlocksToLoad;
+    const std::string key(key::AttributeLocation.name);
+    std::vector<bool> onCell(std::size_t(std::max<std::int64_t>(size, 0)), false);
+    for (const std::int32_t pos : TableCellPositions(def, scope.level.value_or(0)))
+        if (pos >= 0 && pos < size)
+            onCell[std::size_t(pos)] = true;
+    std::int64_t outside = 0, firstOutside = -1, covered = 0, firstCovered = -1;
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        const std::int64_t pos = *keys.AttributeLocation + b * std::int64_t(keys.AttributeStep);
+        if (pos < 0 || pos >= size) {
+            if (outside++ == 0)
+                firstOutside = b;
+        } else if (onCell[std::size_t(pos)] && covered++ == 0) {
+            firstCovered = b;
+        }
+    }
+    auto positionOf = [&](std::int64_t b) {
+        return *keys.AttributeLocation + b * std::int64_t(keys.AttributeStep);
+    };
+    auto bytesText = [](std::int64_t n) {
+        return std::to_string(n) + (n == 1 ? " attribute byte" : " attribute bytes");
+    };
+    if (outside > 0)
+        out.Add(Severity::Error, "attribute-outside-file", scope.level,
+                PlaceIn(scope, key, positionOf(firstOutside)),
+                TableName(scope) + " has " + bytesText(outside) +
+                    " outside the ROM image, which is " + std::to_string(size) +
+                    " bytes; the first is " + BlockText(firstOutside) + "'s, at " +
+                    DollarHex(positionOf(firstOutside)) +
+                    ". Such blocks use palette 0, and their palettes are never saved.");
+    if (covered > 0)
+        out.Add(Severity::Warning, "attribute-on-cells", scope.level,
+                PlaceIn(scope, key, positionOf(firstCovered)),
+                TableName(scope) + " has " + bytesText(covered) +
+                    " on cells of the table; the first is " + BlockText(firstCovered) + "'s, at " +
+                    DollarHex(positionOf(firstCovered)) + ". Saving writes the cell over it.");
+}
+
 template <typename Table>
 void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope& scope,
                 const RomImage& rom, const std::optional<INesHeader>& header, FindingList& out) {
-    if (CheckCounts(def, scope, table.NumberOfBlocksToLoad, out))
+    const bool countsUsable = CheckCounts(def, scope, table.NumberOfBlocksToLoad, out);
+    if (countsUsable)
         CheckCells(def, scope, table.ManuallySpecifyBlockLocations, rom, header, out);
     CheckPieces(table, scope, rom, header, out);
+    CheckGamePalettes(def, table, scope, countsUsable, rom, out);
 }
 
 // Levels without a section all read alike, and a definition may count

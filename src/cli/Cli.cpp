@@ -19,6 +19,7 @@
 #include "export/ImageExport.h"
 #include "export/TableExport.h"
 #include "export/TableImport.h"
+#include "nes/PatternStrip.h"
 #include "render/BlockSheet.h"
 #include "render/Captions.h"
 #include "rom/Crc32.h"
@@ -71,7 +72,7 @@ const char* const kCheckHelp =
 const char* const kRenderHelp =
     "Usage: quelmo-cli render DEF ROM [--pattern-table OUT.png] [--blocks OUT.png]\n"
     "                         [--columns C] [--level N] [--palette 0F,27,02,16]\n"
-    "                         [--scale K]\n"
+    "                         [--palette-number K] [--scale K]\n"
     "\n"
     "Draws what the editor shows, as PNG files.\n"
     "\n"
@@ -81,6 +82,8 @@ const char* const kRenderHelp =
     "  --columns C              blocks to a row of the sheet (default 16)\n"
     "  --level N                the level to draw (definitions with levels; default 0)\n"
     "  --palette LIST           four hex NES colour numbers instead of the definition's\n"
+    "                           (and instead of the game's palettes)\n"
+    "  --palette-number K       the game palette (0-3) of the pattern table (default 0)\n"
     "  --scale K                each pixel as K x K pixels (default 1)\n"
     "  -h, --help               show this help\n"
     "  -v, --version            show the version\n";
@@ -302,16 +305,35 @@ int Render(const QCommandLineParser& parser, const QStringList& files) {
     if (parser.isSet(QStringLiteral("palette")))
         palette = ParsePalette(parser.value(QStringLiteral("palette")));
 
+    int paletteNumber = 0;
+    if (parser.isSet(QStringLiteral("palette-number"))) {
+        paletteNumber = WholeNumberOption(parser, QStringLiteral("palette-number"));
+        if (paletteNumber < 0 || paletteNumber > 3)
+            Usage("--palette-number must be 0, 1, 2 or 3, not " + std::to_string(paletteNumber) +
+                  ".");
+    }
+
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1], palette);
     RefuseInputAsOutput(tableFile, *document);
     RefuseInputAsOutput(sheetFile, *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
+    // --palette draws everything in the one palette it names, game palettes or not.
+    std::unique_ptr<Bitmap32> plain;
+    if (palette)
+        BuildPatternStrip(plain, document->TSADataFile(), document->CurrentLevel(),
+                          document->RomData(), document->NESPalette());
+    else
+        document->SelectPalette(paletteNumber);
     // Both images are made before either is written, so a refusal writes nothing.
     QByteArray table, sheet;
     if (!tableFile.isEmpty())
-        table = PatternTablePng(document->PatternStrip(), scale);
+        table = PatternTablePng(plain ? plain.get() : document->PatternStrip(), scale);
     if (!sheetFile.isEmpty())
-        sheet = BlockSheetPng(document->TSABlocks(), document->PatternStrip(), columns, scale);
+        sheet = plain ? BlockSheetPng(document->TSABlocks(), plain.get(), columns, scale)
+                      : BlockSheetPng(
+                            document->TSABlocks(), document->BlockStrips(),
+                            [&](std::size_t b) { return document->BlockPalettes(std::int32_t(b)); },
+                            columns, scale);
     if (!tableFile.isEmpty())
         WriteExportFile(tableFile, std::string_view(table.constData(), std::size_t(table.size())));
     if (!sheetFile.isEmpty())
@@ -354,6 +376,8 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
     GoToLevel(*document, ChooseLevel(def, parser, named));
     document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
                                           std::int64_t(document->TSABlocks().size())));
+    const TableGamePalettes game = ReadTableGamePalettes(json);
+    document->ReplaceGamePalettes(game.attributes, game.palettes);
     // Read and written in one go: there is no one else's change to keep.
     document->OverwriteRom();
     return kExitOk;
@@ -390,7 +414,7 @@ const std::map<std::string, Command>& Commands() {
           "DEF ROM",
           {ValueOption("pattern-table", "OUT.png"), ValueOption("blocks", "OUT.png"),
            ValueOption("columns", "C"), ValueOption("level", "N"), ValueOption("palette", "LIST"),
-           ValueOption("scale", "K")},
+           ValueOption("palette-number", "K"), ValueOption("scale", "K")},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
               return Render(p, f);
           }}},

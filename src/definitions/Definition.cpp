@@ -29,6 +29,14 @@ std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLe
     return level ? level->NumberOfBlocksToLoad : 0;
 }
 
+const GamePaletteKeys& CurrentGamePalettes(const TSADataFileStr& def, std::int32_t currentLevel) {
+    static const GamePaletteKeys none;
+    if (!LevelsInUse(def))
+        return def.GamePalettes;
+    const LevelsStr* level = CurrentLevelOf(def, currentLevel);
+    return level ? level->GamePalettes : none;
+}
+
 namespace {
 
 // The range limit on the number of levels has always counted each level as
@@ -114,6 +122,13 @@ class SectionReader {
 
     std::int32_t Number(const DefinitionKey& key) const {
         return Number(key, key.name, key.defaultText);
+    }
+
+    // A number without a default: nothing when the key is absent.
+    std::optional<std::int32_t> OptionalNumber(const DefinitionKey& key) const {
+        if (!Find(key, key.name))
+            return std::nullopt;
+        return Number(key);
     }
 
     std::int32_t Number(const DefinitionKey& key, std::int64_t n) const {
@@ -232,6 +247,16 @@ template <typename Table> void ReadManualBlocks(const SectionReader& keys, Table
         blocks.Set(std::size_t(n - first), keys.Number(blockKey, n));
 }
 
+// Every value is stored before the next key is read, as elsewhere.
+void ReadGamePalettes(const SectionReader& keys, GamePaletteKeys& palettes) {
+    palettes.BackgroundPaletteLocation = keys.OptionalNumber(key::BackgroundPaletteLocation);
+    palettes.AttributeLocation = keys.OptionalNumber(key::AttributeLocation);
+    palettes.AttributeStep = keys.Number(key::AttributeStep);
+    palettes.AttributeFormat = keys.Choice(key::AttributeFormat) == 0
+                                   ? AttributeFormatKind::Palette
+                                   : AttributeFormatKind::Quadrants;
+}
+
 void ReadLevel(const SectionReader& keys, LevelsStr& level) {
     level.LevelName = keys.Text(key::LevelName);
     ReadPatternTable(keys, level, key::LevelPatternTableNumberOfTilesN);
@@ -240,6 +265,7 @@ void ReadLevel(const SectionReader& keys, LevelsStr& level) {
     level.ManuallySpecifyBlockLocations = keys.Switch(key::ManuallySpecifyBlockLocations);
     if (level.ManuallySpecifyBlockLocations)
         ReadManualBlocks(keys, level);
+    ReadGamePalettes(keys, level.GamePalettes);
 }
 
 void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFileStr& def) {
@@ -300,6 +326,7 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
     def.RomCRC32.reset();
     if (general.Has(key::RomCRC32))
         def.RomCRC32 = std::uint32_t(general.Number(key::RomCRC32));
+    ReadGamePalettes(general, def.GamePalettes);
 
     if (def.NumberOfLevels == 0) {
         ReadPatternTable(general, def, key::PatternTableNumberOfTilesN);

@@ -12,6 +12,21 @@
 
 namespace quelmo {
 
+// How a block's attribute byte gives the palettes of its cells: bits 1-0
+// for the whole block, or the NES layout of two bits per 2x2 quarter.
+enum class AttributeFormatKind { Palette, Quadrants };
+
+// Where the game keeps its colours and each block's palette. [General] gives
+// them; a level section may replace any of them for its own table.
+struct GamePaletteKeys {
+    std::optional<std::int32_t> BackgroundPaletteLocation; // absent: PaletteByte1-4 only
+    std::optional<std::int32_t> AttributeLocation;         // absent: palette 0 everywhere
+    std::int32_t AttributeStep = 1;
+    AttributeFormatKind AttributeFormat = AttributeFormatKind::Palette;
+
+    bool operator==(const GamePaletteKeys&) const = default;
+};
+
 // One level of a definition with levels. Names are kept as the file's bytes.
 struct LevelsStr {
     std::string LevelName;
@@ -22,6 +37,7 @@ struct LevelsStr {
     std::int32_t NumberOfBlocksToLoad = 0;
     bool ManuallySpecifyBlockLocations = false;
     NumberedList<std::int32_t> ManualBlocks;
+    GamePaletteKeys GamePalettes; // [General]'s where the section gives none
 
     bool operator==(const LevelsStr&) const = default;
 };
@@ -58,6 +74,7 @@ struct TSADataFileStr {
     bool DisableLightBulb = false;
     // The CRC-32 of the ROM file the definition was written for, when given.
     std::optional<std::uint32_t> RomCRC32;
+    GamePaletteKeys GamePalettes; // [General]'s
 
     bool operator==(const TSADataFileStr&) const = default;
 };
@@ -76,6 +93,10 @@ const LevelsStr* CurrentLevelOf(const TSADataFileStr& def, std::int32_t currentL
 // level, and when NumberOfLevels is negative (no table at all).
 std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLevel);
 
+// The game-palette keys of the current table: the current level's when levels
+// are in use (an empty set when `currentLevel` names no level), else [General]'s.
+const GamePaletteKeys& CurrentGamePalettes(const TSADataFileStr& def, std::int32_t currentLevel);
+
 // Reads the file into `def`, key by key; each value is stored before the next
 // key is read, so on an error the fields read so far keep their new values and
 // the rest keep their old ones. Fields the file's mode does not read are left
@@ -83,7 +104,8 @@ std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLe
 // counts it states. Raises what MemIniFile::FromFile raises (then `def` is
 // unchanged), "Range check error" for a count whose entries would take 2 GB
 // or more (or is negative), the notation errors of the values, and
-// "CellOrder must be Rows or Columns, not '<value>'.".
+// "CellOrder must be Rows or Columns, not '<value>'." and
+// "AttributeFormat must be Palette or Quadrants, not '<value>'.".
 void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
 
 // Sets PaletteByte1..4 of the file's [General] to those of `def`, as two

@@ -151,6 +151,32 @@ inline constexpr DefinitionKey RomCRC32{
     .notation = KeyNotation::Hex,
     .meaning = "CRC-32 of the ROM file the definition was written for; when absent, not compared"};
 
+inline constexpr DefinitionKey BackgroundPaletteLocation{
+    .name = "BackgroundPaletteLocation",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Hex,
+    .meaning = "file position of the game's 16 background colours, palette 0 first; "
+               "when absent, PaletteByte1-4 colour everything"};
+inline constexpr DefinitionKey AttributeLocation{
+    .name = "AttributeLocation",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Hex,
+    .meaning =
+        "file position of block 0's attribute byte; when absent, every block uses palette 0"};
+inline constexpr DefinitionKey AttributeStep{
+    .name = "AttributeStep",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Integer,
+    .defaultText = "1",
+    .meaning = "bytes from one block's attribute byte to the next one's"};
+inline constexpr DefinitionKey AttributeFormat{
+    .name = "AttributeFormat",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Choice,
+    .defaultText = "Palette",
+    .choices = {"Palette", "Quadrants"},
+    .meaning = "Palette: bits 1-0 are the block's palette; Quadrants: two bits per 2x2 quarter"};
+
 inline constexpr DefinitionKey NumberOfPatternTableLocations{
     .name = "NumberOfPatternTableLocations",
     .sections = KeySections::Table,
@@ -230,6 +256,10 @@ inline constexpr const DefinitionKey* kDefinitionKeys[] = {
     &key::NumberOfLevels,
     &key::CellOrder,
     &key::RomCRC32,
+    &key::BackgroundPaletteLocation,
+    &key::AttributeLocation,
+    &key::AttributeStep,
+    &key::AttributeFormat,
     &key::NumberOfPatternTableLocations,
     &key::PatternTableLocation,
     &key::TSADataLocation,

@@ -9,7 +9,9 @@
 #include <QFileSystemWatcher>
 
 #include "definitions/Error.h"
+#include "editor/SetBlockAttributeCommand.h"
 #include "editor/SetBlockCellCommand.h"
+#include "editor/SetColourCommand.h"
 #include "nes/PatternStrip.h"
 #include "rom/Crc32.h"
 
@@ -40,17 +42,29 @@ std::int32_t QuelmoDocument::BlockCount() const {
     return CurrentBlockCount(definition_, currentLevel_);
 }
 
-std::uint8_t QuelmoDocument::PaletteByte(int box) const {
+namespace {
+
+std::uint8_t DefinitionPaletteByte(const TSADataFileStr& definition, int box) {
     switch (box) {
     case 1:
-        return definition_.PaletteByte1;
+        return definition.PaletteByte1;
     case 2:
-        return definition_.PaletteByte2;
+        return definition.PaletteByte2;
     case 3:
-        return definition_.PaletteByte3;
+        return definition.PaletteByte3;
     default:
-        return definition_.PaletteByte4;
+        return definition.PaletteByte4;
     }
+}
+
+} // namespace
+
+std::uint8_t QuelmoDocument::PaletteByte(int box) const {
+    if (HasGamePalettes()) {
+        const std::int64_t first = *BackgroundPalettePosition(definition_, currentLevel_);
+        return ReadRomByte(rom_, first + 4 * currentPalette_ + (box - 1));
+    }
+    return DefinitionPaletteByte(definition_, box);
 }
 
 std::uint32_t QuelmoDocument::RomFileCrc32() const {
@@ -59,9 +73,29 @@ std::uint32_t QuelmoDocument::RomFileCrc32() const {
 
 bool QuelmoDocument::IsPaletteModified() const {
     for (int box = 1; box <= 4; ++box)
-        if (PaletteByte(box) != savedPalette_[std::size_t(box - 1)])
+        if (DefinitionPaletteByte(definition_, box) != savedPalette_[std::size_t(box - 1)])
             return true;
     return false;
+}
+
+bool QuelmoDocument::HasGamePalettes() const {
+    return editing_ && BackgroundPalettePosition(definition_, currentLevel_).has_value();
+}
+
+bool QuelmoDocument::HasAttributes() const {
+    return editing_ && CurrentGamePalettes(definition_, currentLevel_).AttributeLocation;
+}
+
+CellPalettes QuelmoDocument::BlockPalettes(std::int32_t block) const {
+    if (!editing_)
+        return {};
+    return BlockCellPalettes(definition_, currentLevel_, rom_, block);
+}
+
+std::optional<std::int64_t> QuelmoDocument::AttributePositionOf(std::int32_t block) const {
+    if (!editing_)
+        return std::nullopt;
+    return AttributePosition(definition_, currentLevel_, block);
 }
 
 // --- Files -------------------------------------------------------------------
@@ -93,6 +127,12 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     highlightX_ = 0; // the frame follows the picked tile back to tile 0
     highlightY_ = 0;
     editing_ = true;
+    currentPalette_ = 0;
+    gameStrips_ = {};
+    if (HasGamePalettes()) {
+        currentPalette_ = BlockPalettes(0).At(0, 0);
+        DecodeTiles();
+    }
     emit EditingStarted();
 }
 
@@ -363,10 +403,22 @@ void QuelmoDocument::UpdateModified() {
 }
 
 void QuelmoDocument::SavePaletteConfig() {
+    TSADataFileStr written = definition_;
+    if (HasGamePalettes()) {
+        // What the boxes show: the current palette's colours.
+        written.PaletteByte1 = PaletteByte(1);
+        written.PaletteByte2 = PaletteByte(2);
+        written.PaletteByte3 = PaletteByte(3);
+        written.PaletteByte4 = PaletteByte(4);
+    }
+    // Only the values that differ from those last read or saved are written,
+    // so another program's change to another of them stays.
     std::array<bool, 4> changed{};
     for (int box = 1; box <= 4; ++box)
-        changed[std::size_t(box - 1)] = PaletteByte(box) != savedPalette_[std::size_t(box - 1)];
-    ::quelmo::SavePaletteConfig(definitionFileName_, definition_, changed);
+        changed[std::size_t(box - 1)] =
+            DefinitionPaletteByte(written, box) != savedPalette_[std::size_t(box - 1)];
+    ::quelmo::SavePaletteConfig(definitionFileName_, written, changed);
+    definition_ = std::move(written);
     savedPalette_ = {definition_.PaletteByte1, definition_.PaletteByte2, definition_.PaletteByte3,
                      definition_.PaletteByte4};
     // Another program's change to the file's other entries is taken in now.
@@ -404,6 +456,7 @@ void QuelmoDocument::ShowBlock(std::int32_t block) {
     currentBlock_ = block;
     StoreBlocks();
     emit BlockChanged(currentBlock_);
+    FollowBlockPalette();
 }
 
 void QuelmoDocument::SwitchLevel(std::int32_t level) {
@@ -416,7 +469,14 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
     blocks_.swap(state.blocks);
     strip_ = std::move(state.strip);
     currentBlock_ = 0;
+    const bool gamePalettes = HasGamePalettes() || gameStrips_[0];
+    if (gamePalettes) {
+        currentPalette_ = HasGamePalettes() ? BlockPalettes(0).At(0, 0) : 0;
+        DecodeTiles();
+    }
     emit LevelChanged(level);
+    if (gamePalettes)
+        emit CurrentPaletteChanged(currentPalette_);
 }
 
 void QuelmoDocument::OpenLevel(std::int32_t level) {
@@ -508,6 +568,18 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
 }
 
 void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
+    if (HasGamePalettes()) {
+        const int colour = std::clamp(box, 1, 4) - 1;
+        const std::int64_t position =
+            *BackgroundPalettePosition(definition_, currentLevel_) + 4 * currentPalette_ + colour;
+        if (!InImage(rom_, position) || rom_[std::size_t(position)] == colourNumber)
+            return;
+        typing_ = true; // the box being typed in keeps its text
+        undoStack_.push(new SetColourCommand(*this, currentLevel_, currentPalette_, colour,
+                                             rom_[std::size_t(position)], colourNumber));
+        typing_ = false;
+        return;
+    }
     switch (box) {
     case 1:
         definition_.PaletteByte1 = colourNumber;
@@ -533,7 +605,7 @@ void QuelmoDocument::SetPalette(const std::array<std::uint8_t, 4>& colourNumbers
     definition_.PaletteByte4 = colourNumbers[3];
     if (!editing_)
         return; // editing decodes them when it starts
-    BuildPatternStrip(strip_, definition_, currentLevel_, rom_, palette_);
+    DecodeTiles();
     emit PaletteChanged();
 }
 
@@ -550,6 +622,152 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
 
 void QuelmoDocument::ReleasePatternStrip() {
     strip_.reset();
+    gameStrips_ = {};
+}
+
+// --- Game palettes -----------------------------------------------------------
+
+void QuelmoDocument::DecodeTiles() {
+    const auto position = BackgroundPalettePosition(definition_, currentLevel_);
+    if (!position) {
+        gameStrips_ = {};
+        BuildPatternStrip(strip_, definition_, currentLevel_, rom_, palette_);
+        return;
+    }
+    gameStrips_ = BuildGameStrips(definition_, currentLevel_, rom_, palette_);
+    BuildPatternStrip(
+        strip_, definition_, currentLevel_, rom_,
+        GamePaletteColours(ReadBackgroundPalettes(rom_, *position), currentPalette_, palette_));
+}
+
+void QuelmoDocument::SetPaletteNow(int palette) {
+    if (palette == currentPalette_)
+        return;
+    currentPalette_ = palette;
+    DecodeTiles();
+    emit PaletteChanged();
+    emit CurrentPaletteChanged(palette);
+}
+
+void QuelmoDocument::FollowBlockPalette() {
+    if (HasGamePalettes())
+        SetPaletteNow(BlockPalettes(currentBlock_).At(0, 0));
+}
+
+void QuelmoDocument::SelectPalette(int palette) {
+    if (HasGamePalettes() && palette >= 0 && palette <= 3)
+        SetPaletteNow(palette);
+}
+
+void QuelmoDocument::PushAttribute(std::uint8_t attribute, int palette) {
+    const auto position = AttributePositionOf(currentBlock_);
+    if (!position || !InImage(rom_, *position))
+        return;
+    const std::uint8_t old = rom_[std::size_t(*position)];
+    if (old == attribute)
+        return;
+    undoStack_.push(
+        new SetBlockAttributeCommand(*this, currentLevel_, currentBlock_, old, attribute, palette));
+}
+
+void QuelmoDocument::SetCellPalette(int row, int column, int palette) {
+    if (!HasAttributes() || currentBlock_ < 0 || std::size_t(currentBlock_) >= blocks_.size())
+        return;
+    const ConstTSADataStr grid = blocks_[std::size_t(currentBlock_)];
+    if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
+        return;
+    const auto position = AttributePositionOf(currentBlock_);
+    if (!position || !InImage(rom_, *position))
+        return;
+    const AttributeFormatKind format =
+        CurrentGamePalettes(definition_, currentLevel_).AttributeFormat;
+    PushAttribute(WithCellPalette(format, rom_[std::size_t(*position)], row, column, palette),
+                  palette);
+}
+
+void QuelmoDocument::SetBlockPalette(int palette) {
+    if (!HasAttributes() || currentBlock_ < 0 || std::size_t(currentBlock_) >= blocks_.size())
+        return;
+    const ConstTSADataStr grid = blocks_[std::size_t(currentBlock_)];
+    const auto position = AttributePositionOf(currentBlock_);
+    if (!position || !InImage(rom_, *position))
+        return;
+    const AttributeFormatKind format =
+        CurrentGamePalettes(definition_, currentLevel_).AttributeFormat;
+    std::uint8_t attribute = rom_[std::size_t(*position)];
+    // Every quarter the block's cells cover; a 2x2 block keeps the other pairs.
+    for (int r = 0; r < std::min(grid.Rows(), 4); r += 2)
+        for (int c = 0; c < std::min(grid.Columns(), 4); c += 2)
+            attribute = WithCellPalette(format, attribute, r, c, palette);
+    PushAttribute(attribute, palette);
+}
+
+void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
+                                    std::uint8_t attribute) {
+    if (level != currentLevel_ && LevelsInUse(definition_)) {
+        StoreBlocks();
+        SwitchLevel(level);
+    }
+    if (block != currentBlock_)
+        ShowBlock(block);
+    const auto position = AttributePositionOf(block);
+    if (!position || !InImage(rom_, *position))
+        return;
+    rom_[std::size_t(*position)] = attribute;
+    emit BlockEdited(block);
+    FollowBlockPalette();
+    UpdateModified();
+}
+
+void QuelmoDocument::ReplaceGamePalettes(const std::vector<std::optional<std::uint8_t>>& attributes,
+                                         const std::optional<BackgroundPalettes>& palettes) {
+    if (!editing_)
+        return;
+    undoStack_.clear();
+    if (HasAttributes()) {
+        for (std::size_t b = 0; b < attributes.size() && b < blocks_.size(); ++b) {
+            const auto position = AttributePositionOf(std::int32_t(b));
+            if (attributes[b] && position && InImage(rom_, *position))
+                rom_[std::size_t(*position)] = *attributes[b];
+        }
+    }
+    const auto first = BackgroundPalettePosition(definition_, currentLevel_);
+    if (palettes && first) {
+        for (int p = 0; p < 4; ++p)
+            for (int c = 0; c < 4; ++c)
+                if (InImage(rom_, *first + 4 * p + c))
+                    rom_[std::size_t(*first + 4 * p + c)] =
+                        (*palettes)[std::size_t(p)][std::size_t(c)];
+    }
+    if (HasGamePalettes()) {
+        currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
+        DecodeTiles();
+        emit PaletteChanged();
+        emit CurrentPaletteChanged(currentPalette_);
+    }
+    emit BlockEdited(currentBlock_);
+    UpdateModified();
+}
+
+void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, std::uint8_t number) {
+    if (level != currentLevel_ && LevelsInUse(definition_)) {
+        StoreBlocks();
+        SwitchLevel(level);
+    }
+    const auto first = BackgroundPalettePosition(definition_, currentLevel_);
+    if (!first || !editing_)
+        return;
+    const std::int64_t position = *first + 4 * palette + colour;
+    if (!InImage(rom_, position))
+        return;
+    rom_[std::size_t(position)] = number;
+    const bool shown = palette == currentPalette_;
+    currentPalette_ = palette;
+    DecodeTiles();
+    emit PaletteChanged();
+    if (!typing_ || !shown)
+        emit CurrentPaletteChanged(palette);
+    UpdateModified();
 }
 
 } // namespace quelmo

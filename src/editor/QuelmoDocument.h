@@ -12,6 +12,8 @@
 #include "definitions/Definition.h"
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
+#include "render/BlockImage.h"
+#include "rom/Attributes.h"
 #include "rom/BlockTable.h"
 #include "rom/RomImage.h"
 
@@ -55,8 +57,25 @@ class QuelmoDocument : public QObject {
     bool IsEditing() const { return editing_; }
     // The current block count (0 when there is no table).
     std::int32_t BlockCount() const;
-    // PaletteByte1..4 of the definition; box is 1..4.
+    // What palette box 1..4 shows: PaletteByte1..4 of the definition, or,
+    // with game palettes, colours 0..3 of the current palette as the ROM
+    // image holds them.
     std::uint8_t PaletteByte(int box) const;
+
+    // --- Game palettes ----------------------------------------------------
+    // Whether the current table has game palettes (BackgroundPaletteLocation)
+    // and attribute bytes (AttributeLocation); both false before editing.
+    bool HasGamePalettes() const;
+    bool HasAttributes() const;
+    // The current palette, 0..3; always 0 without game palettes.
+    int CurrentPalette() const { return currentPalette_; }
+    // The strips the table's blocks are drawn from, by palette, and the
+    // palettes of a block's cells: what ComposeBlock, DrawBlock and
+    // ComposeBlockSheet take to draw block `block` as the game shows it.
+    PaletteStrips BlockStrips() const { return StripsFor(gameStrips_, strip_.get()); }
+    CellPalettes BlockPalettes(std::int32_t block) const;
+    // The ROM position of block `block`'s attribute byte, or nothing.
+    std::optional<std::int64_t> AttributePositionOf(std::int32_t block) const;
     // Whether the image, with the blocks written back, differs from the
     // bytes last read from or saved to the ROM file. Bytes are compared, so
     // an edit that is undone is no change.
@@ -139,6 +158,9 @@ class QuelmoDocument : public QObject {
     // step does), then sets the cell. What undo and redo call; not recorded.
     void WriteCell(std::int32_t level, std::int32_t block, int row, int column, std::uint8_t tile);
     // Sets PaletteByte1..4 and decodes the tiles again in the new colours.
+    // With game palettes, changes colour box - 1 of the current palette in
+    // the ROM image instead, as an undoable step (a byte outside the image
+    // changes nothing).
     void SetPaletteByte(int box, std::uint8_t colourNumber);
     // Sets all four palette bytes at once; while editing, the tiles are
     // decoded again, once.
@@ -148,6 +170,33 @@ class QuelmoDocument : public QObject {
     // shape, else "Range check error" is raised and nothing changes. Not
     // recorded: the undo history is cleared.
     void ReplaceBlocks(BlockTable blocks);
+
+    // Makes palette 0..3 current: the pattern table and the palette boxes
+    // show it. Without game palettes, does nothing.
+    void SelectPalette(int palette);
+    // Gives the palette `palette` to cell (row, column) of the current block:
+    // with Palette, bits 1-0 of its attribute byte (the whole block); with
+    // Quadrants, the pair of the cell's quarter. One undoable step; nothing
+    // changes or is recorded without an attribute byte inside the image, for
+    // a cell outside the block, or when the byte already says so.
+    void SetCellPalette(int row, int column, int palette);
+    // As SetCellPalette, for every cell of the current block at once.
+    void SetBlockPalette(int palette);
+    // Goes to `level` and `block` as WriteCell does, then puts `attribute` in
+    // the block's attribute byte. What undo and redo call; not recorded.
+    void WriteAttribute(std::int32_t level, std::int32_t block, std::uint8_t attribute);
+    // Goes to `level`, makes `palette` current and puts `number` in its
+    // colour `colour` (0..3) in the ROM image. What undo and redo call.
+    void WriteColour(std::int32_t level, int palette, int colour, std::uint8_t number);
+
+    // Puts the given bytes into the attribute bytes of the current table's
+    // blocks (entry b for block b; nothing leaves a byte as it is) and, when
+    // given, the game's 16 colours, as applying an imported table does.
+    // Bytes outside the image are skipped, as palette steps skip them.
+    // Without attributes (or game palettes) those parts change nothing. Not
+    // recorded: the undo history is cleared.
+    void ReplaceGamePalettes(const std::vector<std::optional<std::uint8_t>>& attributes,
+                             const std::optional<BackgroundPalettes>& palettes);
 
     // Frees the decoded tiles (the window does so as it closes).
     void ReleasePatternStrip();
@@ -165,6 +214,9 @@ class QuelmoDocument : public QObject {
     void TileSelected(int tile);
     // A palette byte changed and the tiles were decoded again.
     void PaletteChanged();
+    // Another palette is current, or a colour changed by undo or redo: the
+    // palette boxes are to be filled anew.
+    void CurrentPaletteChanged(int palette);
     // The ROM gained or lost unsaved changes.
     void ModifiedChanged(bool modified);
     // A line for the status bar, such as "NAME changed on disk and was reloaded".
@@ -190,6 +242,14 @@ class QuelmoDocument : public QObject {
     void CheckRomOnDisk();
     void CheckDefinitionOnDisk();
     void TellReloadFailed(const std::exception& error);
+    // Decodes the tiles afresh in the current colours: the strip of the
+    // pattern table and, with game palettes, one strip per palette.
+    void DecodeTiles();
+    // Makes the current block's palette current (that of its rows 0-1 and
+    // columns 0-1 with Quadrants).
+    void FollowBlockPalette();
+    void SetPaletteNow(int palette);
+    void PushAttribute(std::uint8_t attribute, int palette);
 
     QString definitionFileName_;
     QString romFileName_;
@@ -198,6 +258,9 @@ class QuelmoDocument : public QObject {
     BlockTable blocks_;
     NESPaletteTable palette_{};
     std::unique_ptr<Bitmap32> strip_;
+    GameStrips gameStrips_; // all null without game palettes
+    int currentPalette_ = 0;
+    bool typing_ = false; // a colour edit from a palette box is on its way
     std::int32_t currentLevel_ = 0;
     std::int32_t currentBlock_ = 0;
     std::int32_t selectedTile_ = 0;

@@ -16,6 +16,14 @@ QByteArray BlockSheetPng(const BlockTable& blocks, const Bitmap32* strip, int co
     return EncodePng(Enlarge(ComposeBlockSheet(blocks, strip, columns), scale), PngAlpha::Kept);
 }
 
+QByteArray BlockSheetPng(const BlockTable& blocks, const PaletteStrips& strips,
+                         const std::function<CellPalettes(std::size_t block)>& palettesOf,
+                         int columns, int scale) {
+    CheckScale(scale);
+    return EncodePng(Enlarge(ComposeBlockSheet(blocks, strips, palettesOf, columns), scale),
+                     PngAlpha::Kept);
+}
+
 void WriteExportFile(const QString& fileName, std::string_view bytes) {
     ReplaceFileAtomically(fileName, bytes.data(), bytes.size());
 }

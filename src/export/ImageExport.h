@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "nes/Bitmap32.h"
+#include "render/BlockImage.h"
 #include "rom/BlockTable.h"
 
 namespace quelmo {
@@ -20,6 +23,13 @@ namespace quelmo {
 // last block are transparent. Raises ComposeBlockSheet's and Enlarge's texts.
 [[nodiscard]] QByteArray BlockSheetPng(const BlockTable& blocks, const Bitmap32* strip, int columns,
                                        int scale);
+
+// As above, each block in its palettes (the game's, when the definition
+// gives them).
+[[nodiscard]] QByteArray
+BlockSheetPng(const BlockTable& blocks, const PaletteStrips& strips,
+              const std::function<CellPalettes(std::size_t block)>& palettesOf, int columns,
+              int scale);
 
 // Replaces the file's content with `bytes` through ReplaceFileAtomically, so
 // a failed write leaves the file as it was. Raises "Cannot create file

@@ -1,9 +1,11 @@
 #include "export/TableExport.h"
 
 #include <charconv>
+#include <vector>
 
 #include "definitions/Notation.h"
 #include "render/Captions.h"
+#include "rom/Attributes.h"
 
 namespace quelmo {
 
@@ -55,6 +57,25 @@ template <typename OnCell> void ForEachCell(ConstTSADataStr grid, OnCell onCell)
             onCell(grid[r][c]);
 }
 
+// The attribute byte of each block when the table has attributes, as the
+// image holds it (nothing for a byte outside the image), with its position.
+struct BlockAttribute {
+    std::int64_t position = 0;
+    std::optional<std::uint8_t> value;
+};
+std::optional<std::vector<BlockAttribute>> Attributes(const TSADataFileStr& def, std::int32_t level,
+                                                      std::size_t count, const RomImage& rom) {
+    if (!AttributePosition(def, level, 0))
+        return std::nullopt;
+    std::vector<BlockAttribute> attributes(count);
+    for (std::size_t b = 0; b < count; ++b) {
+        attributes[b].position = *AttributePosition(def, level, std::int64_t(b));
+        if (InImage(rom, attributes[b].position))
+            attributes[b].value = rom[std::size_t(attributes[b].position)];
+    }
+    return attributes;
+}
+
 // Appends the decimal digits of `value`.
 void AppendNumber(std::string& out, std::int64_t value) {
     char digits[24];
@@ -72,10 +93,27 @@ std::string JsonText(const TSADataFileStr& def, std::int32_t level, const BlockT
                      const RomImage& rom) {
     const Shape shape = ShapeOf(def, blocks);
     const std::vector<std::int32_t> positions = TableCellPositions(def, level);
-    std::string out = "{\"game\":" + JsonQuoted(Utf8(DecodeName(def.GameName))) + ",\"level\":" +
-                      (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
-                      ",\"height\":" + std::to_string(shape.height) +
-                      ",\"width\":" + std::to_string(shape.width) + ",\"blocks\":[\n";
+    std::string out =
+        "{\"game\":" + JsonQuoted(Utf8(DecodeName(def.GameName))) +
+        ",\"level\":" + (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
+        ",\"height\":" + std::to_string(shape.height) + ",\"width\":" + std::to_string(shape.width);
+    if (const auto colours = BackgroundPalettePosition(def, level)) {
+        const BackgroundPalettes palettes = ReadBackgroundPalettes(rom, *colours);
+        out += ",\"backgroundPalettes\":[";
+        for (std::size_t p = 0; p < 4; ++p) {
+            out += p ? ",[" : "[";
+            for (std::size_t c = 0; c < 4; ++c) {
+                if (c)
+                    out += ',';
+                AppendNumber(out, palettes[p][c]);
+            }
+            out += ']';
+        }
+        out += "],\"backgroundPalettePosition\":";
+        AppendNumber(out, *colours);
+    }
+    out += ",\"blocks\":[\n";
+    const auto attributes = Attributes(def, level, blocks.size(), rom);
     std::size_t next = 0; // index of the block's first cell in `positions`
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const ConstTSADataStr grid = blocks[b];
@@ -104,13 +142,28 @@ std::string JsonText(const TSADataFileStr& def, std::int32_t level, const BlockT
             }
             out += ']';
         }
-        out += "]}";
+        out += ']';
+        if (attributes) {
+            const BlockAttribute& attribute = (*attributes)[b];
+            out += ",\"attribute\":";
+            if (attribute.value)
+                AppendNumber(out, *attribute.value);
+            else
+                out += "null";
+            out += ",\"attributePosition\":";
+            if (attribute.value)
+                AppendNumber(out, attribute.position);
+            else
+                out += "null";
+        }
+        out += '}';
         out += b + 1 < blocks.size() ? ",\n" : "\n";
     }
     return out + "]}\n";
 }
 
-std::string AsmText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks) {
+std::string AsmText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
+                    const RomImage& rom) {
     std::string out = "; " + Summary(def, level, blocks, ShapeOf(def, blocks)) + "\n";
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const std::string number = Utf8(BlockNumberText(std::int32_t(b)));
@@ -121,10 +174,18 @@ std::string AsmText(const TSADataFileStr& def, std::int32_t level, const BlockTa
         out += bytes.empty() ? "; block $" + number + " has no cells\n"
                              : ".byte " + bytes + " ; block $" + number + "\n";
     }
+    if (const auto attributes = Attributes(def, level, blocks.size(), rom)) {
+        out +=
+            "; attribute bytes, one per block ($00 for a byte outside the file)\ntsa_attributes:\n";
+        for (std::size_t b = 0; b < attributes->size(); ++b)
+            out += ".byte $" + HexText((*attributes)[b].value.value_or(0), 2) + " ; block $" +
+                   Utf8(BlockNumberText(std::int32_t(b))) + "\n";
+    }
     return out;
 }
 
-std::string CText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks) {
+std::string CText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
+                  const RomImage& rom) {
     const Shape shape = ShapeOf(def, blocks);
     std::string summary = Summary(def, level, blocks, shape);
     // A name could hold the end of a comment.
@@ -143,7 +204,17 @@ std::string CText(const TSADataFileStr& def, std::int32_t level, const BlockTabl
         });
         out += "    {" + bytes + "}, /* block $" + Utf8(BlockNumberText(std::int32_t(b))) + " */\n";
     }
-    return out + "};\n";
+    out += "};\n";
+    if (const auto attributes = Attributes(def, level, blocks.size(), rom)) {
+        out += "/* attribute bytes, one per block (0x00 for a byte outside the file) */\n"
+               "const unsigned char tsa_attributes[" +
+               std::to_string(blocks.size()) + "] = {\n";
+        for (std::size_t b = 0; b < attributes->size(); ++b)
+            out += "    0x" + HexText((*attributes)[b].value.value_or(0), 2) + ", /* block $" +
+                   Utf8(BlockNumberText(std::int32_t(b))) + " */\n";
+        out += "};\n";
+    }
+    return out;
 }
 
 std::string BinBytes(const BlockTable& blocks) {
@@ -193,9 +264,9 @@ std::string TableText(TableFormat format, const TSADataFileStr& def, std::int32_
     case TableFormat::Json:
         return JsonText(def, level, blocks, rom);
     case TableFormat::Asm:
-        return AsmText(def, level, blocks);
+        return AsmText(def, level, blocks, rom);
     case TableFormat::C:
-        return CText(def, level, blocks);
+        return CText(def, level, blocks, rom);
     case TableFormat::Bin:
         break;
     }

@@ -119,6 +119,47 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
     return blocks;
 }
 
+TableGamePalettes ReadTableGamePalettes(std::string_view bytes) {
+    const QJsonObject table = Parse(bytes).object();
+    TableGamePalettes result;
+    const QJsonArray list = table.value(QLatin1String("blocks")).toArray();
+    result.attributes.resize(std::size_t(list.size()));
+    for (qsizetype b = 0; b < list.size(); ++b) {
+        const QJsonValue value = list.at(b).toObject().value(QLatin1String("attribute"));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        const auto number = JsonWholeNumber(value);
+        if (!number || *number < 0 || *number > 255)
+            Refuse(BlockName(std::size_t(b)) + "'s attribute is " + ValueText(value) +
+                   "; an attribute byte holds a number from 0 to 255.");
+        result.attributes[std::size_t(b)] = std::uint8_t(*number);
+    }
+    const QJsonValue colours = table.value(QLatin1String("backgroundPalettes"));
+    if (colours.isUndefined() || colours.isNull())
+        return result;
+    auto refuse = [] {
+        Refuse("The table's \"backgroundPalettes\" must be four lists of four numbers from 0 to "
+               "255.");
+    };
+    const QJsonArray palettes = colours.toArray();
+    if (!colours.isArray() || palettes.size() != 4)
+        refuse();
+    BackgroundPalettes read{};
+    for (qsizetype p = 0; p < 4; ++p) {
+        const QJsonArray palette = palettes.at(p).toArray();
+        if (!palettes.at(p).isArray() || palette.size() != 4)
+            refuse();
+        for (qsizetype c = 0; c < 4; ++c) {
+            const auto number = JsonWholeNumber(palette.at(c));
+            if (!number || *number < 0 || *number > 255)
+                refuse();
+            read[std::size_t(p)][std::size_t(c)] = std::uint8_t(*number);
+        }
+    }
+    result.palettes = read;
+    return result;
+}
+
 std::optional<std::int32_t> TableJsonLevel(std::string_view bytes) {
     const auto level = JsonWholeNumber(Parse(bytes).object().value(QLatin1String("level")));
     if (!level || *level < INT32_MIN || *level > INT32_MAX)

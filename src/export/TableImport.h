@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 
+#include "rom/Attributes.h"
 #include "rom/BlockTable.h"
 
 namespace quelmo {
@@ -32,6 +34,20 @@ inline constexpr std::uint64_t kMaxTableFileBytes = 256 * 1024 * 1024;
 // Nothing outside the result is changed.
 [[nodiscard]] BlockTable ReadTableJson(std::string_view bytes, int height, int width,
                                        std::int64_t blockCount);
+
+// What a JSON table says of the game's palettes, as TableText writes it:
+// the "attribute" of each entry of "blocks" (nothing where it is absent or
+// null) and the top-level "backgroundPalettes" (nothing when absent or null;
+// else four lists of four numbers). Each number must be 0..255, else a
+// QuelmoError says which: "Block $03's attribute is 300; an attribute byte
+// holds a number from 0 to 255." or "The table's "backgroundPalettes" must be
+// four lists of four numbers from 0 to 255." Call after ReadTableJson, which
+// checks the block count.
+struct TableGamePalettes {
+    std::vector<std::optional<std::uint8_t>> attributes; // by block
+    std::optional<BackgroundPalettes> palettes;
+};
+[[nodiscard]] TableGamePalettes ReadTableGamePalettes(std::string_view bytes);
 
 // The "level" of a JSON table when it is a whole number in the 32-bit range,
 // or nothing. Raises ReadTableJson's text for a text that is not JSON.

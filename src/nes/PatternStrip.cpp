@@ -20,6 +20,13 @@ std::array<TColor32, 4> TileColours(const TSADataFileStr& def, const NESPaletteT
             NESColour(NESPalette, def.PaletteByte3), NESColour(NESPalette, def.PaletteByte4)};
 }
 
+std::array<TColor32, 4> GamePaletteColours(const BackgroundPalettes& palettes, int palette,
+                                           const NESPaletteTable& NESPalette) {
+    const auto& own = palettes[std::size_t(palette & 3)];
+    return {NESColour(NESPalette, palettes[0][0]), NESColour(NESPalette, own[1]),
+            NESColour(NESPalette, own[2]), NESColour(NESPalette, own[3])};
+}
+
 TileDecoder::TileDecoder(const std::array<TColor32, 4>& colours) {
     for (unsigned index = 0; index < 256; ++index) {
         const unsigned plane0 = index & 15u;
@@ -96,6 +103,12 @@ void TileDecoder::Draw(const RomImage& RomData, std::int32_t offset, Bitmap32& t
 void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFileStr& def,
                        std::int32_t CurrentLevel, const RomImage& RomData,
                        const NESPaletteTable& NESPalette) {
+    BuildPatternStrip(PatternStrip, def, CurrentLevel, RomData, TileColours(def, NESPalette));
+}
+
+void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFileStr& def,
+                       std::int32_t CurrentLevel, const RomImage& RomData,
+                       const std::array<TColor32, 4>& colours) {
     if (!PatternStrip)
         PatternStrip = std::make_unique<Bitmap32>();
     PatternStrip->SetSize(kStripWidth, kStripHeight);
@@ -103,7 +116,7 @@ void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFil
     const std::vector<PatternPiece> pieces = CurrentPatternPieces(def, CurrentLevel);
     if (pieces.empty())
         return;
-    const TileDecoder decoder(TileColours(def, NESPalette));
+    const TileDecoder decoder(colours);
     for (const PatternPiece& piece : pieces) {
         for (std::int64_t k = 0; k < piece.tiles; ++k)
             decoder.Draw(RomData, PatternTileOffset(piece.start, k), *PatternStrip,

@@ -8,6 +8,7 @@
 #include "definitions/Definition.h"
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
+#include "rom/Attributes.h"
 #include "rom/RomImage.h"
 
 namespace quelmo {
@@ -17,6 +18,12 @@ inline constexpr int kStripHeight = 8;
 
 // The colours of pixel values 0..3: the NES colours of PaletteByte1..4.
 std::array<TColor32, 4> TileColours(const TSADataFileStr& def, const NESPaletteTable& NESPalette);
+
+// The colours of pixel values 0..3 in game palette `palette` (0..3): value 0
+// shows palette 0's colour 0, the backdrop, whatever the palette, as on the
+// NES; values 1..3 the palette's own colours 1..3.
+std::array<TColor32, 4> GamePaletteColours(const BackgroundPalettes& palettes, int palette,
+                                           const NESPaletteTable& NESPalette);
 
 // Decodes tiles in one set of colours, four pixels at a time: a table holds
 // the four colours of every pair of plane nibbles (4 KiB, built once).
@@ -43,6 +50,11 @@ void DrawTile(const RomImage& RomData, std::int32_t offset, Bitmap32& target, in
 void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFileStr& def,
                        std::int32_t CurrentLevel, const RomImage& RomData,
                        const NESPaletteTable& NESPalette);
+
+// As above, in the given colours of pixel values 0..3.
+void BuildPatternStrip(std::unique_ptr<Bitmap32>& PatternStrip, const TSADataFileStr& def,
+                       std::int32_t CurrentLevel, const RomImage& RomData,
+                       const std::array<TColor32, 4>& colours);
 
 // The ROM position of the first byte of the tile that the strip build puts
 // in `slot` (0..255), or nothing when no pattern-table piece supplies it.

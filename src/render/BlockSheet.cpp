@@ -9,6 +9,14 @@
 namespace quelmo {
 
 Bitmap32 ComposeBlockSheet(const BlockTable& blocks, const Bitmap32* strip, int columns) {
+    return ComposeBlockSheet(
+        blocks, PaletteStrips{strip, strip, strip, strip},
+        [](std::size_t) { return CellPalettes{}; }, columns);
+}
+
+Bitmap32 ComposeBlockSheet(const BlockTable& blocks, const PaletteStrips& strips,
+                           const std::function<CellPalettes(std::size_t block)>& palettesOf,
+                           int columns) {
     if (columns < 1)
         throw QuelmoError("There must be 1 or more blocks to a row, not " +
                           std::to_string(columns) + ".");
@@ -24,13 +32,15 @@ Bitmap32 ComposeBlockSheet(const BlockTable& blocks, const Bitmap32* strip, int 
 
     Bitmap32 sheet(static_cast<int>(blockWidth * columns), static_cast<int>(blockHeight * rows));
     for (std::int64_t b = 0; b < count; ++b) {
-        const Bitmap32 block = ComposeBlock(blocks[std::size_t(b)], strip);
         const int left = int((b % columns) * blockWidth);
         const int top = int((b / columns) * blockHeight);
+        DrawBlock(sheet, left, top, blocks[std::size_t(b)], strips, palettesOf(std::size_t(b)));
         // The view ignores alpha; a pixel of a block is shown, so it is opaque.
-        for (int y = 0; y < std::min<int>(block.Height(), int(blockHeight)); ++y)
-            for (int x = 0; x < std::min<int>(block.Width(), int(blockWidth)); ++x)
-                sheet.SetPixel(left + x, top + y, block.Pixel(x, y) | 0xFF000000u);
+        for (int y = 0; y < int(blockHeight); ++y) {
+            TColor32* line = sheet.ScanLine(top + y) + left;
+            for (int x = 0; x < int(blockWidth); ++x)
+                line[x] |= 0xFF000000u;
+        }
     }
     return sheet;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "nes/Bitmap32.h"
+#include "render/BlockImage.h"
 #include "rom/BlockTable.h"
 
 namespace quelmo {
@@ -18,5 +21,11 @@ inline constexpr int kDefaultSheetColumns = 16;
 // CheckImageSize's text, each before anything is allocated.
 [[nodiscard]] Bitmap32 ComposeBlockSheet(const BlockTable& blocks, const Bitmap32* strip,
                                          int columns);
+
+// As above, each block drawn by DrawBlock in the palettes `palettesOf` gives
+// for its number.
+[[nodiscard]] Bitmap32
+ComposeBlockSheet(const BlockTable& blocks, const PaletteStrips& strips,
+                  const std::function<CellPalettes(std::size_t block)>& palettesOf, int columns);
 
 } // namespace quelmo

@@ -35,7 +35,8 @@ QString PatternTableHoverText(int tile, std::optional<std::int32_t> position, co
 }
 
 QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t tile,
-                           std::optional<std::int32_t> position, const RomImage& rom) {
+                           std::optional<std::int32_t> position, const RomImage& rom,
+                           std::optional<CellPaletteHover> palette) {
     QString text = QStringLiteral("Block %1, row %2, column %3: tile %4")
                        .arg(Hex(std::uint32_t(block), 2))
                        .arg(row)
@@ -43,8 +44,19 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
                        .arg(Hex(tile, 2));
     const bool inside = position && *position >= 0 && std::uint64_t(*position) < rom.size();
     if (!inside)
-        return text + QStringLiteral(", outside the file");
-    return text + QStringLiteral(" at ") + RomPositionText(*position, rom);
+        text += QStringLiteral(", outside the file");
+    else
+        text += QStringLiteral(" at ") + RomPositionText(*position, rom);
+    if (palette) {
+        text += QStringLiteral(", palette %1").arg(palette->palette);
+        if (palette->attributePosition) {
+            const std::int64_t at = *palette->attributePosition;
+            text += at >= 0 && at < std::int64_t(rom.size())
+                        ? QStringLiteral(" (attribute at ") + RomPositionText(at, rom) + u')'
+                        : QStringLiteral(" (attribute outside the file)");
+        }
+    }
+    return text;
 }
 
 } // namespace quelmo

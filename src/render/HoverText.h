@@ -21,7 +21,14 @@ QString PatternTableHoverText(int tile, std::optional<std::int32_t> position, co
 // What the status bar says over a cell of the block view:
 // "Block $03, row 1, column 1: tile $16 at ROM $2B63". Rows and columns
 // count from 0, like blocks and tiles.
+// With game palettes or attributes, it goes on with the cell's palette and
+// where its attribute byte is: ", palette 2 (attribute at ROM $2B65)".
+struct CellPaletteHover {
+    int palette = 0;
+    std::optional<std::int64_t> attributePosition; // nothing: the table has no attributes
+};
 QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t tile,
-                           std::optional<std::int32_t> position, const RomImage& rom);
+                           std::optional<std::int32_t> position, const RomImage& rom,
+                           std::optional<CellPaletteHover> palette = std::nullopt);
 
 } // namespace quelmo

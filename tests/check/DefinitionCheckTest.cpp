@@ -256,6 +256,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {"table-in-chr", W, kNoLevel,
                     "The table has 4 cells in the CHR ROM area $4010 to $600F; the first is in "
                     "block $00 at $600C. Block tables are usually in PRG ROM."}}},
+        CheckCase{"GameColoursPastTheEnd",
+                  Changed("", "BackgroundPaletteLocation=6008\n"),
+                  Rom::Good,
+                  {{"palette-outside-file", E, kNoLevel,
+                    "The game's 16 colour numbers (from $6008) lie partly outside the ROM image, "
+                    "which is 24592 bytes; those bytes read as colour $00."}}},
+        CheckCase{"GameColoursAboveThreeF",
+                  Changed("", "BackgroundPaletteLocation=0\n"),
+                  Rom::Good,
+                  {{"not-a-colour", W, kNoLevel,
+                    "3 game colour bytes are above $3F; the first is colour 0 of palette 0, at "
+                    "$0: $4E. The NES reads only its low 6 bits, so it shows as $0E."}}},
+        CheckCase{"AttributesPastTheEnd",
+                  Changed("", "AttributeLocation=6008\n"),
+                  Rom::Good,
+                  {{"attribute-outside-file", E, kNoLevel,
+                    "The table has 8 attribute bytes outside the ROM image, which is 24592 "
+                    "bytes; the first is block $08's, at $6010. Such blocks use palette 0, and "
+                    "their palettes are never saved."}}},
+        CheckCase{"AttributesOnCells",
+                  Changed("", "AttributeLocation=14\nAttributeStep=5\n"),
+                  Rom::Good,
+                  {{"attribute-on-cells", W, kNoLevel,
+                    "The table has 12 attribute bytes on cells of the table; the first is block "
+                    "$00's, at $14. Saving writes the cell over it."}}},
+        CheckCase{"AttributesBesideTheTable", Changed("", "AttributeLocation=50\n"), Rom::Good, {}},
         CheckCase{"TableInChr",
                   Changed("TSADataLocation=10", "TSADataLocation=4010"),
                   Rom::Good,

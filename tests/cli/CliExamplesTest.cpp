@@ -6,8 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QImage>
+
 #include "cli/CliFixture.h"
+#include "editor/QuelmoDocument.h"
+#include "render/BlockImage.h"
+#include "render/BlockSheet.h"
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 namespace quelmo::testing {
 namespace {
@@ -58,6 +64,97 @@ TEST(CliExamples, CheckCleanAndExportWhereTheGeneratorPlacedEachCell) {
             }
         }
     }
+}
+
+} // namespace
+} // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// The sheet `render --blocks` writes in the game's palettes is, pixel for
+// pixel, each block as the window's block view composes it.
+struct SheetCase {
+    std::string name;
+    std::string example;
+};
+
+class CliGamePaletteSheet : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(CliGamePaletteSheet, IsTheWindowsCompositionPixelForPixel) {
+    const QString definition = kExamples + QString::fromStdString(GetParam().example) + ".ini";
+    const QString rom = kExamples + QString::fromStdString(GetParam().example) + ".nes";
+    TempDir dir;
+    const QString png = dir.Path(QStringLiteral("blocks.png"));
+    ASSERT_EQ(RunTool({QStringLiteral("render"), definition, rom, QStringLiteral("--blocks"), png})
+                  .status,
+              0);
+    const QImage image = QImage(png).convertToFormat(QImage::Format_ARGB32);
+
+    QuelmoDocument doc;
+    doc.OpenDefinition(definition);
+    doc.OpenRom(rom);
+    ASSERT_TRUE(doc.HasGamePalettes());
+    const BlockTable& blocks = doc.TSABlocks();
+    const int width = blocks.Columns() * 8, height = blocks.Rows() * 8;
+    ASSERT_EQ(image.width(), kDefaultSheetColumns * width);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Bitmap32 block =
+            ComposeBlock(blocks[b], doc.BlockStrips(), doc.BlockPalettes(std::int32_t(b)));
+        const int left = int(b % kDefaultSheetColumns) * width;
+        const int top = int(b / kDefaultSheetColumns) * height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(image.pixel(left + x, top + y), block.Pixel(x, y) | 0xFF000000u)
+                    << "block " << b << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, CliGamePaletteSheet,
+                         ::testing::Values(SheetCase{"PaletteFormat", "game-palettes"},
+                                           SheetCase{"QuadrantsFormat", "quadrants"}),
+                         CaseName());
+
+} // namespace
+} // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// An exported table with one attribute and one colour changed writes those
+// two bytes back, and nothing else.
+TEST(CliGamePalettes, ApplyWritesTheChangedAttributeAndColourOnly) {
+    TempDir dir;
+    const std::string original = ReadFileBytes(kExamples + QStringLiteral("quadrants.nes"));
+    const QString rom = dir.Write("q.nes", original);
+    const QString definition = kExamples + QStringLiteral("quadrants.ini");
+    const CliResult exported = RunTool({QStringLiteral("export"), definition, rom,
+                                        QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(exported.status, 0);
+    QJsonObject table = QJsonDocument::fromJson(QByteArray::fromStdString(exported.out)).object();
+    QJsonArray blocks = table[QStringLiteral("blocks")].toArray();
+    QJsonObject block2 = blocks[2].toObject();
+    block2[QStringLiteral("attribute")] = 7;
+    blocks[2] = block2;
+    table[QStringLiteral("blocks")] = blocks;
+    QJsonArray palettes = table[QStringLiteral("backgroundPalettes")].toArray();
+    QJsonArray palette1 = palettes[1].toArray();
+    palette1[2] = 0x30;
+    palettes[1] = palette1;
+    table[QStringLiteral("backgroundPalettes")] = palettes;
+    const QString json =
+        dir.Write("t.json", QJsonDocument(table).toJson(QJsonDocument::Compact).toStdString());
+
+    ASSERT_EQ(RunTool({QStringLiteral("apply"), definition, rom, json}).status, 0);
+    const std::string written = ReadFileBytes(rom);
+    ASSERT_EQ(written.size(), original.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (written[i] != original[i])
+            changed.push_back(i);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0x612, 0x696}));
+    EXPECT_EQ(written[0x612], 7);
+    EXPECT_EQ(written[0x696], 0x30);
 }
 
 } // namespace

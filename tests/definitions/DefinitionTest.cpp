@@ -162,6 +162,15 @@ std::int64_t Columns(const TSADataFileStr& d) {
 std::int64_t ByColumns(const TSADataFileStr& d) {
     return d.CellOrder == CellOrderKind::Columns;
 }
+std::int64_t ColoursAt(const TSADataFileStr& d) {
+    return d.GamePalettes.BackgroundPaletteLocation.value_or(-1);
+}
+std::int64_t AttributeAt(const TSADataFileStr& d) {
+    return d.GamePalettes.AttributeLocation.value_or(-1);
+}
+std::int64_t IsQuadrants(const TSADataFileStr& d) {
+    return d.GamePalettes.AttributeFormat == AttributeFormatKind::Quadrants;
+}
 std::int64_t Piece(const TSADataFileStr& d, std::size_t i) {
     return d.PatternTableLocations.at(i);
 }
@@ -195,6 +204,36 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"CellOrderLaterKeyWins", "[General]\nCellOrder=Columns\nCellOrder=ROWS\n",
                   ByColumns, 0},
         ValueCase{"ColumnsFirstIsNoCellOrder", "[General]\nLoadColumnsFirst=1\n", ByColumns, 0},
+        // Game palettes: absent keys mean no game palettes and no attributes (-1 here).
+        ValueCase{"NoGamePalettes", "[General]\n", ColoursAt, -1},
+        ValueCase{"GamePalettesHex", "[General]\nBackgroundPaletteLocation=1F0\n", ColoursAt,
+                  0x1F0},
+        ValueCase{"NoAttributes", "[General]\n", AttributeAt, -1},
+        ValueCase{"AttributeStepDefault", "[General]\n",
+                  [](const auto& d) { return d.GamePalettes.AttributeStep; }, 1},
+        ValueCase{"AttributeStepMalformedIsDefault", "[General]\nAttributeStep=5h\n",
+                  [](const auto& d) { return d.GamePalettes.AttributeStep; }, 1},
+        ValueCase{"AttributeStepHexPrefix", "[General]\nAttributeStep=$10\n",
+                  [](const auto& d) { return d.GamePalettes.AttributeStep; }, 16},
+        ValueCase{"AttributeFormatDefault", "[General]\n", IsQuadrants, 0},
+        ValueCase{"AttributeFormatIgnoresCase", "[General]\nattributeformat=QUADRANTS\n",
+                  IsQuadrants, 1},
+        ValueCase{"LevelTakesGeneralsAttributes",
+                  "[General]\nNumberOfLevels=2\nAttributeLocation=300\n[Level1]\n",
+                  [](const auto& d) { return *d.Levels.at(0).GamePalettes.AttributeLocation; },
+                  0x300},
+        ValueCase{"LevelReplacesGeneralsAttributes",
+                  "[General]\nNumberOfLevels=2\nAttributeLocation=300\n[Level1]\n"
+                  "AttributeLocation=400\n",
+                  [](const auto& d) { return *d.Levels.at(1).GamePalettes.AttributeLocation; },
+                  0x400},
+        ValueCase{"LevelReplacesGeneralsFormat",
+                  "[General]\nNumberOfLevels=1\n[Level0]\nAttributeFormat=Quadrants\n",
+                  [](const auto& d) {
+                      return d.Levels.at(0).GamePalettes.AttributeFormat ==
+                             AttributeFormatKind::Quadrants;
+                  },
+                  1},
         ValueCase{"AfterAByteOrderMark", "\xEF\xBB\xBF[General]\nNumberOfBlocksToLoad=7\n", Blocks,
                   7},
         ValueCase{"NoSectionLineWithTrailingText",
@@ -374,6 +413,13 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(d.CellOrder, CellOrderKind::Columns);
                         EXPECT_EQ(d.NumberOfBlocksToLoad, 9);
                     }},
+        FailureCase{"UnknownAttributeFormat", kHead + "AttributeFormat=Nibbles\n",
+                    "AttributeFormat must be Palette or Quadrants, not 'Nibbles'.",
+                    [](const auto&) {}},
+        FailureCase{"EmptyAttributeLocation", kHead + "AttributeLocation=\n", NotAnInteger("$"),
+                    [](const auto&) {}},
+        FailureCase{"PrefixedPaletteLocation", kHead + "BackgroundPaletteLocation=0x790\n",
+                    NotAnInteger("$0x790"), [](const auto&) {}},
         FailureCase{"EmptyCellOrder", kHead + "CellOrder=\n",
                     "CellOrder must be Rows or Columns, not ''.",
                     [](const auto& d) { EXPECT_EQ(d.CellOrder, CellOrderKind::Columns); }},
