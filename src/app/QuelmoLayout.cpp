@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QUndoStack>
 
@@ -16,8 +17,10 @@
 #include "app/WidgetHelpers.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
+#include "views/BlockSheetView.h"
 #include "views/ImageView.h"
 #include "views/PaletteBoxFilter.h"
+#include "views/SheetDock.h"
 
 // The window's fixed layout, its menus and shortcuts, and the key preview.
 
@@ -37,6 +40,9 @@ class DropDownListStyle : public QProxyStyle {
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// Where the block sheet's visibility is remembered between runs.
+const char* const kBlockSheetShownKey = "View/BlockSheet";
 
 } // namespace
 
@@ -151,6 +157,31 @@ void TfrmQuelmo::BuildLayout() {
         imgPalette[std::size_t(k)]->setVisible(false);
         txtPal[std::size_t(k)]->setVisible(false);
     }
+
+    // Beside the client area; hidden, the window is as it was without it.
+    dckSheets = new SheetDock(*document_, this);
+    addDockWidget(Qt::RightDockWidgetArea, dckSheets);
+    dckSheets->hide();
+    connect(dckSheets->Blocks, &BlockSheetView::BlockClicked, this,
+            [this](std::int32_t block) { sheetBlocksClick(block); });
+    connect(dckSheets->Blocks, &BlockSheetView::BlockHovered, this,
+            [this](std::int32_t block) { sheetBlocksMouseMove(block); });
+    connect(dckSheets->Blocks, &BlockSheetView::HoverLeft, this,
+            [this] { StatusBar->clearMessage(); });
+}
+
+void TfrmQuelmo::RestoreBlockSheet() {
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Text("Quelmo"),
+                             Text("Quelmo"));
+    const bool shown = settings.value(Text(kBlockSheetShownKey), false).toBool();
+    dckSheets->setVisible(shown);
+    actBlockSheet->setChecked(shown);
+    // Remembered as the user leaves it: the menu, F2 or the panel's close
+    // button; closing the window hides no panel and changes nothing.
+    connect(actBlockSheet, &QAction::toggled, this, [](bool visible) {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, Text("Quelmo"), Text("Quelmo"))
+            .setValue(Text(kBlockSheetShownKey), visible);
+    });
 }
 
 void TfrmQuelmo::BuildMenu() {
@@ -244,6 +275,15 @@ void TfrmQuelmo::BuildMenu() {
     mnuEdit->setObjectName(Text("mnuEdit"));
     mnuUndo = bindItem(mnuEdit, "mnuUndo", actUndo);
     mnuRedo = bindItem(mnuEdit, "mnuRedo", actRedo);
+
+    mnuView = bar->addMenu(Text("&View"));
+    mnuView->setObjectName(Text("mnuView"));
+    actBlockSheet = dckSheets->toggleViewAction(); // checked while the panel shows
+    actBlockSheet->setObjectName(Text("actBlockSheet"));
+    actBlockSheet->setText(Text("Block Sheet"));
+    actBlockSheet->setShortcut(QKeySequence(Qt::Key_F2));
+    addAction(actBlockSheet);
+    mnuView->addAction(actBlockSheet);
 
     mnuTools = bar->addMenu(Text("Tools"));
     mnuTools->setObjectName(Text("mnuTools"));

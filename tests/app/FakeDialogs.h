@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -143,6 +144,8 @@ inline const char* const kDefinition = "[General]\r\n"
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Each test starts with nothing remembered.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quelmo", "Quelmo").clear();
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
         window = std::make_unique<TfrmQuelmo>(std::move(fake));
