@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 #include "app/Dialogs.h"
 #include "app/Quelmo.h"
@@ -32,8 +34,11 @@ class NoDialogs final : public Dialogs {
     SaveChoice AskToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
 };
 
-// The real window, shown (offscreen), with nothing open.
+// The real window, shown (offscreen), with nothing open. What it remembers
+// (recent files, definitions by ROM) goes to a scratch folder, not the user's.
 inline std::unique_ptr<TfrmQuelmo> ShownWindow() {
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     auto window = std::make_unique<TfrmQuelmo>(std::make_unique<NoDialogs>());
     window->show();
     QApplication::processEvents();

@@ -79,7 +79,7 @@ TfrmQuelmo::~TfrmQuelmo() {
                               static_cast<QObject*>(actRedo)})
         QObject::disconnect(&document_->UndoStack(), nullptr, receiver, nullptr);
     QObject::disconnect(document_, nullptr, this, nullptr);
-    QObject::disconnect(actBlockSheet, nullptr, this, nullptr);
+    RememberBlockSheet();
 }
 
 void TfrmQuelmo::ConnectDocument() {

@@ -112,8 +112,10 @@ class TfrmQuelmo : public QMainWindow {
   private:
     void BuildLayout(); // QuelmoLayout.cpp
     void BuildMenu();   // QuelmoLayout.cpp
-    // The block sheet shown or hidden as the last run left it.
-    void RestoreBlockSheet(); // QuelmoLayout.cpp
+    // The block sheet shown or hidden as the last run left it, and kept so
+    // for the next run as the window goes.
+    void RestoreBlockSheet();  // QuelmoLayout.cpp
+    void RememberBlockSheet(); // QuelmoLayout.cpp
     void ConnectDocument();
     void OnEditingStarted();
     void ShowBlockNumber();

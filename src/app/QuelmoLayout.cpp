@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -170,18 +172,30 @@ void TfrmQuelmo::BuildLayout() {
             [this] { StatusBar->clearMessage(); });
 }
 
+namespace {
+
+// The window's settings, as every run finds them.
+std::unique_ptr<QSettings> WindowSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       Text("Quelmo"), Text("Quelmo"));
+}
+
+} // namespace
+
 void TfrmQuelmo::RestoreBlockSheet() {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Text("Quelmo"),
-                             Text("Quelmo"));
-    const bool shown = settings.value(Text(kBlockSheetShownKey), false).toBool();
+    const bool shown = WindowSettings()->value(Text(kBlockSheetShownKey), false).toBool();
     dckSheets->setVisible(shown);
     actBlockSheet->setChecked(shown);
-    // Remembered as the user leaves it: the menu, F2 or the panel's close
-    // button; closing the window hides no panel and changes nothing.
-    connect(actBlockSheet, &QAction::toggled, this, [](bool visible) {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, Text("Quelmo"), Text("Quelmo"))
-            .setValue(Text(kBlockSheetShownKey), visible);
-    });
+}
+
+void TfrmQuelmo::RememberBlockSheet() {
+    // Written as the window goes, not at each F2: a write waits for the disk.
+    // The action says how the user left the panel (the menu, F2 or its close
+    // button); closing the window does not uncheck it.
+    const std::unique_ptr<QSettings> settings = WindowSettings();
+    const bool shown = actBlockSheet->isChecked();
+    if (settings->value(Text(kBlockSheetShownKey), false).toBool() != shown)
+        settings->setValue(Text(kBlockSheetShownKey), shown);
 }
 
 void TfrmQuelmo::BuildMenu() {
