@@ -3,13 +3,20 @@
 #include <chrono>
 #include <map>
 
+#include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "Games.h"
+#include "views/BlockSheetView.h"
+#include "views/SheetDock.h"
 #include "Window.h"
 
 // The window's interactions, driven through its handlers offscreen on
@@ -176,6 +183,109 @@ void BM_Baseline_OpenSmallComboBox(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Baseline_OpenSmallComboBox)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- The block sheet, at 65,536 blocks of 4 x 4 ------------------------------
+
+// The editing window with the block sheet shown, block `block` current.
+std::unique_ptr<TfrmQuelmo> SheetWindow(std::int32_t block) {
+    std::unique_ptr<TfrmQuelmo> window = EditingWindow(GameOf(65536, 4));
+    if (!window->actBlockSheet->isChecked())
+        window->actBlockSheet->trigger();
+    window->Document().SelectBlock(block);
+    QApplication::processEvents();
+    return window;
+}
+
+// View > Block Sheet: the panel appears, the window widens and the visible
+// part of the sheet is drawn.
+void BM_ShowBlockSheet(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = SheetWindow(32768);
+    for (auto _ : state) {
+        window->actBlockSheet->trigger(); // hidden, untimed
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        window->actBlockSheet->trigger();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_ShowBlockSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Its baseline: an empty panel of the same size shown beside a bare window.
+void BM_Baseline_ShowBareDock(benchmark::State& state) {
+    QMainWindow window;
+    auto* client = new QWidget(&window);
+    client->setFixedSize(480, 372);
+    window.setCentralWidget(client);
+    auto* dock = new QDockWidget(QStringLiteral("Panel"), &window);
+    auto* content = new QWidget(dock);
+    content->setMinimumSize(528, 240);
+    dock->setWidget(content);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        dock->hide();
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        dock->show();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_Baseline_ShowBareDock)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Scrolling the sheet by a page, from the top to the bottom and round again.
+void BM_ScrollBlockSheetPage(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = SheetWindow(0);
+    QScrollBar* bar = window->dckSheets->Blocks->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_ScrollBlockSheetPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Its baseline: a scroll area of the same size over a plain widget as tall
+// as the sheet, scrolled by a page.
+void BM_Baseline_ScrollBareArea(benchmark::State& state) {
+    QScrollArea area;
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    content->setFixedSize(512, 4096 * 32);
+    area.setWidget(content);
+    area.resize(530, 330);
+    area.show();
+    QApplication::processEvents();
+    QScrollBar* bar = area.verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_Baseline_ScrollBareArea)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A cell edit with the sheet shown: the block view and the block's place in
+// the sheet are drawn again.
+void BM_EditWithBlockSheet(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = SheetWindow(40000);
+    int tile = 0;
+    for (auto _ : state) {
+        window->Document().SelectTile(++tile % 256);
+        const auto start = Clock::now();
+        window->imgTSABlockMouseUp(0, 0);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_EditWithBlockSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quelmo::bench

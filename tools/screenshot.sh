@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the real editor on a virtual X display:
-# editing a block, the palette editor after a change, the check dialog, and a
-# block sheet drawn by quelmo-cli. Works on copies of the sample files.
+# editing a block, the palette editor after a change, the block sheet beside
+# the editor, the check dialog, and a block sheet drawn by quelmo-cli. Works
+# on copies of the sample files, with settings of its own.
 # Usage: tools/screenshot.sh [out-dir]   (default docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev --target quelmo quelmo-cli >/dev/null
 
 scratch=$(mktemp -d)
+# What the editor remembers (the block sheet shown) stays in the scratch folder.
+export XDG_CONFIG_HOME="$scratch/config"
 cp examples/sample.ini examples/sample.nes "$scratch/"
 # A definition with the kind of mistakes the check is for.
 sed -e 's/^TSADataLocation=/TSADataLocaton=/' -e 's/^NumberOfBlocksToLoad=64/NumberOfBlocksToLoad=7000/' \
@@ -65,6 +68,18 @@ click $((352 + 32 + 12)) 338 # the second palette box
 xdotool key --clearmodifiers ctrl+a BackSpace 2 1
 sleep 0.5
 import -window "$window" "$out/palette.png"
+
+xdotool key --clearmodifiers F2 # View > Block Sheet, beside the client area
+sleep 1
+xdotool windowmove --sync "$window" 0 0 # the wider window, all on the screen
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+top=$((HEIGHT - 372))
+# Hover over block $13 of the sheet (two blocks of 32 pixels a row, 16 a
+# row): the status bar names it and its first cell's place.
+xdotool mousemove --window "$window" $((480 + 14 + 3 * 32 + 16)) $((top + 8 + 32 + 16))
+sleep 0.5
+import -window "$window" "$out/sheet.png"
 kill "$editor" 2>/dev/null || true
 wait "$editor" 2>/dev/null || true
 
@@ -92,4 +107,4 @@ import -window "$dialog" "$out/check.png"
 
 ./build/dev/src/cli/quelmo-cli render examples/sample.ini examples/sample.nes \
     --blocks "$out/blocks.png" --columns 16 --scale 2
-echo "saved editing.png, palette.png, check.png and blocks.png in $out"
+echo "saved editing.png, palette.png, sheet.png, check.png and blocks.png in $out"

@@ -73,6 +73,7 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildLayout();
     BuildMenu();
+    RestoreBlockSheet();
     ConnectDocument();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Key preview: every key release in this window reaches FormKeyUp first.
@@ -87,6 +88,7 @@ TfrmQuelmo::~TfrmQuelmo() {
                               static_cast<QObject*>(actRedo)})
         QObject::disconnect(&document_->UndoStack(), nullptr, receiver, nullptr);
     QObject::disconnect(document_, nullptr, this, nullptr);
+    RememberBlockSheet();
 }
 
 void TfrmQuelmo::ConnectDocument() {
@@ -669,6 +671,20 @@ void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
                            CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block,
                                         cell->row, cell->column),
                            document_->RomData(), palette));
+}
+
+// --- Block sheet --------------------------------------------------------------
+
+void TfrmQuelmo::sheetBlocksClick(std::int32_t block) {
+    Guarded([this, block] { document_->SelectBlock(block); });
+}
+
+void TfrmQuelmo::sheetBlocksMouseMove(std::int32_t block) {
+    if (!document_->IsEditing() || block < 0 || block >= document_->BlockCount())
+        return;
+    StatusBar->showMessage(BlockSheetHoverText(
+        block, CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block, 0, 0),
+        document_->RomData()));
 }
 
 // --- Block and level navigation ------------------------------------------------

@@ -36,6 +36,7 @@ inline constexpr int kVkPageDown = 34;
 
 class ImageView;
 class BlockListModel;
+class SheetDock;
 class PaletteBoxFilter;
 
 // The main window: the editor's layout and its commands. Each command turns a
@@ -77,6 +78,9 @@ class TfrmQuelmo : public QMainWindow {
     void imgTSABlockMouseUp(int x, int y);
     void imgPatternTableMouseMove(int x, int y); // what is under the pointer
     void imgTSABlockMouseMove(int x, int y);
+    // The block sheet: a click makes the block current, the pointer names it.
+    void sheetBlocksClick(std::int32_t block);
+    void sheetBlocksMouseMove(std::int32_t block);
     void actUndoExecute();
     void actRedoExecute();
     // File > Check Definition...: the findings for the open files.
@@ -134,6 +138,10 @@ class TfrmQuelmo : public QMainWindow {
   private:
     void BuildLayout(); // QuelmoLayout.cpp
     void BuildMenu();   // QuelmoLayout.cpp
+    // The block sheet shown or hidden as the last run left it, and kept so
+    // for the next run as the window goes.
+    void RestoreBlockSheet();  // QuelmoLayout.cpp
+    void RememberBlockSheet(); // QuelmoLayout.cpp
     void ConnectDocument();
     void OnEditingStarted();
     void ShowBlockNumber();
@@ -196,6 +204,7 @@ class TfrmQuelmo : public QMainWindow {
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr;
     QLabel* lblDefinitionHint = nullptr; // centred in the empty window
+    SheetDock* dckSheets = nullptr;      // the panel with the block sheet, hidden at first
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -203,6 +212,8 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuRedo = nullptr;
     QAction* actUndo = nullptr;
     QAction* actRedo = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* actBlockSheet = nullptr; // shows and hides dckSheets
     QMenu* mnuTools = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOpenTSADefinitionFile = nullptr;

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,6 +10,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QUndoStack>
 
@@ -16,8 +19,10 @@
 #include "app/WidgetHelpers.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
+#include "views/BlockSheetView.h"
 #include "views/ImageView.h"
 #include "views/PaletteBoxFilter.h"
+#include "views/SheetDock.h"
 
 // The window's fixed layout, its menus and shortcuts, and the key preview.
 
@@ -37,6 +42,9 @@ class DropDownListStyle : public QProxyStyle {
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// Where the block sheet's visibility is remembered between runs.
+const char* const kBlockSheetShownKey = "View/BlockSheet";
 
 } // namespace
 
@@ -159,6 +167,43 @@ void TfrmQuelmo::BuildLayout() {
         imgPalette[std::size_t(k)]->setVisible(false);
         txtPal[std::size_t(k)]->setVisible(false);
     }
+
+    // Beside the client area; hidden, the window is as it was without it.
+    dckSheets = new SheetDock(*document_, this);
+    addDockWidget(Qt::RightDockWidgetArea, dckSheets);
+    dckSheets->hide();
+    connect(dckSheets->Blocks, &BlockSheetView::BlockClicked, this,
+            [this](std::int32_t block) { sheetBlocksClick(block); });
+    connect(dckSheets->Blocks, &BlockSheetView::BlockHovered, this,
+            [this](std::int32_t block) { sheetBlocksMouseMove(block); });
+    connect(dckSheets->Blocks, &BlockSheetView::HoverLeft, this,
+            [this] { StatusBar->clearMessage(); });
+}
+
+namespace {
+
+// The window's settings, as every run finds them.
+std::unique_ptr<QSettings> WindowSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       Text("Quelmo"), Text("Quelmo"));
+}
+
+} // namespace
+
+void TfrmQuelmo::RestoreBlockSheet() {
+    const bool shown = WindowSettings()->value(Text(kBlockSheetShownKey), false).toBool();
+    dckSheets->setVisible(shown);
+    actBlockSheet->setChecked(shown);
+}
+
+void TfrmQuelmo::RememberBlockSheet() {
+    // Written as the window goes, not at each F2: a write waits for the disk.
+    // The action says how the user left the panel (the menu, F2 or its close
+    // button); closing the window does not uncheck it.
+    const std::unique_ptr<QSettings> settings = WindowSettings();
+    const bool shown = actBlockSheet->isChecked();
+    if (settings->value(Text(kBlockSheetShownKey), false).toBool() != shown)
+        settings->setValue(Text(kBlockSheetShownKey), shown);
 }
 
 void TfrmQuelmo::BuildMenu() {
@@ -290,6 +335,15 @@ void TfrmQuelmo::BuildMenu() {
     mnuPalette->menuAction()->setVisible(false);
     for (QAction* action : mnuPalette->actions())
         action->setEnabled(false);
+
+    mnuView = bar->addMenu(Text("&View"));
+    mnuView->setObjectName(Text("mnuView"));
+    actBlockSheet = dckSheets->toggleViewAction(); // checked while the panel shows
+    actBlockSheet->setObjectName(Text("actBlockSheet"));
+    actBlockSheet->setText(Text("Block Sheet"));
+    actBlockSheet->setShortcut(QKeySequence(Qt::Key_F2));
+    addAction(actBlockSheet);
+    mnuView->addAction(actBlockSheet);
 
     mnuTools = bar->addMenu(Text("Tools"));
     mnuTools->setObjectName(Text("mnuTools"));

@@ -59,4 +59,14 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
     return text;
 }
 
+QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firstCellPosition,
+                            const RomImage& rom) {
+    const QString text = QStringLiteral("Block ") + Hex(std::uint32_t(block), 2);
+    const bool inside = firstCellPosition && *firstCellPosition >= 0 &&
+                        std::uint64_t(*firstCellPosition) < rom.size();
+    if (!inside)
+        return text + QStringLiteral(": first cell outside the file");
+    return text + QStringLiteral(": first cell at ") + RomPositionText(*firstCellPosition, rom);
+}
+
 } // namespace quelmo

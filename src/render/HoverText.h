@@ -31,4 +31,10 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
                            std::optional<std::int32_t> position, const RomImage& rom,
                            std::optional<CellPaletteHover> palette = std::nullopt);
 
+// What the status bar says over a block of the block sheet: the block and
+// where its first cell (row 0, column 0) lies, "Block $03: first cell at ROM
+// $2B63", or "Block $03: first cell outside the file".
+QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firstCellPosition,
+                            const RomImage& rom);
+
 } // namespace quelmo

@@ -19,7 +19,9 @@
 #include "definitions/Notation.h"
 #include "FakeDialogs.h"
 #include "support/CaseName.h"
+#include "views/BlockSheetView.h"
 #include "views/ImageView.h"
+#include "views/SheetDock.h"
 
 namespace quelmo::testing {
 namespace {
@@ -60,7 +62,7 @@ TEST_F(EditingTest, TheEditMenuSitsBetweenFileAndHelpAndNamesTheEdit) {
     for (QAction* a : window->menuBar()->actions())
         if (a->isVisible())
             menus.append(a->text());
-    EXPECT_EQ(menus, (QStringList{"File", "Edit", "Help"}));
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "&View", "Help"}));
     EXPECT_FALSE(window->actUndo->isEnabled());
     EXPECT_FALSE(window->mnuRedo->isEnabled());
     OpenBoth();
@@ -467,12 +469,14 @@ TEST_F(EditingTest, NoChangesNoQuestion) {
 }
 
 // What the status bar says over the views, with and without an iNES header.
+enum class Over { PatternTable, Block, Sheet };
+
 struct HoverCase {
     const char* name;
     bool header;
     const char* definition; // null: the standard one
-    bool blockView;
-    QPoint at;
+    Over view;
+    QPoint at; // in the view's pixels; the sheet's in its viewport
     const char* text;
 };
 
@@ -488,10 +492,19 @@ TEST_P(HoverText, SaysWhatIsUnderThePointer) {
         definitionPath = dir.Write("hover.ini", c.definition);
     OpenBoth();
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    if (c.blockView)
-        window->imgTSABlockMouseMove(c.at.x(), c.at.y());
-    else
+    switch (c.view) {
+    case Over::PatternTable:
         window->imgPatternTableMouseMove(c.at.x(), c.at.y());
+        break;
+    case Over::Block:
+        window->imgTSABlockMouseMove(c.at.x(), c.at.y());
+        break;
+    case Over::Sheet:
+        window->actBlockSheet->trigger();
+        QApplication::processEvents(); // laid out
+        QTest::mouseMove(window->dckSheets->Blocks->viewport(), c.at);
+        break;
+    }
     EXPECT_EQ(window->StatusBar->currentMessage(), c.text);
 }
 
@@ -502,44 +515,70 @@ const char* const kFarTable = "[General]\nTSADataHeight=2\nTSADataWidth=2\nTSADa
 INSTANTIATE_TEST_SUITE_P(
     Corners, HoverText,
     ::testing::Values(
-        HoverCase{"TableTopLeft", true, nullptr, false, {0, 0}, "Tile $00, ROM $0050 (PRG $0040)"},
+        HoverCase{"TableTopLeft",
+                  true,
+                  nullptr,
+                  Over::PatternTable,
+                  {0, 0},
+                  "Tile $00, ROM $0050 (PRG $0040)"},
         HoverCase{"TableBottomRight",
                   true,
                   nullptr,
-                  false,
+                  Over::PatternTable,
                   {255, 255},
                   "Tile $FF, ROM $1040 (PRG $1030)"},
-        HoverCase{"TableNoHeader", false, nullptr, false, {255, 0}, "Tile $0F, ROM $0140"},
+        HoverCase{
+            "TableNoHeader", false, nullptr, Over::PatternTable, {255, 0}, "Tile $0F, ROM $0140"},
         HoverCase{"TableNoPiece",
                   true,
                   kFarTable,
-                  false,
+                  Over::PatternTable,
                   {255, 255},
                   "Tile $FF, not supplied by any pattern-table piece"},
         HoverCase{"BlockTopLeft",
                   true,
                   nullptr,
-                  true,
+                  Over::Block,
                   {0, 0},
                   "Block $00, row 0, column 0: tile $00 at ROM $0010 (PRG $0000)"},
         HoverCase{"BlockBottomRight",
                   true,
                   nullptr,
-                  true,
+                  Over::Block,
                   {31, 31},
                   "Block $00, row 1, column 1: tile $03 at ROM $0013 (PRG $0003)"},
         HoverCase{"BlockNoHeader",
                   false,
                   nullptr,
-                  true,
+                  Over::Block,
                   {31, 0},
                   "Block $00, row 0, column 1: tile $01 at ROM $0011"},
         HoverCase{"BlockOutsideTheFile",
                   true,
                   kFarTable,
-                  true,
+                  Over::Block,
                   {31, 31},
-                  "Block $00, row 1, column 1: tile $00, outside the file"}),
+                  "Block $00, row 1, column 1: tile $00, outside the file"},
+        // The sheet of 16 blocks of 2 x 2 is drawn twice enlarged: 32 x 32
+        // screen pixels a block.
+        HoverCase{"SheetBlockThree",
+                  true,
+                  nullptr,
+                  Over::Sheet,
+                  {3 * 32 + 31, 31},
+                  "Block $03: first cell at ROM $001C (PRG $000C)"},
+        HoverCase{"SheetNoHeader",
+                  false,
+                  nullptr,
+                  Over::Sheet,
+                  {15 * 32, 0},
+                  "Block $0F: first cell at ROM $004C"},
+        HoverCase{"SheetOutsideTheFile",
+                  true,
+                  kFarTable,
+                  Over::Sheet,
+                  {5, 5},
+                  "Block $00: first cell outside the file"}),
     CaseName());
 
 // The text over the block view follows the cell under the pointer through

@@ -187,10 +187,13 @@ TEST_F(LoneRomTest, ADefinitionForAnotherRomIsReportedAfterTheStart) {
     WriteFileBytes(definitionPath, std::string(kDefinition) + "RomCRC32=0BADF00D\r\n");
     OpenBoth();
     EXPECT_TRUE(window->Document().IsEditing());
+    WaitForCheck();
     EXPECT_EQ(Message(), "The definition is for another ROM: File > Check Definition");
 
     TfrmQuelmo later(std::make_unique<FakeDialogs>());
+    QSignalSpy checked(&later, &TfrmQuelmo::CheckFinished);
     later.OpenCommandLineFiles({romPath}); // found beside it, but written for another
+    ASSERT_TRUE(later.IsCheckRunning() ? checked.wait(20000) : true) << "the check did not report";
     EXPECT_EQ(later.StatusBar->currentMessage(), "Opened game.ini, found beside the ROM. The "
                                                  "definition is for another ROM: File > Check "
                                                  "Definition");

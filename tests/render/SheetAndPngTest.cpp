@@ -10,6 +10,7 @@
 #include "render/BlockSheet.h"
 #include "render/PatternTableImage.h"
 #include "render/Png.h"
+#include "render/SheetRegion.h"
 #include "support/CaseName.h"
 
 namespace quelmo::testing {
@@ -92,6 +93,83 @@ INSTANTIATE_TEST_SUITE_P(
                                   "65544 pixels; Quelmo draws images of at most "
                                   "65535 pixels a side and 67108864 pixels in all."}),
     CaseName());
+
+// Any part of the sheet, drawn alone, is that part of the whole sheet, with
+// the framed block's outline where it falls inside.
+struct RegionCase {
+    const char* name;
+    std::int64_t left, top;
+    int width, height;
+    std::optional<std::int32_t> framed;
+};
+
+class SheetRegionTest : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(SheetRegionTest, IsThatPartOfTheWholeSheet) {
+    const RegionCase& c = GetParam();
+    const Bitmap32 strip = GreyStrip();
+    const BlockTable blocks = Blocks(7, 2, 3); // 24 x 16 pixels each, 3 to a row
+    const Bitmap32 sheet = ComposeBlockSheet(blocks, &strip, 3);
+    const SheetLayout layout = SheetLayoutOf(blocks, 3);
+    ASSERT_EQ(layout.Width(), sheet.Width());
+    ASSERT_EQ(layout.Height(), sheet.Height());
+    const Bitmap32 part =
+        ComposeSheetRegion(blocks, &strip, layout, {c.left, c.top, c.width, c.height}, c.framed);
+    ASSERT_EQ(part.Width(), c.width);
+    ASSERT_EQ(part.Height(), c.height);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const std::int64_t sx = c.left + x, sy = c.top + y;
+            const bool inside = sx >= 0 && sy >= 0 && sx < sheet.Width() && sy < sheet.Height();
+            TColor32 expected = inside ? sheet.Pixel(int(sx), int(sy)) : 0;
+            if (inside && c.framed && *c.framed >= 0 && *c.framed < 7) {
+                const std::int64_t fx = 24 * (*c.framed % 3), fy = 16 * (*c.framed / 3);
+                const bool within = sx >= fx && sx < fx + 24 && sy >= fy && sy < fy + 16;
+                if (within && (sx == fx || sx == fx + 23 || sy == fy || sy == fy + 15))
+                    expected = kOpaqueRed;
+            }
+            ASSERT_EQ(part.Pixel(x, y), expected) << "part pixel " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SheetRegionTest,
+                         ::testing::Values(RegionCase{"Whole", 0, 0, 72, 48, std::nullopt},
+                                           RegionCase{"AcrossBlocksFramed", 13, 9, 30, 20, 4},
+                                           RegionCase{"FrameCutByTheEdges", 30, 20, 10, 6, 4},
+                                           RegionCase{"FrameOutsideThePart", 0, 0, 20, 10, 8},
+                                           RegionCase{"FramedBlockBeyondTheTable", 0, 0, 72, 48, 7},
+                                           RegionCase{"AfterTheLastBlock", 20, 40, 52, 8, 6},
+                                           RegionCase{"OverTheTopLeftCorner", -5, -7, 12, 12, 0},
+                                           RegionCase{"BeyondTheSheet", 1000, 1000, 4, 4,
+                                                      std::nullopt},
+                                           RegionCase{"Empty", 10, 10, 0, 0, 0}),
+                         CaseName());
+
+struct HitCase {
+    const char* name;
+    std::int64_t x, y;
+    std::optional<std::int32_t> block;
+};
+
+class SheetHitTest : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(SheetHitTest, FindsTheBlockUnderASheetPixel) {
+    const HitCase& c = GetParam();
+    const SheetLayout layout = SheetLayoutOf(Blocks(7, 2, 3), 3); // 24 x 16, 3 to a row
+    EXPECT_EQ(BlockAtSheetPixel(layout, c.x, c.y), c.block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pixels, SheetHitTest,
+                         ::testing::Values(HitCase{"FirstPixel", 0, 0, 0},
+                                           HitCase{"LastPixelOfBlockZero", 23, 15, 0},
+                                           HitCase{"NextRow", 0, 16, 3},
+                                           HitCase{"LastBlock", 0, 47, 6},
+                                           HitCase{"AfterTheLastBlock", 24, 32, std::nullopt},
+                                           HitCase{"RightOfTheSheet", 72, 0, std::nullopt},
+                                           HitCase{"BelowTheSheet", 0, 48, std::nullopt},
+                                           HitCase{"LeftOfTheSheet", -1, 0, std::nullopt}),
+                         CaseName());
 
 struct SizeCase {
     const char* name;
