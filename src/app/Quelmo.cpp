@@ -682,9 +682,14 @@ void TfrmQuelmo::sheetBlocksClick(std::int32_t block) {
 void TfrmQuelmo::sheetBlocksMouseMove(std::int32_t block) {
     if (!document_->IsEditing() || block < 0 || block >= document_->BlockCount())
         return;
+    std::optional<SheetPaletteHover> palette;
+    if (const auto at = document_->AttributePositionOf(block)) {
+        const CellPalettes palettes = document_->BlockPalettes(block);
+        palette = SheetPaletteHover{palettes.At(0, 0), palettes.attribute, *at};
+    }
     StatusBar->showMessage(BlockSheetHoverText(
         block, CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block, 0, 0),
-        document_->RomData()));
+        document_->RomData(), palette));
 }
 
 // --- Block and level navigation ------------------------------------------------

@@ -60,8 +60,16 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
 }
 
 QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firstCellPosition,
-                            const RomImage& rom) {
-    const QString text = QStringLiteral("Block ") + Hex(std::uint32_t(block), 2);
+                            const RomImage& rom, std::optional<SheetPaletteHover> palette) {
+    QString text = QStringLiteral("Block ") + Hex(std::uint32_t(block), 2);
+    if (palette) {
+        const std::int64_t at = palette->attributePosition;
+        text += QStringLiteral(", palette %1").arg(palette->palette);
+        text += at >= 0 && std::uint64_t(at) < rom.size()
+                    ? QStringLiteral(" (attribute ") + Hex(palette->attribute, 2) +
+                          QStringLiteral(" at ") + RomPositionText(at, rom) + u')'
+                    : QStringLiteral(" (attribute outside the file)");
+    }
     const bool inside = firstCellPosition && *firstCellPosition >= 0 &&
                         std::uint64_t(*firstCellPosition) < rom.size();
     if (!inside)

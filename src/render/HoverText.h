@@ -33,8 +33,17 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
 
 // What the status bar says over a block of the block sheet: the block and
 // where its first cell (row 0, column 0) lies, "Block $03: first cell at ROM
-// $2B63", or "Block $03: first cell outside the file".
+// $2B63", or "Block $03: first cell outside the file". With attributes, the
+// block's palette (that of its rows 0-1 and columns 0-1), its attribute byte
+// and where it lies come first: "Block $03, palette 2 (attribute $06 at ROM
+// $2B65): first cell at ROM $2B63".
+struct SheetPaletteHover {
+    int palette = 0;
+    std::uint8_t attribute = 0;
+    std::int64_t attributePosition = 0;
+};
 QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firstCellPosition,
-                            const RomImage& rom);
+                            const RomImage& rom,
+                            std::optional<SheetPaletteHover> palette = std::nullopt);
 
 } // namespace quelmo

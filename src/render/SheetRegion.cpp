@@ -36,6 +36,15 @@ std::optional<std::int32_t> BlockAtSheetPixel(const SheetLayout& layout, std::in
 Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const Bitmap32* strip,
                             const SheetLayout& layout, const SheetRegion& region,
                             std::optional<std::int32_t> framed) {
+    return ComposeSheetRegion(
+        blocks, PaletteStrips{strip, strip, strip, strip},
+        [](std::size_t) { return CellPalettes{}; }, layout, region, framed);
+}
+
+Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const PaletteStrips& strips,
+                            const std::function<CellPalettes(std::size_t)>& palettesOf,
+                            const SheetLayout& layout, const SheetRegion& region,
+                            std::optional<std::int32_t> framed) {
     Bitmap32 part(std::max(region.width, 0), std::max(region.height, 0));
     if (layout.IsEmpty() || part.Width() == 0 || part.Height() == 0)
         return part;
@@ -52,7 +61,8 @@ Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const Bitmap32* strip,
             const std::int64_t b = row * layout.columns + column;
             if (b >= layout.blocks)
                 break;
-            const Bitmap32 block = ComposeBlock(blocks[std::size_t(b)], strip);
+            const Bitmap32 block =
+                ComposeBlock(blocks[std::size_t(b)], strips, palettesOf(std::size_t(b)));
             const SheetRegion place = BlockPlace(layout, b);
             // Clipped to the part; the sheet shows every block pixel opaque.
             const int dx = int(place.left - region.left);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "nes/Bitmap32.h"
+#include "render/BlockImage.h"
 #include "render/BlockSheet.h"
 #include "rom/BlockTable.h"
 
@@ -56,5 +58,12 @@ struct SheetRegion {
 [[nodiscard]] Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const Bitmap32* strip,
                                           const SheetLayout& layout, const SheetRegion& region,
                                           std::optional<std::int32_t> framed);
+// The same, each block's cells in their palettes: `palettesOf(b)` gives block
+// b's, drawn from the strip of that palette.
+[[nodiscard]] Bitmap32
+ComposeSheetRegion(const BlockTable& blocks, const PaletteStrips& strips,
+                   const std::function<CellPalettes(std::size_t)>& palettesOf,
+                   const SheetLayout& layout, const SheetRegion& region,
+                   std::optional<std::int32_t> framed);
 
 } // namespace quelmo

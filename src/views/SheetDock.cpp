@@ -34,11 +34,13 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
 
 void SheetDock::ShowTable() {
     const SheetLayout layout = SheetLayoutOf(document_.TSABlocks());
-    Blocks->SetSheet(layout,
-                     [this, layout](const SheetRegion& region, std::optional<std::int32_t> framed) {
-                         return ComposeSheetRegion(document_.TSABlocks(), document_.PatternStrip(),
-                                                   layout, region, framed);
-                     });
+    Blocks->SetSheet(
+        layout, [this, layout](const SheetRegion& region, std::optional<std::int32_t> framed) {
+            return ComposeSheetRegion(
+                document_.TSABlocks(), document_.BlockStrips(),
+                [this](std::size_t b) { return document_.BlockPalettes(std::int32_t(b)); }, layout,
+                region, framed);
+        });
     Blocks->SetCurrentBlock(document_.CurrentBlock());
 }
 

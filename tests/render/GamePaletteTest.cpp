@@ -178,5 +178,16 @@ TEST(GamePalettes, HoverNamesTheCellsPaletteAndItsAttributeByte) {
         << "without game palettes, as before";
 }
 
+TEST(GamePalettes, SheetHoverNamesTheBlocksPaletteAndAttributeByte) {
+    const RomImage rom(0x3000, 0);
+    EXPECT_EQ(BlockSheetHoverText(3, 0x2B63, rom, SheetPaletteHover{2, 0x06, 0x2B65}).toStdString(),
+              "Block $03, palette 2 (attribute $06 at ROM $2B65): first cell at ROM $2B63");
+    EXPECT_EQ(BlockSheetHoverText(3, 0x2B63, rom, SheetPaletteHover{0, 0, 0x4000}).toStdString(),
+              "Block $03, palette 0 (attribute outside the file): first cell at ROM $2B63");
+    EXPECT_EQ(BlockSheetHoverText(3, 0x2B63, rom).toStdString(),
+              "Block $03: first cell at ROM $2B63")
+        << "without attributes, as before";
+}
+
 } // namespace
 } // namespace quelmo::testing
