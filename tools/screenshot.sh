@@ -17,7 +17,7 @@ cmake --build --preset dev --target quelmo quelmo-cli >/dev/null
 scratch=$(mktemp -d)
 # What the editor remembers (the block sheet shown) stays in the scratch folder.
 export XDG_CONFIG_HOME="$scratch/config"
-cp examples/sample.ini examples/sample.nes "$scratch/"
+cp examples/sample.ini examples/sample.nes examples/game-palettes.ini examples/game-palettes.nes "$scratch/"
 # A definition with the kind of mistakes the check is for.
 sed -e 's/^TSADataLocation=/TSADataLocaton=/' -e 's/^NumberOfBlocksToLoad=64/NumberOfBlocksToLoad=7000/' \
     examples/sample.ini >"$scratch/mistakes.ini"
@@ -68,7 +68,12 @@ click $((352 + 32 + 12)) 338 # the second palette box
 xdotool key --clearmodifiers ctrl+a BackSpace 2 1
 sleep 0.5
 import -window "$window" "$out/palette.png"
+kill "$editor" 2>/dev/null || true
+wait "$editor" 2>/dev/null || true
 
+# The block sheet of a game whose blocks each take one of its four palettes.
+start_editor "$scratch/game-palettes.ini" "$scratch/game-palettes.nes"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers F2 # View > Block Sheet, beside the client area
 sleep 1
 xdotool windowmove --sync "$window" 0 0 # the wider window, all on the screen
