@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Launch-to-map timer: starts a program and prints the seconds until its
  * first top-level window is mapped on the X display, then ends the program.
  * Usage: map-timer PROGRAM [ARGS...] */

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up, launch to window mapped: the editor against a bare QMainWindow of
 # the same build, alternating, on a private Xvfb display with a private
 # session bus (as on a desktop, so the accessibility bridge can start).

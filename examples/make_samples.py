@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the sample ROM and its TSA definition files.
 
 Everything is drawn here from small pixel-art strings, so the output is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A definition and a ROM image through the block walk, the write-back and
 // the pattern strip. The input is the definition's bytes, a NUL byte, then
 // the ROM's bytes (at most 64 KiB are used).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a definition, saves a changed palette into it and reads it again:
 // the second record must be the first with the new palette.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each libFuzzer target of build/fuzz for FUZZ_SECONDS seconds (default
 # 60) with the key dictionary and a scratch copy of its seed corpus, so runs
 # add nothing to fuzz/corpus. Inputs that break a promise are kept in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks an installation of Quelmo without touching the system: either a
 # Debian package, unpacked with dpkg-deb into a scratch folder, or a folder
 # that `cmake --install --prefix` filled.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages needed to build and test Quelmo.
 # Does nothing when everything is already present, so repeated runs are quick.
 # Extra packages may be named as arguments: `make fuzz` adds clang and

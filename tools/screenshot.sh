@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures of the real editor on a virtual X display:
 # editing a block, the palette editor after a change, the block sheet beside
 # the editor, the check dialog, and a block sheet drawn by quelmo-cli. Works

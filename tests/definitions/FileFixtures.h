@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Special files for the tests of file reading: FIFOs, symlinks and sparse

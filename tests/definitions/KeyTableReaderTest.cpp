@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader that reads through the key table against the reader as it was
 // (ReferenceReader.h), side by side on generated definitions: the same
 // record, or the same error text with the same fields changed.

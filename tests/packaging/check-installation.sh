@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a scratch prefix, or packs it with CPack into a
 # scratch folder, and checks the result with tools/check-package.sh.
 # Usage: check-installation.sh install|package BUILD_DIR VERSION "PROGRAMS"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the worked definitions of the definition-format guide are the
 generated examples: each ```ini block marked <!-- example: NAME.ini --> must
 hold the same entries and sections, line for line, as examples/NAME.ini

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the example generator into a scratch folder and compares every file it
 # writes with the one in the tree. Usage: examples-current.sh PYTHON EXAMPLES_DIR
 set -euo pipefail
