@@ -24,6 +24,18 @@ class FindingList {
     void Add(Severity severity, const char* code, std::optional<std::int32_t> level,
              FindingPlace place, std::string message);
 
+    // As Add, but the place and the sentence are made (by calling them) only
+    // when the finding is kept: a definition of a million levels makes the
+    // same finding a million times.
+    template <typename Place, typename Message>
+    void AddIfKept(Severity severity, const char* code, std::optional<std::int32_t> level,
+                   const Place& place, const Message& message) {
+        if (Keeps(code))
+            Add(severity, code, level, place(), message());
+        else
+            Add(severity, code, level, FindingPlace{}, std::string());
+    }
+
     // Whether a finding of `code` added now would be kept, so that one that
     // would not need not have its place and sentence made.
     [[nodiscard]] bool Keeps(std::string_view code) const;
@@ -45,8 +57,12 @@ class FindingList {
         std::int64_t dropped = 0;
         Severity severity = Severity::Warning;
     };
+    Count& CountOf(const char* code);
+
     std::vector<Finding> findings_;
-    std::map<std::string, Count, std::less<>> counts_;
+    std::map<std::string, Count, std::less<>> counts_; // nodes stay put, so lastCount_ holds
+    const char* lastCode_ = nullptr;                    // the code of the last Add
+    Count* lastCount_ = nullptr;
 };
 
 // Pieces of text shared by the check's two halves.

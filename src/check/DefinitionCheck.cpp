@@ -2,7 +2,6 @@
 #include "check/DefinitionCheck.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "check/CheckSupport.h"
 #include "definitions/DefinitionKeys.h"
@@ -19,10 +18,7 @@ namespace quelmo {
 
 void FindingList::Add(Severity severity, const char* code, std::optional<std::int32_t> level,
                       FindingPlace place, std::string message) {
-    auto found = counts_.find(std::string_view(code));
-    if (found == counts_.end())
-        found = counts_.emplace(code, Count{}).first;
-    Count& count = found->second;
+    Count& count = CountOf(code);
     count.severity = severity;
     if (count.kept >= kMaxFindingsPerCode) {
         ++count.dropped;
@@ -32,7 +28,21 @@ void FindingList::Add(Severity severity, const char* code, std::optional<std::in
     findings_.push_back(Finding{severity, code, level, std::move(place), std::move(message)});
 }
 
+FindingList::Count& FindingList::CountOf(const char* code) {
+    // Findings of one code tend to come in runs of millions.
+    if (code == lastCode_)
+        return *lastCount_;
+    auto found = counts_.find(std::string_view(code));
+    if (found == counts_.end())
+        found = counts_.emplace(code, Count{}).first;
+    lastCode_ = code;
+    lastCount_ = &found->second;
+    return found->second;
+}
+
 bool FindingList::Keeps(std::string_view code) const {
+    if (lastCode_ && code.data() == lastCode_)
+        return lastCount_->kept < kMaxFindingsPerCode;
     const auto found = counts_.find(code);
     return found == counts_.end() || found->second.kept < kMaxFindingsPerCode;
 }
@@ -50,6 +60,8 @@ std::vector<Finding> FindingList::Take() {
                                             " findings are not listed."});
     }
     counts_.clear();
+    lastCode_ = nullptr;
+    lastCount_ = nullptr;
     return std::move(findings_);
 }
 
@@ -121,18 +133,10 @@ FindingPlace PlaceIn(const TableScope& scope, std::string key,
     return place;
 }
 
-// The line of each section that counts, by lower-case name.
-std::unordered_map<std::string, int> SectionLines(const MemIniFile& ini) {
-    std::unordered_map<std::string, int> lines;
-    for (const IniSection& section : ini.Sections()) {
-        lines[AsciiLowerCase(section.name)] = section.line; // a later one of the same name counts
-    }
-    return lines;
-}
-
-int LineOfSection(const std::unordered_map<std::string, int>& lines, std::string_view name) {
-    const auto found = lines.find(AsciiLowerCase(name));
-    return found == lines.end() ? 0 : found->second;
+// The line of the section of that name that counts; 0 when there is none.
+int LineOfSection(const MemIniFile& ini, std::string_view name) {
+    const auto found = ini.CountingSection(name);
+    return found ? ini.SectionAt(*found).line : 0;
 }
 
 // "Level 2's table" or "The table", to open a sentence.
@@ -163,17 +167,24 @@ void CheckPieces(const Table& table, const TableScope& scope, const RomImage& ro
                                  DollarHex(piece.start) + ")";
         if (piece.start < 0 || end > size) {
             const bool wholly = piece.start >= size || end <= 0;
-            out.Add(Severity::Error, "piece-outside-file", scope.level,
-                    PlaceIn(scope, key, piece.start),
-                    name + what + " lies " + (wholly ? "wholly" : "partly") +
-                        " outside the ROM image, which is " + std::to_string(size) +
-                        " bytes; those bytes show as pixel value 0.");
+            out.AddIfKept(
+                Severity::Error, "piece-outside-file", scope.level,
+                [&] { return PlaceIn(scope, key, piece.start); },
+                [&] {
+                    return name + what + " lies " + (wholly ? "wholly" : "partly") +
+                           " outside the ROM image, which is " + std::to_string(size) +
+                           " bytes; those bytes show as pixel value 0.";
+                });
         } else if (header && header->chrBytes > 0 &&
                    (piece.start < header->chrStart || end > ChrEnd(*header))) {
-            out.Add(Severity::Warning, "pattern-not-in-chr", scope.level,
-                    PlaceIn(scope, key, piece.start),
-                    name + what + " is not inside the CHR ROM area " + DollarHex(header->chrStart) +
-                        " to " + DollarHex(ChrEnd(*header) - 1) + " that the iNES header gives.");
+            out.AddIfKept(
+                Severity::Warning, "pattern-not-in-chr", scope.level,
+                [&] { return PlaceIn(scope, key, piece.start); },
+                [&] {
+                    return name + what + " is not inside the CHR ROM area " +
+                           DollarHex(header->chrStart) + " to " + DollarHex(ChrEnd(*header) - 1) +
+                           " that the iNES header gives.";
+                });
         }
     }
 }
@@ -210,23 +221,29 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     };
     if (outside > 0) {
         const std::int64_t block = firstOutside / cellsPerBlock;
-        out.Add(Severity::Error, "cell-outside-file", scope.level,
-                PlaceIn(scope, keyOf(block), positions[std::size_t(firstOutside)]),
-                TableName(scope) + " has " + cellsText(outside) +
-                    " outside the ROM image, which is " + std::to_string(size) +
-                    " bytes; the first is in " + BlockText(block) + " at " +
-                    DollarHex(positions[std::size_t(firstOutside)]) +
-                    ". Such cells show tile 0 and are never saved.");
+        out.AddIfKept(
+            Severity::Error, "cell-outside-file", scope.level,
+            [&] { return PlaceIn(scope, keyOf(block), positions[std::size_t(firstOutside)]); },
+            [&] {
+                return TableName(scope) + " has " + cellsText(outside) +
+                       " outside the ROM image, which is " + std::to_string(size) +
+                       " bytes; the first is in " + BlockText(block) + " at " +
+                       DollarHex(positions[std::size_t(firstOutside)]) +
+                       ". Such cells show tile 0 and are never saved.";
+            });
     }
     if (inChr > 0) {
         const std::int64_t block = firstInChr / cellsPerBlock;
-        out.Add(Severity::Warning, "table-in-chr", scope.level,
-                PlaceIn(scope, keyOf(block), positions[std::size_t(firstInChr)]),
-                TableName(scope) + " has " + cellsText(inChr) + " in the CHR ROM area " +
-                    DollarHex(header->chrStart) + " to " + DollarHex(ChrEnd(*header) - 1) +
-                    "; the first is in " + BlockText(block) + " at " +
-                    DollarHex(positions[std::size_t(firstInChr)]) +
-                    ". Block tables are usually in PRG ROM.");
+        out.AddIfKept(
+            Severity::Warning, "table-in-chr", scope.level,
+            [&] { return PlaceIn(scope, keyOf(block), positions[std::size_t(firstInChr)]); },
+            [&] {
+                return TableName(scope) + " has " + cellsText(inChr) + " in the CHR ROM area " +
+                       DollarHex(header->chrStart) + " to " + DollarHex(ChrEnd(*header) - 1) +
+                       "; the first is in " + BlockText(block) + " at " +
+                       DollarHex(positions[std::size_t(firstInChr)]) +
+                       ". Block tables are usually in PRG ROM.";
+            });
     }
 
     // Shared bytes with two bits per ROM byte rather than a list per cell:
@@ -293,13 +310,17 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
         }
     }
     if (firstPair) {
-        out.Add(Severity::Warning, "blocks-overlap", scope.level,
-                PlaceIn(scope, keyOf(firstPair->second), firstPairAt),
-                TableName(scope) + " has " + std::to_string(shared) +
-                    (shared == 1 ? " ROM byte" : " ROM bytes") +
-                    " shared by two blocks or more; the first pair is " +
-                    BlockText(firstPair->first) + " and " + BlockText(firstPair->second) + ", at " +
-                    DollarHex(firstPairAt) + ". Saving writes the later block's cell last.");
+        out.AddIfKept(
+            Severity::Warning, "blocks-overlap", scope.level,
+            [&] { return PlaceIn(scope, keyOf(firstPair->second), firstPairAt); },
+            [&] {
+                return TableName(scope) + " has " + std::to_string(shared) +
+                       (shared == 1 ? " ROM byte" : " ROM bytes") +
+                       " shared by two blocks or more; the first pair is " +
+                       BlockText(firstPair->first) + " and " + BlockText(firstPair->second) +
+                       ", at " + DollarHex(firstPairAt) +
+                       ". Saving writes the later block's cell last.";
+            });
     }
 }
 
@@ -307,16 +328,20 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
 bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_t blocks,
                  FindingList& out) {
     if (blocks < 0) {
-        out.Add(Severity::Error, "cap-exceeded", scope.level,
-                PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)),
-                KeyOwner(scope) + "NumberOfBlocksToLoad is " + std::to_string(blocks) +
-                    "; a table has 0 blocks or more.");
+        out.AddIfKept(
+            Severity::Error, "cap-exceeded", scope.level,
+            [&] { return PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)); },
+            [&] {
+                return KeyOwner(scope) + "NumberOfBlocksToLoad is " + std::to_string(blocks) +
+                       "; a table has 0 blocks or more.";
+            });
         return false;
     }
     if (const auto text = TableLimitText(blocks, def.TSADataHeight, def.TSADataWidth)) {
-        out.Add(Severity::Error, "cap-exceeded", scope.level,
-                PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)),
-                KeyOwner(scope) + *text);
+        out.AddIfKept(
+            Severity::Error, "cap-exceeded", scope.level,
+            [&] { return PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)); },
+            [&] { return KeyOwner(scope) + *text; });
         return false;
     }
     return true;
@@ -334,11 +359,14 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
         const std::string key(key::BackgroundPaletteLocation.name);
         if (first < 0 || first + 16 > size) {
             const bool wholly = first >= size || first + 16 <= 0;
-            out.Add(Severity::Error, "palette-outside-file", scope.level,
-                    PlaceIn(scope, key, first),
-                    "The game's 16 colour numbers (from " + DollarHex(first) + ") lie " +
-                        (wholly ? "wholly" : "partly") + " outside the ROM image, which is " +
-                        std::to_string(size) + " bytes; those bytes read as colour $00.");
+            out.AddIfKept(
+                Severity::Error, "palette-outside-file", scope.level,
+                [&] { return PlaceIn(scope, key, first); },
+                [&] {
+                    return "The game's 16 colour numbers (from " + DollarHex(first) + ") lie " +
+                           (wholly ? "wholly" : "partly") + " outside the ROM image, which is " +
+                           std::to_string(size) + " bytes; those bytes read as colour $00.";
+                });
         }
         std::int64_t above = 0, firstAbove = -1;
         for (std::int64_t i = 0; i < 16; ++i) {
@@ -349,14 +377,18 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
         if (above > 0) {
             const int value = rom[std::size_t(firstAbove)];
             const std::int64_t index = firstAbove - first;
-            out.Add(Severity::Warning, "not-a-colour", scope.level, PlaceIn(scope, key, firstAbove),
-                    std::to_string(above) +
-                        (above == 1 ? " game colour byte is" : " game colour bytes are") +
-                        " above $3F; the first is colour " + std::to_string(index % 4) +
-                        " of palette " + std::to_string(index / 4) + ", at " +
-                        DollarHex(firstAbove) + ": $" + HexText(std::uint32_t(value), 2) +
-                        ". The NES reads only its low 6 bits, so it shows as " + "$" +
-                        HexText(std::uint32_t(value & 0x3F), 2) + ".");
+            out.AddIfKept(
+                Severity::Warning, "not-a-colour", scope.level,
+                [&] { return PlaceIn(scope, key, firstAbove); },
+                [&] {
+                    return std::to_string(above) +
+                           (above == 1 ? " game colour byte is" : " game colour bytes are") +
+                           " above $3F; the first is colour " + std::to_string(index % 4) +
+                           " of palette " + std::to_string(index / 4) + ", at " +
+                           DollarHex(firstAbove) + ": $" + HexText(std::uint32_t(value), 2) +
+                           ". The NES reads only its low 6 bits, so it shows as " + "$" +
+                           HexText(std::uint32_t(value & 0x3F), 2) + ".";
+                });
         }
     }
     if (!keys.AttributeLocation || !countsUsable)
@@ -384,19 +416,26 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
         return std::to_string(n) + (n == 1 ? " attribute byte" : " attribute bytes");
     };
     if (outside > 0)
-        out.Add(Severity::Error, "attribute-outside-file", scope.level,
-                PlaceIn(scope, key, positionOf(firstOutside)),
-                TableName(scope) + " has " + bytesText(outside) +
-                    " outside the ROM image, which is " + std::to_string(size) +
-                    " bytes; the first is " + BlockText(firstOutside) + "'s, at " +
-                    DollarHex(positionOf(firstOutside)) +
-                    ". Such blocks use palette 0, and their palettes are never saved.");
+        out.AddIfKept(
+            Severity::Error, "attribute-outside-file", scope.level,
+            [&] { return PlaceIn(scope, key, positionOf(firstOutside)); },
+            [&] {
+                return TableName(scope) + " has " + bytesText(outside) +
+                       " outside the ROM image, which is " + std::to_string(size) +
+                       " bytes; the first is " + BlockText(firstOutside) + "'s, at " +
+                       DollarHex(positionOf(firstOutside)) +
+                       ". Such blocks use palette 0, and their palettes are never saved.";
+            });
     if (covered > 0)
-        out.Add(Severity::Warning, "attribute-on-cells", scope.level,
-                PlaceIn(scope, key, positionOf(firstCovered)),
-                TableName(scope) + " has " + bytesText(covered) +
-                    " on cells of the table; the first is " + BlockText(firstCovered) + "'s, at " +
-                    DollarHex(positionOf(firstCovered)) + ". Saving writes the cell over it.");
+        out.AddIfKept(
+            Severity::Warning, "attribute-on-cells", scope.level,
+            [&] { return PlaceIn(scope, key, positionOf(firstCovered)); },
+            [&] {
+                return TableName(scope) + " has " + bytesText(covered) +
+                       " on cells of the table; the first is " + BlockText(firstCovered) +
+                       "'s, at " + DollarHex(positionOf(firstCovered)) +
+                       ". Saving writes the cell over it.";
+            });
 }
 
 template <typename Table>
@@ -413,10 +452,9 @@ void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope&
 // millions of them: the first stands for the rest.
 void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImage& rom,
                  const std::optional<INesHeader>& header, FindingList& out) {
-    const std::unordered_map<std::string, int> lines = SectionLines(ini);
     std::vector<std::int32_t> withSection;
-    for (const IniSection& section : ini.Sections()) {
-        const auto n = NumberAfter(kLevelSectionPrefix, section.name);
+    for (std::size_t i = 0; i < ini.SectionCount(); ++i) {
+        const auto n = NumberAfter(kLevelSectionPrefix, ini.SectionAt(i).name);
         if (n && *n < def.NumberOfLevels)
             withSection.push_back(std::int32_t(*n));
     }
@@ -433,7 +471,7 @@ void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImag
     auto check = [&](std::int32_t n) {
         const std::string name = LevelSectionName(n);
         if (const LevelsStr* level = CurrentLevelOf(def, n))
-            CheckTable(def, *level, TableScope{n, name, &ini, LineOfSection(lines, name)}, rom,
+            CheckTable(def, *level, TableScope{n, name, &ini, LineOfSection(ini, name)}, rom,
                        header, out);
     };
     auto checkStand = [&] {
@@ -462,15 +500,18 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
     FindingList out;
     CheckKeysAndSections(ini, def, out);
     const TableScope general{std::nullopt, std::string(kGeneralSection), &ini,
-                             LineOfSection(SectionLines(ini), kGeneralSection)};
+                             LineOfSection(ini, kGeneralSection)};
     if (def.RomCRC32) {
         const std::uint32_t crc = RomCrc32(rom);
         if (crc != *def.RomCRC32)
-            out.Add(Severity::Warning, "rom-mismatch", std::nullopt,
-                    PlaceIn(general, std::string(key::RomCRC32.name)),
-                    "The definition was written for the ROM with CRC-32 " +
-                        HexText(*def.RomCRC32, 8) + ", but this ROM's is " + HexText(crc, 8) +
-                        "; it may be another version of the game.");
+            out.AddIfKept(
+                Severity::Warning, "rom-mismatch", std::nullopt,
+                [&] { return PlaceIn(general, std::string(key::RomCRC32.name)); },
+                [&] {
+                    return "The definition was written for the ROM with CRC-32 " +
+                           HexText(*def.RomCRC32, 8) + ", but this ROM's is " + HexText(crc, 8) +
+                           "; it may be another version of the game.";
+                });
     }
     const std::optional<INesHeader> header = ReadINesHeader(rom);
     CheckHeader(header, rom, out);
@@ -478,11 +519,14 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
     if (def.NumberOfLevels == 0) {
         CheckTable(def, def, general, rom, header, out);
     } else if (def.NumberOfLevels < 0) {
-        out.Add(Severity::Error, "cap-exceeded", std::nullopt,
-                PlaceIn(general, std::string(key::NumberOfLevels.name)),
-                "NumberOfLevels is " + std::to_string(def.NumberOfLevels) +
-                    "; below 0 there is no block table at all. Use 0 for one table, or the "
-                    "number of levels.");
+        out.AddIfKept(
+            Severity::Error, "cap-exceeded", std::nullopt,
+            [&] { return PlaceIn(general, std::string(key::NumberOfLevels.name)); },
+            [&] {
+                return "NumberOfLevels is " + std::to_string(def.NumberOfLevels) +
+                       "; below 0 there is no block table at all. Use 0 for one table, or the "
+                       "number of levels.";
+            });
     } else {
         CheckLevels(ini, def, rom, header, out);
     }

@@ -274,8 +274,8 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
     SizeList(def.Levels, count, kLevelRecordBytes);
 
     std::vector<std::int64_t> present;
-    for (const std::string& name : ini.SectionNames()) {
-        const auto number = NumberAfter(kLevelSectionPrefix, name);
+    for (std::size_t i = 0; i < ini.SectionCount(); ++i) {
+        const auto number = NumberAfter(kLevelSectionPrefix, ini.SectionAt(i).name);
         if (number && *number < count)
             present.push_back(*number);
     }
@@ -293,8 +293,16 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
     std::int64_t next = 0;
     for (std::int64_t n : present) {
         readAbsent(next, n);
-        ReadLevel(SectionReader(ini, Numbered(kLevelSectionPrefix, n), &general),
-                  def.Levels.Edit(std::size_t(n)));
+        // Read aside and set, so that a level that reads like its neighbour
+        // joins its run.
+        LevelsStr level = def.Levels[std::size_t(n)];
+        try {
+            ReadLevel(SectionReader(ini, Numbered(kLevelSectionPrefix, n), &general), level);
+        } catch (...) {
+            def.Levels.Edit(std::size_t(n)) = std::move(level);
+            throw;
+        }
+        def.Levels.Set(std::size_t(n), level);
         next = n + 1;
     }
     readAbsent(next, count);

@@ -2,6 +2,8 @@
 #include "definitions/DefinitionKeys.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "definitions/Notation.h"
 
@@ -22,28 +24,48 @@ bool ReadIn(KeySections sections, KeyPlace place) {
     return false;
 }
 
-std::optional<FoundKey> FindDefinitionKey(std::string_view name, KeyPlace place) {
-    // Files can hold millions of lines with no key name at all: a name
-    // shorter than every key's is turned away at once.
-    static const std::size_t shortest = [] {
-        std::size_t n = std::string_view::npos;
-        for (const DefinitionKey* key : kDefinitionKeys)
-            n = std::min(n, key->name.size());
-        return n;
+namespace {
+
+// The keys read in one place, by the lower-case first letter of their name,
+// each list in the key table's order. Files can hold millions of entries,
+// and a name then meets only the few keys that start as it does.
+struct KeysByInitial {
+    std::array<std::vector<const DefinitionKey*>, 256> plain;
+    std::array<std::vector<const DefinitionKey*>, 256> numbered;
+};
+
+const KeysByInitial& KeysReadIn(KeyPlace place) {
+    static const std::array<KeysByInitial, 3> byPlace = [] {
+        std::array<KeysByInitial, 3> all;
+        for (KeyPlace p : {KeyPlace::General, KeyPlace::OneTable, KeyPlace::Level}) {
+            KeysByInitial& keys = all[std::size_t(p)];
+            for (const DefinitionKey* key : kDefinitionKeys) {
+                if (!ReadIn(key->sections, p))
+                    continue;
+                const auto initial = static_cast<unsigned char>(LowerAscii(key->name.front()));
+                (key->Numbered() ? keys.numbered : keys.plain)[initial].push_back(key);
+            }
+        }
+        return all;
     }();
-    if (name.size() < shortest)
+    return byPlace[std::size_t(place)];
+}
+
+} // namespace
+
+std::optional<FoundKey> FindDefinitionKey(std::string_view name, KeyPlace place) {
+    if (name.empty())
         return std::nullopt;
+    const KeysByInitial& keys = KeysReadIn(place);
+    const auto initial = static_cast<unsigned char>(LowerAscii(name.front()));
     // A plain key wins over a numbered one whose name it could also be.
-    for (const DefinitionKey* key : kDefinitionKeys) {
-        if (!key->Numbered() && ReadIn(key->sections, place) &&
-            SameTextIgnoringCase(key->name, name))
+    for (const DefinitionKey* key : keys.plain[initial]) {
+        if (SameTextIgnoringCase(key->name, name))
             return FoundKey{key, 0};
     }
-    for (const DefinitionKey* key : kDefinitionKeys) {
-        if (key->Numbered() && ReadIn(key->sections, place)) {
-            if (const auto n = NumberAfter(key->name, name))
-                return FoundKey{key, *n};
-        }
+    for (const DefinitionKey* key : keys.numbered[initial]) {
+        if (const auto n = NumberAfter(key->name, name))
+            return FoundKey{key, *n};
     }
     return std::nullopt;
 }

@@ -58,7 +58,14 @@ MemIniFile MemIniFile::FromText(std::string text, std::string_view fileName) {
 
 MemIniFile::LineBounds MemIniFile::BoundsOfLineAt(std::size_t offset) const {
     LineBounds bounds;
-    bounds.contentEnd = std::min(text_.find_first_of("\r\n", offset), text_.size());
+    // A plain loop: find_first_of looks up the set for every byte, and
+    // definitions can have millions of short lines.
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t end = std::min(offset, size);
+    while (end < size && text[end] != '\n' && text[end] != '\r')
+        ++end;
+    bounds.contentEnd = end;
     bounds.nextLine = bounds.contentEnd;
     if (bounds.nextLine < text_.size()) {
         ++bounds.nextLine;
@@ -137,6 +144,12 @@ void MemIniFile::Parse() {
             continue;
         entries_.push_back(Entry{offsetOf(line), offsetOf(line) + std::uint32_t(eq), number});
     }
+}
+
+std::optional<std::size_t> MemIniFile::CountingSection(std::string_view name) const {
+    if (const Section* found = FindSection(name))
+        return std::size_t(found - sections_.data());
+    return std::nullopt;
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {

@@ -109,6 +109,10 @@ class MemIniFile {
     [[nodiscard]] IniSectionView SectionAt(std::size_t index) const;
     [[nodiscard]] IniEntryView EntryAt(std::size_t index) const;
 
+    // The index of the section of that name that counts (the last one), or
+    // nothing when there is none.
+    [[nodiscard]] std::optional<std::size_t> CountingSection(std::string_view name) const;
+
     // Sets the value of the entry that counts, changing only the bytes of its
     // value (key spelling, spaces and line end stay). A missing entry becomes
     // a new line after the last entry of the section that counts (after its

@@ -19,10 +19,6 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // Hex digits only, at least one, at most 8 once leading zeros are dropped.
 // The 32 bits are taken as two's complement, so FFFFFFFF is -1.
 std::optional<std::int32_t> ParseHexDigits(std::string_view digits) {
@@ -104,16 +100,6 @@ std::string_view TrimControl(std::string_view text) {
     while (!text.empty() && isControl(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {

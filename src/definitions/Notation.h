@@ -24,7 +24,19 @@ std::string HexText(std::uint32_t value, int minDigits = 2);
 
 // ASCII helpers shared by the INI layer.
 std::string_view TrimControl(std::string_view text); // codes 0..32 at both ends
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+inline char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+// Inline: the reader and the check compare millions of names.
+inline bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
 // Below 0, 0 or above 0 as `a` sorts before, with or after `b` when ASCII
 // letter case is ignored; other bytes compare as unsigned.
 int CompareIgnoringCase(std::string_view a, std::string_view b);

@@ -77,6 +77,12 @@ template <typename T> class NumberedList {
             SplitAt(to);
         first->second = value;
         runs_.erase(std::next(first), runs_.lower_bound(to));
+        // Runs next to an equal one are joined, so that entries set one by
+        // one to equal values cost one run.
+        if (const auto next = std::next(first); next != runs_.end() && next->second == value)
+            runs_.erase(next);
+        if (first != runs_.begin() && std::prev(first)->second == value)
+            runs_.erase(first);
     }
 
     // Sets entry i (below size()) to `value`.
