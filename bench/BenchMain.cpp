@@ -258,19 +258,21 @@ int main(int argc, char** argv) {
         labels.push_back("Open, " + name);
         labels.push_back("Check, " + name);
         labels.push_back("Event loop held while checking, " + name);
+        labels.push_back("Event loop held during File > Check Definition, " + name);
         labels.push_back("Peak memory of open and check, " + name);
     }
     for (int c = 0; c < kWorstCases; ++c) {
         const std::string arg = "/" + std::to_string(c) + "/";
         auto row = [&](int k, const std::string& figure, double targetMs) {
-            return timeRow(labels[std::size_t(4 * c + k)].c_str(), figure.c_str(),
+            return timeRow(labels[std::size_t(5 * c + k)].c_str(), figure.c_str(),
                            ("BM_Baseline_ReadWorstCase" + arg).c_str(), targetMs);
         };
         rows.push_back(row(0, "BM_OpenWorstCase" + arg, 1000));
         rows.push_back(row(1, "BM_CheckWorstCase" + arg, 2000));
         rows.push_back(row(2, "BM_EventLoopWhileChecking" + arg, 50));
+        rows.push_back(row(3, "BM_EventLoopWhileCheckDefinition" + arg, 50));
         const double peak = worstPeaks[std::size_t(c)];
-        rows.push_back(Row{labels[std::size_t(4 * c + 3)].c_str(), peak, bare, "MiB", "≤ 256 MiB",
+        rows.push_back(Row{labels[std::size_t(5 * c + 4)].c_str(), peak, bare, "MiB", "≤ 256 MiB",
                            peak <= 256, false});
     }
     PrintTable(rows);

@@ -210,6 +210,31 @@ void BM_EventLoopWhileChecking(benchmark::State& state) {
     }
 }
 
+// The same while File > Check Definition runs, from the menu command on.
+void BM_EventLoopWhileCheckDefinition(benchmark::State& state) {
+    const Game& game = WorstCaseGame(WorstCase(state.range(0)));
+    std::unique_ptr<TfrmQuelmo> window = ShownWindow();
+    window->OpenDefinitionFile(game.definition);
+    window->OpenRomFile(game.rom);
+    WaitForCheck(*window);
+    for (auto _ : state) {
+        QElapsedTimer sinceTurn;
+        qint64 longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTurn.nsecsElapsed());
+            sinceTurn.restart();
+        });
+        tick.start(1);
+        sinceTurn.start();
+        window->actCheckDefinition->trigger();
+        while (window->IsDefinitionCheckRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+}
+
 // The floor of both: reading the definition's bytes.
 void BM_Baseline_ReadWorstCase(benchmark::State& state) {
     const Game& game = WorstCaseGame(WorstCase(state.range(0)));
@@ -233,6 +258,7 @@ BENCHMARK(BM_Baseline_ReadWorstCase)->Apply(Cases);
 BENCHMARK(BM_OpenWorstCase)->Apply(Cases)->UseManualTime();
 BENCHMARK(BM_CheckWorstCase)->Apply(Cases);
 BENCHMARK(BM_EventLoopWhileChecking)->Apply(Cases)->UseManualTime();
+BENCHMARK(BM_EventLoopWhileCheckDefinition)->Apply(Cases)->UseManualTime();
 
 } // namespace
 } // namespace quelmo::bench

@@ -413,6 +413,7 @@ void TfrmQuelmo::mnuExitClick() {
 // --- Editing started ---------------------------------------------------------
 
 void TfrmQuelmo::OnEditingStarted() {
+    ++editingStarts_;
     for (QWidget* w :
          std::initializer_list<QWidget*>{imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3],
                                          imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,
@@ -523,14 +524,45 @@ void TfrmQuelmo::StartCheckSummary() {
 }
 
 void TfrmQuelmo::actCheckDefinitionExecute() {
-    Guarded([this] {
-        if (!document_->IsEditing())
-            return;
-        const std::vector<Finding> findings = CheckDefinitionFile(
-            document_->DefinitionFileName(), document_->TSADataFile(), document_->RomData());
-        if (const auto chosen = dialogs_->ShowFindings(this, findings))
-            document_->GoToPlace(findings[*chosen].level, findings[*chosen].place.romPosition);
+    if (!document_->IsEditing() || definitionCheckWatcher_)
+        return;
+    // The check of a large definition takes a while: it runs on copies, off
+    // the GUI thread, and its findings show when it is done. An editing start
+    // in between makes them stale, so they are dropped.
+    struct Outcome {
+        std::vector<Finding> findings;
+        std::optional<QString> error; // what the check raised
+    };
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    definitionCheckWatcher_ = watcher;
+    const int start = editingStarts_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, start] {
+        const Outcome outcome = watcher->result();
+        definitionCheckWatcher_ = nullptr;
+        watcher->deleteLater();
+        if (start == editingStarts_ && document_->IsEditing()) {
+            Guarded([&] {
+                if (outcome.error)
+                    throw QuelmoError(outcome.error->toStdString());
+                const std::vector<Finding>& findings = outcome.findings;
+                if (const auto chosen = dialogs_->ShowFindings(this, findings))
+                    document_->GoToPlace(findings[*chosen].level,
+                                         findings[*chosen].place.romPosition);
+            });
+        }
+        emit DefinitionCheckFinished();
     });
+    watcher->setFuture(QtConcurrent::run([fileName = document_->DefinitionFileName(),
+                                          definition = document_->TSADataFile(),
+                                          rom = document_->RomData()]() -> Outcome {
+        try {
+            return Outcome{CheckDefinitionFile(fileName, definition, rom), std::nullopt};
+        } catch (const std::bad_alloc&) {
+            return Outcome{{}, Text("Out of memory")};
+        } catch (const std::exception& e) {
+            return Outcome{{}, QString::fromStdString(e.what())};
+        }
+    }));
 }
 
 void TfrmQuelmo::actExportPatternTableExecute() {

@@ -123,11 +123,16 @@ class TfrmQuelmo : public QMainWindow {
 
     // Whether the check of the last editing start is still running.
     bool IsCheckRunning() const { return checkWatcher_ != nullptr; }
+    // Whether File > Check Definition is still checking.
+    bool IsDefinitionCheckRunning() const { return definitionCheckWatcher_ != nullptr; }
 
   signals:
     // The check of the last editing start is done, and its summary (if any)
     // is in the status bar.
     void CheckFinished();
+    // File > Check Definition is done: its findings were shown, or dropped
+    // when an editing start came first.
+    void DefinitionCheckFinished();
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
@@ -188,6 +193,8 @@ class TfrmQuelmo : public QMainWindow {
         bool otherRom = false;
     };
     QFutureWatcher<std::optional<CheckSummary>>* checkWatcher_ = nullptr;
+    QFutureWatcherBase* definitionCheckWatcher_ = nullptr; // File > Check Definition, while it runs
+    int editingStarts_ = 0; // counts editing starts, so a check can tell it is stale
 
   public:
     // --- Controls, named as the layout names them ------------------------

@@ -272,19 +272,16 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // For each section, the index of the next later section of the same name
 // (which hides it from the reader), or kNone when it is the one that counts.
-// Sorting the indices by name groups each name's sections in file order.
+// A walk from the end keeps the nearest later section of each name.
 std::vector<std::uint32_t> NextOfSameName(const MemIniFile& ini) {
     const auto count = std::uint32_t(ini.SectionCount());
-    std::vector<std::uint32_t> order(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&ini](std::uint32_t a, std::uint32_t b) {
-        return CompareIgnoringCase(ini.SectionAt(a).name, ini.SectionAt(b).name) < 0;
-    });
+    auto nameOf = [&ini](std::uint32_t i) { return ini.SectionNameAt(i); };
+    LastIndexByText later;
     std::vector<std::uint32_t> next(count, kNone);
-    for (std::size_t k = 0; k + 1 < count; ++k) {
-        if (SameTextIgnoringCase(ini.SectionAt(order[k]).name, ini.SectionAt(order[k + 1]).name))
-            next[order[k]] = order[k + 1];
+    for (std::uint32_t i = count; i-- > 0;) {
+        if (const auto found = later.Find(nameOf(i), nameOf))
+            next[i] = *found;
+        later.Put(i, nameOf);
     }
     return next;
 }
@@ -319,7 +316,7 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
                   FindingList& out) {
     // The last entry of a key is the one that counts.
     LastIndexByText last;
-    auto keyOf = [&ini](std::uint32_t e) { return ini.EntryAt(e).key; };
+    auto keyOf = [&ini](std::uint32_t e) { return ini.EntryKeyAt(e); };
     for (std::size_t e = section.firstEntry; e < section.endEntry; ++e)
         last.Put(std::uint32_t(e), keyOf);
 

@@ -2,6 +2,7 @@
 #include "definitions/IniFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
@@ -123,26 +124,46 @@ void MemIniFile::Parse() {
 
     int number = 0;
     std::size_t start = bodyStart_;
-    // A text that ends with a line end has no empty line after it.
-    while (start < text.size()) {
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    // A text that ends with a line end has no empty line after it. One pass
+    // over the bytes: definitions can have millions of two-byte lines.
+    while (start < size) {
         ++number;
-        const LineBounds bounds = BoundsOfLineAt(start);
-        const std::string_view line = TrimControl(text.substr(start, bounds.contentEnd - start));
-        start = bounds.nextLine;
+        std::size_t end = start;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        std::size_t next = end;
+        if (next < size) {
+            ++next;
+            if (bytes[end] == '\r' && next < size && bytes[next] == '\n')
+                ++next;
+        }
+        std::size_t first = start;
+        std::size_t last = end; // one past the line's last byte, trimmed
+        while (first < last && isControl(bytes[first]))
+            ++first;
+        while (last > first && isControl(bytes[last - 1]))
+            --last;
+        start = next;
 
-        if (line.empty() || line.front() == ';')
+        if (first == last || bytes[first] == ';')
             continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const std::string_view name = TrimControl(line.substr(1, line.size() - 2));
+        if (last - first >= 2 && bytes[first] == '[' && bytes[last - 1] == ']') {
+            const std::string_view name = TrimControl(text.substr(first + 1, last - first - 2));
             sections_.push_back(Section{offsetOf(name), offsetOf(name) + std::uint32_t(name.size()),
                                         number, std::uint32_t(entries_.size())});
             sectionIndex_.Put(std::uint32_t(sections_.size() - 1), SectionNameOf());
             continue;
         }
-        const std::size_t eq = line.find('=');
-        if (sections_.empty() || eq == std::string_view::npos)
+        if (sections_.empty())
             continue;
-        entries_.push_back(Entry{offsetOf(line), offsetOf(line) + std::uint32_t(eq), number});
+        const void* eq = std::memchr(bytes + first, '=', last - first);
+        if (!eq)
+            continue;
+        entries_.push_back(Entry{std::uint32_t(first),
+                                 std::uint32_t(static_cast<const char*>(eq) - bytes), number});
     }
 }
 
@@ -227,6 +248,14 @@ IniSectionView MemIniFile::SectionAt(std::size_t index) const {
     const Section& section = sections_[index];
     return IniSectionView{Text(Span{section.nameBegin, section.nameEnd}), section.line,
                           section.firstEntry, EndEntry(section)};
+}
+
+std::string_view MemIniFile::SectionNameAt(std::size_t index) const {
+    return Text(Span{sections_[index].nameBegin, sections_[index].nameEnd});
+}
+
+std::string_view MemIniFile::EntryKeyAt(std::size_t index) const {
+    return Text(KeyOf(entries_[index]));
 }
 
 IniEntryView MemIniFile::EntryAt(std::size_t index) const {

@@ -108,6 +108,10 @@ class MemIniFile {
     [[nodiscard]] std::size_t SectionCount() const { return sections_.size(); }
     [[nodiscard]] IniSectionView SectionAt(std::size_t index) const;
     [[nodiscard]] IniEntryView EntryAt(std::size_t index) const;
+    // The name of SectionAt(index) alone.
+    [[nodiscard]] std::string_view SectionNameAt(std::size_t index) const;
+    // The key of EntryAt(index) alone, without finding its value.
+    [[nodiscard]] std::string_view EntryKeyAt(std::size_t index) const;
 
     // The index of the section of that name that counts (the last one), or
     // nothing when there is none.

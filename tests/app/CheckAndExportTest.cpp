@@ -46,7 +46,7 @@ TEST_F(EditorTest, CheckAndExportsSitAboveExitAndWaitForEditing) {
 
 TEST_F(EditorTest, CheckDefinitionShowsTheFindingsOfTheOpenFiles) {
     OpenBoth();
-    window->actCheckDefinition->trigger();
+    CheckDefinition();
     ASSERT_EQ(dialogs->findingsShown.size(), 1u);
     const QuelmoDocument& doc = window->Document();
     const std::vector<Finding> expected =
@@ -54,6 +54,22 @@ TEST_F(EditorTest, CheckDefinitionShowsTheFindingsOfTheOpenFiles) {
     EXPECT_FALSE(expected.empty()) << "the small game's header does not add up";
     EXPECT_EQ(dialogs->findingsShown[0], expected);
     EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+// The findings come when the check is done, and not at all when another
+// editing start came first.
+TEST_F(EditorTest, CheckDefinitionRunsOffTheWindowsThread) {
+    OpenBoth();
+    QSignalSpy finished(window.get(), &TfrmQuelmo::DefinitionCheckFinished);
+    window->actCheckDefinition->trigger();
+    EXPECT_TRUE(window->IsDefinitionCheckRunning());
+    EXPECT_TRUE(dialogs->findingsShown.empty()) << "shown before the check ran";
+    OpenRom(romPath);
+    ASSERT_TRUE(finished.wait(20000)) << "the check did not report";
+    EXPECT_FALSE(window->IsDefinitionCheckRunning());
+    EXPECT_TRUE(dialogs->findingsShown.empty()) << "the findings of an older editing start";
+    CheckDefinition();
+    EXPECT_EQ(dialogs->findingsShown.size(), 1u);
 }
 
 struct SummaryCase {
@@ -148,7 +164,7 @@ TEST_P(GoToFindingTest, ShowsTheLevelAndBlockOfTheFinding) {
                                      [&](const Finding& f) { return f.code == c.code; });
     ASSERT_NE(chosen, findings.end());
     dialogs->findingChosen = std::size_t(chosen - findings.begin());
-    window->actCheckDefinition->trigger();
+    CheckDefinition();
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     EXPECT_EQ(doc.CurrentLevel(), c.level);
     EXPECT_EQ(doc.CurrentBlock(), c.block);

@@ -184,6 +184,13 @@ class EditorTest : public ::testing::Test {
         OpenDefinition(definitionPath);
         OpenRom(romPath);
     }
+    // File > Check Definition, waited for until its findings are shown.
+    void CheckDefinition() {
+        QSignalSpy finished(window.get(), &TfrmQuelmo::DefinitionCheckFinished);
+        window->actCheckDefinition->trigger();
+        if (window->IsDefinitionCheckRunning())
+            ASSERT_TRUE(finished.wait(20000)) << "the check did not report";
+    }
     // Waits until the check of the last editing start has reported.
     void WaitForCheck() {
         if (!window->IsCheckRunning())
