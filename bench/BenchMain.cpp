@@ -149,8 +149,15 @@ int main(int argc, char** argv) {
     // --startup=FILE: the start-up script's two medians (program, bare window),
     // in seconds, one per line.
     std::optional<double> startup, bareStartup;
+    // --no-peaks: the benchmarks alone, without the peak-memory processes,
+    // for a quick look at a few rows.
+    bool peaks = true;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-peaks") == 0) {
+            peaks = false;
+            continue;
+        }
         if (std::strncmp(argv[i], "--startup=", 10) == 0) {
             std::ifstream in(argv[i] + 10);
             double program = 0, bare = 0;
@@ -170,14 +177,16 @@ int main(int argc, char** argv) {
     const Game blocks64k = MakeGame(65536, 4, 4u << 20);
     const Game blocks1m = MakeGame(1048576, 1, 4u << 20);
     const double romMiB = double(4u << 20) / (1024.0 * 1024.0);
-    const double bare = PeakMiB(argv[0], {}, peakRuns);
-    const double peak64k =
-        PeakMiB(argv[0], {blocks64k.definition, blocks64k.rom}, peakRuns) - romMiB;
-    const double peak1m = PeakMiB(argv[0], {blocks1m.definition, blocks1m.rom}, peakRuns) - romMiB;
-    std::vector<double> worstPeaks;
-    for (int c = 0; c < kWorstCases; ++c) {
-        const Game& game = WorstCaseGame(WorstCase(c));
-        worstPeaks.push_back(PeakMiB(argv[0], {game.definition, game.rom}, peakRuns));
+    double bare = 0, peak64k = 0, peak1m = 0;
+    std::vector<double> worstPeaks(kWorstCases, 0.0);
+    if (peaks) {
+        bare = PeakMiB(argv[0], {}, peakRuns);
+        peak64k = PeakMiB(argv[0], {blocks64k.definition, blocks64k.rom}, peakRuns) - romMiB;
+        peak1m = PeakMiB(argv[0], {blocks1m.definition, blocks1m.rom}, peakRuns) - romMiB;
+        for (int c = 0; c < kWorstCases; ++c) {
+            const Game& game = WorstCaseGame(WorstCase(c));
+            worstPeaks[std::size_t(c)] = PeakMiB(argv[0], {game.definition, game.rom}, peakRuns);
+        }
     }
     QApplication app(count, args.data());
 

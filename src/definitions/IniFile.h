@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "definitions/LargeMemory.h"
 #include "definitions/TextIndex.h"
 
 namespace quelmo {
@@ -184,9 +185,9 @@ class MemIniFile {
 
     std::string text_;
     std::size_t bodyStart_ = 0; // after a UTF-8 byte-order mark
-    std::vector<Section> sections_;
-    std::vector<Entry> entries_;   // of all sections, in file order
-    LastIndexByText sectionIndex_; // of the sections that count, by name
+    std::vector<Section, LargeAllocator<Section>> sections_;
+    std::vector<Entry, LargeAllocator<Entry>> entries_; // of all sections, in file order
+    LastIndexByText sectionIndex_;                      // of the sections that count, by name
 };
 
 } // namespace quelmo

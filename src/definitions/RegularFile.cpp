@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "definitions/Error.h"
+#include "definitions/LargeMemory.h"
 
 namespace quelmo {
 
@@ -68,6 +69,10 @@ class Descriptor {
 
 template <typename Bytes> void ResizeBuffer(Bytes& bytes, std::uint64_t size) {
     try {
+        if (size > bytes.capacity()) {
+            bytes.reserve(std::size_t(size));
+            AdviseLargePages(bytes.data(), bytes.capacity());
+        }
         bytes.resize(std::size_t(size));
     } catch (const std::bad_alloc&) {
         RaiseOutOfMemory();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "definitions/LargeMemory.h"
 #include "definitions/Notation.h"
 
 namespace quelmo {
@@ -55,14 +56,15 @@ class LastIndexByText {
     }
 
     template <typename TextOf> void Grow(const TextOf& textOf) {
-        std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2), kEmpty);
+        std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> old(
+            std::max<std::size_t>(16, slots_.size() * 2), kEmpty);
         old.swap(slots_);
         for (std::uint32_t index : old)
             if (index != kEmpty)
                 slots_[SlotOf(textOf(index), textOf)] = index;
     }
 
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> slots_;
     std::size_t count_ = 0;
 };
 
