@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMainWindow>
 
 #include "Games.h"
 #include "Window.h"
@@ -74,6 +78,86 @@ int PeakMemoryChild(int argc, char** argv) {
         std::printf("%ld\n", usage.ru_maxrss);
     }
     return 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The child side of a first-use case, as a user meets it in a new process:
+// with `bare`, reading both files' bytes and the first popup of a bare
+// 10-entry combo box; otherwise the first editing start and the first
+// popup of the block list, at its middle block. Prints both in ms.
+int FirstUseChild(int argc, char** argv, bool bare) {
+    QApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    const QString definition = QString::fromLocal8Bit(argv[2]);
+    const QString rom = QString::fromLocal8Bit(argv[3]);
+    double startMs = 0, popupMs = 0;
+    if (bare) {
+        QMainWindow window;
+        auto* combo = new QComboBox(&window);
+        for (int i = 0; i < 10; ++i)
+            combo->addItem(QString::number(i));
+        window.setCentralWidget(combo);
+        window.show();
+        QApplication::processEvents();
+        auto start = Clock::now();
+        for (const QString& path : {definition, rom}) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return 2;
+            const QByteArray bytes = file.readAll();
+            benchmark::DoNotOptimize(bytes.constData());
+        }
+        startMs = MsSince(start);
+        start = Clock::now();
+        combo->showPopup();
+        QApplication::processEvents();
+        popupMs = MsSince(start);
+    } else {
+        std::unique_ptr<TfrmQuelmo> window = ShownWindow();
+        auto start = Clock::now();
+        window->OpenDefinitionFile(definition);
+        window->OpenRomFile(rom);
+        QApplication::processEvents();
+        startMs = MsSince(start);
+        if (!window->IsEditing())
+            return 2;
+        while (window->IsCheckRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        window->Document().SelectBlock(std::int32_t(window->cbBlock->count() / 2));
+        QApplication::processEvents();
+        start = Clock::now();
+        window->cbBlock->showPopup();
+        QApplication::processEvents();
+        popupMs = MsSince(start);
+    }
+    std::printf("%.4f %.4f\n", startMs, popupMs);
+    return 0;
+}
+
+// The medians of `runs` fresh first-use processes: (start or read, popup).
+std::pair<double, double> FirstUseMs(const char* self, const Game& game, bool bare, int runs) {
+    const std::string command =
+        "'" + std::string(self) + "' " + (bare ? "--first-use-bare" : "--first-use") + " '" +
+        game.definition.toStdString() + "' '" + game.rom.toStdString() + "'";
+    std::vector<double> starts, popups;
+    for (int i = 0; i < runs; ++i) {
+        FILE* child = popen(command.c_str(), "r");
+        if (!child)
+            continue;
+        double start = 0, popup = 0;
+        const bool read = std::fscanf(child, "%lf %lf", &start, &popup) == 2;
+        if (pclose(child) == 0 && read) {
+            starts.push_back(start);
+            popups.push_back(popup);
+        }
+    }
+    return {Median(starts), Median(popups)};
 }
 
 // The median peak of `runs` fresh processes, in MiB. A child's peak starts
@@ -140,6 +224,10 @@ int main(int argc, char** argv) {
     using namespace quelmo::bench;
     if (argc >= 2 && std::strcmp(argv[1], "--peak-memory") == 0)
         return PeakMemoryChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--first-use") == 0)
+        return FirstUseChild(argc, argv, false);
+    if (argc >= 2 && std::strcmp(argv[1], "--first-use-bare") == 0)
+        return FirstUseChild(argc, argv, true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform warns on every popup and window activation.
@@ -149,8 +237,8 @@ int main(int argc, char** argv) {
     // --startup=FILE: the start-up script's two medians (program, bare window),
     // in seconds, one per line.
     std::optional<double> startup, bareStartup;
-    // --no-peaks: the benchmarks alone, without the peak-memory processes,
-    // for a quick look at a few rows.
+    // --no-peaks: the benchmarks alone, without the fresh processes (peak
+    // memory, first use), for a quick look at a few rows.
     bool peaks = true;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -177,6 +265,15 @@ int main(int argc, char** argv) {
     const Game blocks64k = MakeGame(65536, 4, 4u << 20);
     const Game blocks1m = MakeGame(1048576, 1, 4u << 20);
     const double romMiB = double(4u << 20) / (1024.0 * 1024.0);
+    // First use in fresh processes, before the parent grows.
+    const int firstRuns = 9;
+    std::pair<double, double> first64k, first1m, bare64k, bare1m;
+    if (peaks) {
+        first64k = FirstUseMs(argv[0], blocks64k, false, firstRuns);
+        first1m = FirstUseMs(argv[0], blocks1m, false, firstRuns);
+        bare64k = FirstUseMs(argv[0], blocks64k, true, firstRuns);
+        bare1m = FirstUseMs(argv[0], blocks1m, true, firstRuns);
+    }
     double bare = 0, peak64k = 0, peak1m = 0;
     std::vector<double> worstPeaks(kWorstCases, 0.0);
     if (peaks) {
@@ -229,6 +326,16 @@ int main(int argc, char** argv) {
                 "BM_EditingStart/65536/4/", "BM_Baseline_ReadGameFiles/65536/4/", 30),
         timeRow("Editing start, 1,048,576 blocks of 1×1 (baseline: reading both files)",
                 "BM_EditingStart/1048576/1/", "BM_Baseline_ReadGameFiles/1048576/1/", 300),
+        Row{"First editing start in a fresh process, 65,536 blocks of 4×4, 4 MiB ROM (baseline: "
+            "reading both files)",
+            first64k.first, bare64k.first, "ms", "≤ 20 ms", first64k.first <= 20, false},
+        Row{"First editing start in a fresh process, 1,048,576 blocks of 1×1", first1m.first,
+            bare1m.first, "ms", "≤ 60 ms", first1m.first <= 60, false},
+        Row{"First popup of the block list in a fresh process, 1,048,576 entries (baseline: "
+            "a 10-entry combo box's first popup)",
+            first1m.second, bare1m.second, "ms", "≤ 5 ms", first1m.second <= 5, false},
+        Row{"First popup of the block list in a fresh process, 65,536 entries", first64k.second,
+            bare64k.second, "ms", "≤ 5 ms", first64k.second <= 5, false},
         timeRow("Opening the block list, 65,536 entries (baseline: a 10-entry combo box)",
                 "BM_OpenBlockList/65536/", "BM_Baseline_OpenSmallComboBox", 16),
         timeRow("Opening the block list, 1,048,576 entries", "BM_OpenBlockList/1048576/",

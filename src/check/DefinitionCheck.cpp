@@ -265,6 +265,8 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
             cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
         }
     };
+    if (blockCount < 2)
+        return; // no other block to share a byte with
     const auto romBytes = static_cast<std::size_t>(size);
     std::vector<bool> some(romBytes, false), many(romBytes, false);
     std::int64_t shared = 0;

@@ -11,6 +11,7 @@
 #include "definitions/Error.h"
 #include "definitions/IniFile.h"
 #include "definitions/Notation.h"
+#include "definitions/TextIndex.h"
 
 namespace quelmo {
 
@@ -48,11 +49,6 @@ std::string Numbered(std::string_view prefix, std::int64_t number) {
     return std::string(prefix) + std::to_string(number);
 }
 
-// Orders keys without regard to ASCII letter case.
-bool KeyBefore(std::string_view a, std::string_view b) {
-    return CompareIgnoringCase(a, b) < 0;
-}
-
 // The number a key's notation makes of `text`: strict hex raises on a
 // malformed text, integers and switches give `fallback` instead. 8-bit
 // fields keep the low byte.
@@ -72,7 +68,7 @@ std::int32_t DefaultNumber(const DefinitionKey& key) {
 }
 
 // The entries of one section, indexed once: the entry that counts for each
-// key, sorted by key. Counts in a definition can run to hundreds of
+// key, found by its key. Counts in a definition can run to hundreds of
 // millions, so numbered keys are found from the entries that exist rather
 // than by looking up every number in turn. Keys and values are views into
 // the INI, which must outlive the reader. A level section's reader falls
@@ -91,18 +87,10 @@ class SectionReader {
             if (MayBeKey(key))
                 entries_.emplace_back(key, value);
         });
-        // Of entries with the same key, the later one in the file counts: it
-        // sorts first, since the views' addresses follow the file's order.
-        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-            if (KeyBefore(a.first, b.first))
-                return true;
-            return !KeyBefore(b.first, a.first) && a.first.data() > b.first.data();
-        });
-        entries_.erase(std::unique(entries_.begin(), entries_.end(),
-                                   [](const Entry& a, const Entry& b) {
-                                       return SameTextIgnoringCase(a.first, b.first);
-                                   }),
-                       entries_.end());
+        // Of entries with the same key, the later one in the file counts: the
+        // index keeps the last one put.
+        for (std::size_t e = 0; e < entries_.size(); ++e)
+            index_.Put(std::uint32_t(e), KeyOf());
     }
 
     std::string Text(const DefinitionKey& key) const {
@@ -159,7 +147,8 @@ class SectionReader {
                     numbers.push_back(*number);
             }
         }
-        std::sort(numbers.begin(), numbers.end());
+        if (!std::is_sorted(numbers.begin(), numbers.end())) // they usually come in order
+            std::sort(numbers.begin(), numbers.end());
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         return numbers;
     }
@@ -174,19 +163,21 @@ class SectionReader {
         return false;
     }
 
+    auto KeyOf() const {
+        return [this](std::uint32_t e) { return entries_[e].first; };
+    }
+
     std::optional<std::string_view> Find(const DefinitionKey& key, std::string_view name) const {
-        const auto it = std::lower_bound(
-            entries_.begin(), entries_.end(), name,
-            [](const Entry& entry, std::string_view k) { return KeyBefore(entry.first, k); });
-        if (it != entries_.end() && SameTextIgnoringCase(it->first, name))
-            return it->second;
+        if (const auto found = index_.Find(name, KeyOf()))
+            return entries_[*found].second;
         if (general_ && key.sections == KeySections::GeneralOverridable)
             return general_->Find(key, name);
         return std::nullopt;
     }
 
     const SectionReader* general_ = nullptr;
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_; // in file order
+    LastIndexByText index_;      // of entries_, by key
 };
 
 // Steps shared by [General] and level sections. Every value is stored before
@@ -275,7 +266,12 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
 
     std::vector<std::int64_t> present;
     for (std::size_t i = 0; i < ini.SectionCount(); ++i) {
-        const auto number = NumberAfter(kLevelSectionPrefix, ini.SectionAt(i).name);
+        // A level whose section that counts has no entries reads as one
+        // without a section, and joins their runs.
+        const IniSectionView section = ini.SectionAt(i);
+        if (section.firstEntry == section.endEntry || ini.CountingSection(section.name) != i)
+            continue;
+        const auto number = NumberAfter(kLevelSectionPrefix, section.name);
         if (number && *number < count)
             present.push_back(*number);
     }

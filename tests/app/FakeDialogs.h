@@ -188,8 +188,9 @@ class EditorTest : public ::testing::Test {
     void CheckDefinition() {
         QSignalSpy finished(window.get(), &TfrmQuelmo::DefinitionCheckFinished);
         window->actCheckDefinition->trigger();
-        if (window->IsDefinitionCheckRunning())
+        if (window->IsDefinitionCheckRunning()) {
             ASSERT_TRUE(finished.wait(20000)) << "the check did not report";
+        }
     }
     // Waits until the check of the last editing start has reported.
     void WaitForCheck() {
