@@ -89,8 +89,9 @@ class SectionReader {
         });
         // Of entries with the same key, the later one in the file counts: the
         // index keeps the last one put.
+        const auto keyOf = [this](std::uint32_t e) { return entries_[e].first; };
         for (std::size_t e = 0; e < entries_.size(); ++e)
-            index_.Put(std::uint32_t(e), KeyOf());
+            index_.Put(std::uint32_t(e), keyOf);
     }
 
     std::string Text(const DefinitionKey& key) const {
@@ -163,12 +164,9 @@ class SectionReader {
         return false;
     }
 
-    auto KeyOf() const {
-        return [this](std::uint32_t e) { return entries_[e].first; };
-    }
-
     std::optional<std::string_view> Find(const DefinitionKey& key, std::string_view name) const {
-        if (const auto found = index_.Find(name, KeyOf()))
+        const auto keyOf = [this](std::uint32_t e) { return entries_[e].first; };
+        if (const auto found = index_.Find(name, keyOf))
             return entries_[*found].second;
         if (general_ && key.sections == KeySections::GeneralOverridable)
             return general_->Find(key, name);
