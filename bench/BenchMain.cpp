@@ -347,8 +347,8 @@ int main(int argc, char** argv) {
         timeRow("Cell edit with the block sheet shown (baseline: bare window repainted)",
                 "BM_EditWithBlockSheet", repaint, 16),
         memoryRow("Peak memory over the ROM, 65,536 blocks of 4×4 (baseline: the window alone)",
-                  peak64k, 40),
-        memoryRow("Peak memory over the ROM, 1,048,576 blocks of 1×1", peak1m, 64),
+                  peak64k, 32),
+        memoryRow("Peak memory over the ROM, 1,048,576 blocks of 1×1", peak1m, 32),
         plainRow("Write-back alone, 65,536 blocks of 4×4, one run of bytes (baseline: memcpy "
                  "of its 1 MiB)",
                  "BM_StoreLargeTable/0", "BM_Baseline_Memcpy1MiB"),

@@ -231,7 +231,11 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     app.setFont(font);
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quelmo.quelmo.svg")));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/io.github.quelmo.quelmo.png").arg(size),
+                     QSize(size, size));
+    app.setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.quelmo"));
 }
 

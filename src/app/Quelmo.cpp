@@ -35,6 +35,7 @@
 #include "render/HoverText.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
+#include "rom/Crc32.h"
 #include "views/ImageView.h"
 #include "views/PaletteBoxFilter.h"
 
@@ -82,6 +83,10 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 }
 
 TfrmQuelmo::~TfrmQuelmo() {
+    // The check of the last editing start would have remembered the pair
+    // under the ROM's CRC-32; the window goes first, so it is done here.
+    if (checkWatcher_ && document_->IsEditing())
+        Remembered().RememberDefinition(document_->RomFileCrc32(), document_->DefinitionFileName());
     // The document is a child and outlives this part of the window: its undo
     // stack signals as it is cleared, which must not reach a half-gone window
     // nor the undo and redo actions it made.
@@ -433,9 +438,9 @@ void TfrmQuelmo::OnEditingStarted() {
     lblDefinitionHint->hide();
     // The pair goes to Open Recent, and the definition is remembered for
     // ROMs of this CRC-32 that come alone.
-    EditorSettings remembered = Remembered();
-    remembered.AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
-    remembered.RememberDefinition(document_->RomFileCrc32(), document_->DefinitionFileName());
+    // The CRC-32 is a pass over the whole ROM, so the check's thread finds
+    // it and the definition is remembered when the check is done.
+    Remembered().AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
     ShowPaletteMenu();
     StartCheckSummary();
 }
@@ -484,15 +489,19 @@ void TfrmQuelmo::StartCheckSummary() {
     if (!note.isEmpty())
         StatusBar->showMessage(note, kStatusShownMs);
     // A large definition takes a while to check, and the window must not wait
-    // for advice: the check runs on copies, off the GUI thread. Dropping the
-    // watcher of an older start drops its result (the work itself runs out).
-    delete checkWatcher_;
-    auto* watcher = new QFutureWatcher<std::optional<CheckSummary>>(this);
+    // for advice: the check runs on copies, off the GUI thread. The check of
+    // an older start only remembers its pair; what it found is dropped.
+    auto* watcher = new QFutureWatcher<CheckSummary>(this);
     checkWatcher_ = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, note] {
-        const std::optional<CheckSummary> summary = watcher->result();
-        checkWatcher_ = nullptr;
+    const QString definitionName = document_->DefinitionFileName();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, note, definitionName] {
+        const CheckSummary result = watcher->result();
         watcher->deleteLater();
+        Remembered().RememberDefinition(result.romCrc, definitionName);
+        if (watcher != checkWatcher_)
+            return;
+        checkWatcher_ = nullptr;
+        const std::optional<CheckCounts>& summary = result.check;
         QString check;
         if (summary && summary->counts.errors > 0)
             check = QString::fromStdString(FindingCountText(summary->counts)) +
@@ -506,20 +515,28 @@ void TfrmQuelmo::StartCheckSummary() {
                                    kStatusShownMs);
         emit CheckFinished();
     });
+    // The image is the file's bytes unless it has unsaved changes; only then
+    // is the file's CRC-32 found here.
+    std::optional<std::uint32_t> fileCrc;
+    if (document_->IsModified())
+        fileCrc = document_->RomFileCrc32();
     watcher->setFuture(QtConcurrent::run(
         [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
-         rom = document_->RomData()]() -> std::optional<CheckSummary> {
+         rom = CopyOfRom(document_->RomData()), fileCrc]() -> CheckSummary {
+            CheckSummary result;
+            result.romCrc = fileCrc ? *fileCrc : RomCrc32(rom);
             try {
                 const std::vector<Finding> findings =
                     CheckDefinitionFile(fileName, definition, rom);
-                return CheckSummary{
-                    CountFindings(findings),
-                    std::any_of(findings.begin(), findings.end(),
-                                [](const Finding& f) { return f.code == "rom-mismatch"; })};
+                result.check =
+                    CheckCounts{CountFindings(findings),
+                                std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+                                    return f.code == "rom-mismatch";
+                                })};
             } catch (const std::exception&) {
                 // Only advice: a file that cannot be read again says so when checked.
-                return std::nullopt;
             }
+            return result;
         }));
 }
 
@@ -554,7 +571,7 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
     });
     watcher->setFuture(QtConcurrent::run([fileName = document_->DefinitionFileName(),
                                           definition = document_->TSADataFile(),
-                                          rom = document_->RomData()]() -> Outcome {
+                                          rom = CopyOfRom(document_->RomData())]() -> Outcome {
         try {
             return Outcome{CheckDefinitionFile(fileName, definition, rom), std::nullopt};
         } catch (const std::bad_alloc&) {

@@ -188,11 +188,18 @@ class TfrmQuelmo : public QMainWindow {
     // The check of the last editing start, while it runs.
     // What the status bar says of a check: its error counts and whether the
     // definition names another ROM.
-    struct CheckSummary {
+    struct CheckCounts {
         FindingCounts counts;
         bool otherRom = false;
     };
-    QFutureWatcher<std::optional<CheckSummary>>* checkWatcher_ = nullptr;
+    // What the check's thread found: the counts (none when the definition
+    // could not be read again), and the ROM file's CRC-32, under which the
+    // definition is remembered.
+    struct CheckSummary {
+        std::optional<CheckCounts> check;
+        std::uint32_t romCrc = 0;
+    };
+    QFutureWatcher<CheckSummary>* checkWatcher_ = nullptr;
     QFutureWatcherBase* definitionCheckWatcher_ = nullptr; // File > Check Definition, while it runs
     int editingStarts_ = 0; // counts editing starts, so a check can tell it is stale
 

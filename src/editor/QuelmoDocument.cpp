@@ -69,7 +69,9 @@ std::uint8_t QuelmoDocument::PaletteByte(int box) const {
 }
 
 std::uint32_t QuelmoDocument::RomFileCrc32() const {
-    return RomCrc32(savedRom_);
+    if (!savedCrc_)
+        savedCrc_ = RomCrc32(savedRom_);
+    return *savedCrc_;
 }
 
 bool QuelmoDocument::IsPaletteModified() const {
@@ -184,13 +186,14 @@ void QuelmoDocument::OpenDefinitionFile(const QString& path) {
 void QuelmoDocument::OpenRom(const QString& path) {
     RomImage loaded;
     LoadRomFile(path, loaded);
-    RomImage saved = loaded;
+    RomImage saved = CopyOfRom(loaded);
     romChangedOnDisk_ = false;
     reloadFailureTold_ = false;
     if (definitionFileName_.isEmpty()) {
         romFileName_ = path;
         rom_.swap(loaded);
         savedRom_.swap(saved);
+        savedCrc_.reset();
         WatchFiles();
         return;
     }
@@ -198,6 +201,7 @@ void QuelmoDocument::OpenRom(const QString& path) {
     romFileName_ = path;
     rom_.swap(loaded);
     savedRom_.swap(saved);
+    savedCrc_.reset();
     undoStack_.clear();
     Adopt(std::move(state));
     UpdateModified();
@@ -226,14 +230,16 @@ SaveOutcome QuelmoDocument::SaveRom() {
     if (merged == rom_) {
         SaveRomFile(romFileName_, rom_);
         savedRom_ = rom_;
+        savedCrc_.reset();
     } else {
         // Another program changed other bytes: the blocks and tiles shown are
         // read from the merged image, built before anything is written.
         EditingState state = StartEditing(definition_, merged, currentLevel_);
-        RomImage saved = merged;
+        RomImage saved = CopyOfRom(merged);
         SaveRomFile(romFileName_, merged);
         rom_.swap(merged);
         savedRom_.swap(saved);
+        savedCrc_.reset();
         Restart(std::move(state), currentBlock_, selectedTile_);
     }
     reloadFailureTold_ = false;
@@ -246,6 +252,7 @@ void QuelmoDocument::OverwriteRom() {
     StoreBlocks();
     SaveRomFile(romFileName_, rom_);
     savedRom_ = rom_;
+    savedCrc_.reset();
     romChangedOnDisk_ = false;
     reloadFailureTold_ = false;
     UpdateModified();
@@ -257,15 +264,17 @@ void QuelmoDocument::ReloadRom() {
     LoadRomFile(romFileName_, loaded);
     if (editing_) {
         EditingState state = StartEditing(definition_, loaded, currentLevel_, true);
-        RomImage saved = loaded;
+        RomImage saved = CopyOfRom(loaded);
         rom_.swap(loaded);
         savedRom_.swap(saved);
+        savedCrc_.reset();
         undoStack_.clear(); // its edits were dropped with the old image
         Restart(std::move(state), currentBlock_, selectedTile_);
     } else {
-        RomImage saved = loaded;
+        RomImage saved = CopyOfRom(loaded);
         rom_.swap(loaded);
         savedRom_.swap(saved);
+        savedCrc_.reset();
     }
     romChangedOnDisk_ = false;
     reloadFailureTold_ = false;
@@ -326,15 +335,17 @@ void QuelmoDocument::CheckRomOnDisk() {
         }
         if (editing_) {
             EditingState state = StartEditing(definition_, disk, currentLevel_, true);
-            RomImage saved = disk;
+            RomImage saved = CopyOfRom(disk);
             rom_.swap(disk);
             savedRom_.swap(saved);
+            savedCrc_.reset();
             undoStack_.clear();
             Restart(std::move(state), currentBlock_, selectedTile_);
         } else {
-            RomImage saved = disk;
+            RomImage saved = CopyOfRom(disk);
             rom_.swap(disk);
             savedRom_.swap(saved);
+            savedCrc_.reset();
         }
         romChangedOnDisk_ = false;
         reloadFailureTold_ = false;

@@ -269,7 +269,8 @@ class QuelmoDocument : public QObject {
     int highlightY_ = 0;
     bool editing_ = false;
     RomImage savedRom_; // the bytes last read from or saved to the ROM file
-    std::array<std::uint8_t, 4> savedPalette_{}; // as last read from or saved to the definition
+    mutable std::optional<std::uint32_t> savedCrc_; // of savedRom_, once asked for
+    std::array<std::uint8_t, 4> savedPalette_{};    // as last read from or saved to the definition
     bool modified_ = false;
     // The ROM changed on disk in a way no reload took in: the next save asks.
     bool romChangedOnDisk_ = false;

@@ -3,6 +3,7 @@
 
 #include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
+#include "definitions/LargeMemory.h"
 #include "definitions/RegularFile.h"
 
 namespace quelmo {
@@ -13,6 +14,14 @@ void LoadRomFile(const QString& fileName, RomImage& RomData) {
         RaiseCannotOpenFile(fileName.toStdString());
     // Only now, with the whole file in hand, is the old image given up.
     RomData.swap(*bytes);
+}
+
+RomImage CopyOfRom(const RomImage& rom) {
+    RomImage copy;
+    copy.reserve(rom.size());
+    AdviseLargePages(copy.data(), copy.capacity());
+    copy.assign(rom.begin(), rom.end());
+    return copy;
 }
 
 void SaveRomFile(const QString& fileName, const RomImage& RomData) {

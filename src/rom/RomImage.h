@@ -21,6 +21,10 @@ inline constexpr std::uint64_t kMaxRomBytes = 64 * 1024 * 1024;
 // On error `RomData` is left exactly as it was.
 void LoadRomFile(const QString& fileName, RomImage& RomData);
 
+// A copy of the image. Its memory is advised for huge pages, so a copy of
+// a large ROM costs a few page faults instead of one per 4 KiB.
+RomImage CopyOfRom(const RomImage& rom);
+
 // Replaces the file's content with `RomData`, atomically: the new content is
 // written beside the file and renamed over it, keeping its permissions.
 // Raises "Cannot create file <name>" or "Stream write error"; on error the

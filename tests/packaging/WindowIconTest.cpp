@@ -17,9 +17,9 @@ QUELMO_PRINT_CASES_BY_NAME()
 
 using quelmo::testing::CaseName;
 
-// The window icon is an SVG drawing in the program's resources. It shows only
-// when Qt's SVG icon engine is installed, and without it Qt fails silently
-// with an empty icon, so each size is drawn and looked at.
+// The window icon is the desktop icon's drawing, rendered at build time into
+// PNGs in the program's resources. A missing or empty file leaves Qt with an
+// empty icon, silently, so each size is looked at.
 struct IconCase {
     const char* name;
     int size;
