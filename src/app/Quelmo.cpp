@@ -497,7 +497,8 @@ void TfrmQuelmo::StartCheckSummary() {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, note, definitionName] {
         const CheckSummary result = watcher->result();
         watcher->deleteLater();
-        Remembered().RememberDefinition(result.romCrc, definitionName);
+        if (result.romCrc)
+            Remembered().RememberDefinition(*result.romCrc, definitionName);
         if (watcher != checkWatcher_)
             return;
         checkWatcher_ = nullptr;
@@ -515,17 +516,28 @@ void TfrmQuelmo::StartCheckSummary() {
                                    kStatusShownMs);
         emit CheckFinished();
     });
-    // The image is the file's bytes unless it has unsaved changes; only then
-    // is the file's CRC-32 found here.
+    // Without unsaved changes the image is the file's bytes, so the check's
+    // thread reads the file again, as it reads the definition, and nothing
+    // is copied here. With them, the image is copied and the file's CRC-32
+    // taken from the document.
+    std::optional<RomImage> image;
     std::optional<std::uint32_t> fileCrc;
-    if (document_->IsModified())
+    if (document_->IsModified()) {
+        image = CopyOfRom(document_->RomData());
         fileCrc = document_->RomFileCrc32();
+    }
     watcher->setFuture(QtConcurrent::run(
-        [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
-         rom = CopyOfRom(document_->RomData()), fileCrc]() -> CheckSummary {
+        [fileName = document_->DefinitionFileName(), romFileName = document_->RomFileName(),
+         definition = document_->TSADataFile(), image = std::move(image),
+         fileCrc]() mutable -> CheckSummary {
             CheckSummary result;
-            result.romCrc = fileCrc ? *fileCrc : RomCrc32(rom);
             try {
+                RomImage rom;
+                if (image)
+                    rom.swap(*image);
+                else
+                    LoadRomFile(romFileName, rom);
+                result.romCrc = fileCrc ? *fileCrc : RomCrc32(rom);
                 const std::vector<Finding> findings =
                     CheckDefinitionFile(fileName, definition, rom);
                 result.check =

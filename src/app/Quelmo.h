@@ -192,12 +192,12 @@ class TfrmQuelmo : public QMainWindow {
         FindingCounts counts;
         bool otherRom = false;
     };
-    // What the check's thread found: the counts (none when the definition
-    // could not be read again), and the ROM file's CRC-32, under which the
-    // definition is remembered.
+    // What the check's thread found: the counts, and the ROM file's CRC-32,
+    // under which the definition is remembered (each none when a file could
+    // not be read again).
     struct CheckSummary {
         std::optional<CheckCounts> check;
-        std::uint32_t romCrc = 0;
+        std::optional<std::uint32_t> romCrc;
     };
     QFutureWatcher<CheckSummary>* checkWatcher_ = nullptr;
     QFutureWatcherBase* definitionCheckWatcher_ = nullptr; // File > Check Definition, while it runs
