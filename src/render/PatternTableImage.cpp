@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/PatternTableImage.h"
 
+#include <algorithm>
+
 namespace quelmo {
 
 Bitmap32 ComposePatternGrid(const Bitmap32* strip) {
@@ -13,9 +15,11 @@ Bitmap32 ComposePatternGrid(const Bitmap32* strip) {
     return grid;
 }
 
-Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY) {
+Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY, int columns,
+                             int rows) {
     Bitmap32 grid = ComposePatternGrid(strip);
-    grid.FrameRect(highlightX, highlightY, highlightX + 8, highlightY + 8, kOpaqueRed);
+    grid.FrameRect(highlightX, highlightY, highlightX + 8 * columns, highlightY + 8 * rows,
+                   kOpaqueRed);
     return grid;
 }
 
@@ -25,6 +29,11 @@ std::optional<int> TileAtViewPixel(int x, int y) {
         return std::nullopt;
     const int tilePixels = 8 * kPatternViewScale;
     return 16 * (y / tilePixels) + x / tilePixels;
+}
+
+int NearestTileAtViewPixel(int x, int y) {
+    constexpr int last = kPatternGridSize * kPatternViewScale - 1;
+    return *TileAtViewPixel(std::clamp(x, 0, last), std::clamp(y, 0, last));
 }
 
 } // namespace quelmo

@@ -15,11 +15,17 @@ inline constexpr int kPatternViewScale = 2;
 [[nodiscard]] Bitmap32 ComposePatternGrid(const Bitmap32* strip);
 
 // ComposePatternGrid with the red selection frame over the edge pixels of the
-// tile whose corner is (highlightX, highlightY): what the view shows.
-[[nodiscard]] Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY);
+// tile whose corner is (highlightX, highlightY), or of the rectangle of
+// `columns` x `rows` tiles from there: what the view shows.
+[[nodiscard]] Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY,
+                                           int columns = 1, int rows = 1);
 
 // The tile under a view pixel of the x2 pattern table view, or nothing for a
 // pixel outside the 256 x 256 view.
 [[nodiscard]] std::optional<int> TileAtViewPixel(int x, int y);
+
+// The tile under a view pixel, or for a pixel outside the view the tile at
+// the grid's edge nearest to it: where a drag that left the view reaches.
+[[nodiscard]] int NearestTileAtViewPixel(int x, int y);
 
 } // namespace quelmo
