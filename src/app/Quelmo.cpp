@@ -613,9 +613,12 @@ void TfrmQuelmo::imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers mo
 void TfrmQuelmo::imgPatternTableMouseUp(int x, int y) {
     if (const auto anchor = std::exchange(tileDrag_, std::nullopt)) {
         Guarded([&] {
-            document_->SelectTiles(*anchor, NearestTileAtViewPixel(x, y));
+            // Outside the table the rectangle stays as the pointer left it.
+            if (const auto tile = TileAtViewPixel(x, y))
+                document_->SelectTiles(*anchor, *tile);
             // Dragged on to the block: the rectangle goes there at once.
-            const QPoint at = imgTSABlock->mapFrom(imgPatternTable, QPoint(x, y));
+            const QPoint at =
+                imgTSABlock->mapFrom(ClientArea, imgPatternTable->mapTo(ClientArea, QPoint(x, y)));
             if (const auto cell = BlockCellAt(at.x(), at.y()))
                 document_->PutTiles(cell->row, cell->column);
         });
@@ -630,7 +633,8 @@ void TfrmQuelmo::imgPatternTableMouseUp(int x, int y) {
 
 void TfrmQuelmo::imgPatternTableMouseMove(int x, int y) {
     if (tileDrag_) {
-        Guarded([&] { document_->SelectTiles(*tileDrag_, NearestTileAtViewPixel(x, y)); });
+        if (const auto tile = TileAtViewPixel(x, y))
+            Guarded([&] { document_->SelectTiles(*tileDrag_, *tile); });
         StatusBar->showMessage(TileRectangleHoverText(
             document_->SelectedTile(), document_->SelectionColumns(), document_->SelectionRows()));
         return;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/PatternTableImage.h"
 
-#include <algorithm>
-
 namespace quelmo {
 
 Bitmap32 ComposePatternGrid(const Bitmap32* strip) {
@@ -29,11 +27,6 @@ std::optional<int> TileAtViewPixel(int x, int y) {
         return std::nullopt;
     const int tilePixels = 8 * kPatternViewScale;
     return 16 * (y / tilePixels) + x / tilePixels;
-}
-
-int NearestTileAtViewPixel(int x, int y) {
-    constexpr int last = kPatternGridSize * kPatternViewScale - 1;
-    return *TileAtViewPixel(std::clamp(x, 0, last), std::clamp(y, 0, last));
 }
 
 } // namespace quelmo

@@ -24,8 +24,4 @@ inline constexpr int kPatternViewScale = 2;
 // pixel outside the 256 x 256 view.
 [[nodiscard]] std::optional<int> TileAtViewPixel(int x, int y);
 
-// The tile under a view pixel, or for a pixel outside the view the tile at
-// the grid's edge nearest to it: where a drag that left the view reaches.
-[[nodiscard]] int NearestTileAtViewPixel(int x, int y);
-
 } // namespace quelmo
