@@ -392,8 +392,10 @@ void TfrmQuelmo::BuildMenu() {
 
 QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
     QList<QKeySequence> keys;
-    for (const QAction* action : {actOpenTSADefFiles, actOpenROM, actSaveROM,
-                                  mnuSaveCurrentPaletteConfig, actCheckDefinition, mnuExit})
+    // Copy and Paste Block too: a palette box drops a pasted text anyway.
+    for (const QAction* action :
+         {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig,
+          actCheckDefinition, mnuExit, actCopyBlock, actPasteBlock})
         if (action->isEnabled())
             keys.append(action->shortcut());
     for (const QAction* action : mnuPalette->actions())

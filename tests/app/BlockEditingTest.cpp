@@ -85,8 +85,8 @@ TEST_F(BlockEditingTest, ACtrlClickOnACellPicksItsTile) {
     EXPECT_FALSE(window->actUndo->isEnabled());
 }
 
-// Copy and paste (Ctrl+C, Ctrl+V) go through the system clipboard with both
-// forms; a fill is one step.
+// Copy and paste (Ctrl+C, Ctrl+V, even from a palette box) go through the
+// system clipboard with both forms; a fill is one step.
 TEST_F(BlockEditingTest, CopyPasteAndFillFromTheEditMenu) {
     QStringList items;
     for (const QAction* action : window->mnuEdit->actions())
@@ -104,7 +104,10 @@ TEST_F(BlockEditingTest, CopyPasteAndFillFromTheEditMenu) {
     EXPECT_EQ(copied->text(), "04 05\n06 07");
     EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(kBlockMimeType)));
     window->cmdNextClick();
-    QTest::keyClick(window->imgTSABlock, Qt::Key_V, Qt::ControlModifier);
+    QLineEdit* box = window->txtPal[1]; // the window's keys win over the box's
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "16");
     EXPECT_EQ(Current(), (Cells{4, 5, 6, 7}));
     EXPECT_EQ(window->actUndo->text(), "Undo Paste Block");
     EXPECT_TRUE(window->isWindowModified());
@@ -186,8 +189,11 @@ TEST_F(BlockEditingTest, TheKeyboardEditsCellsThroughTheCursor) {
         EXPECT_EQ(Current(), s.cells);
     }
     EXPECT_EQ(window->actUndo->text(), "Undo Put Tile $FF");
+    QTest::keyClick(view, Qt::Key_Up); // onto tile 0, black
+    EXPECT_EQ(view->grab().toImage().pixel(0, 0), 0xFFFFFFFF) << "the cursor's outer line";
     window->txtPal[0]->setFocus();
     EXPECT_FALSE(view->CursorShown());
+    EXPECT_EQ(view->grab().toImage().pixel(0, 0), view->Image().pixel(0, 0));
 }
 
 // Page Up and Page Down keep switching levels while the block view has the
