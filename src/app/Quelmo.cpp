@@ -101,6 +101,8 @@ void TfrmQuelmo::ConnectDocument() {
         ShowBlockLabelAndList();
         DrawTSABlock(document_->CurrentBlock());
         ShowPaletteMenu();
+        ShowRoomsMenu();
+        shownUse_.reset();
     });
     connect(doc, &QuelmoDocument::CurrentPaletteChanged, this, [this] {
         ShowPalette(true);
@@ -436,6 +438,8 @@ void TfrmQuelmo::OnEditingStarted() {
     remembered.AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
     remembered.RememberDefinition(document_->RomFileCrc32(), document_->DefinitionFileName());
     ShowPaletteMenu();
+    ShowRoomsMenu();
+    shownUse_.reset();
     StartCheckSummary();
 }
 
@@ -688,9 +692,13 @@ void TfrmQuelmo::sheetBlocksMouseMove(std::int32_t block) {
         const CellPalettes palettes = document_->BlockPalettes(block);
         palette = SheetPaletteHover{palettes.At(0, 0), palettes.attribute, *at};
     }
+    std::optional<BlockUsageHover> usage;
+    if (document_->HasRooms() && std::size_t(block) < document_->Usage().Uses.size())
+        usage = BlockUsageHover{document_->Usage().Uses[std::size_t(block)],
+                                document_->Usage().Rooms[std::size_t(block)]};
     StatusBar->showMessage(BlockSheetHoverText(
         block, CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block, 0, 0),
-        document_->RomData(), palette));
+        document_->RomData(), palette, usage));
 }
 
 // --- Block and level navigation ------------------------------------------------
