@@ -51,10 +51,10 @@ void TfrmQuelmo::roomCellsMouseMove(int row, int column) {
     if (!document_->IsEditing() || !document_->HasRooms())
         return;
     const std::int32_t room = document_->CurrentRoom();
-    StatusBar->showMessage(RoomCellHoverText(
-        room, row, column, document_->RoomCellBlock(room, row, column),
-        document_->RoomCellPosition(room, row, column), document_->RomData(),
-        document_->BlockCount()));
+    StatusBar->showMessage(RoomCellHoverText(room, row, column,
+                                             document_->RoomCellBlock(room, row, column),
+                                             document_->RoomCellPosition(room, row, column),
+                                             document_->RomData(), document_->BlockCount()));
 }
 
 void TfrmQuelmo::roomCellsPutStart() {
@@ -76,9 +76,8 @@ void TfrmQuelmo::cmdNextRoomClick() {
     Guarded([this] {
         const std::int32_t count = document_->HasRooms() ? document_->RoomCount() : 0;
         if (count > 0)
-            document_->SelectRoom(document_->CurrentRoom() + 1 < count
-                                      ? document_->CurrentRoom() + 1
-                                      : 0);
+            document_->SelectRoom(
+                document_->CurrentRoom() + 1 < count ? document_->CurrentRoom() + 1 : 0);
     });
 }
 

@@ -96,9 +96,10 @@ QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firs
     return text;
 }
 
-QString RoomCellHoverText(std::int32_t room, int row, int column, int block,
-                          std::int64_t position, const RomImage& rom, std::int32_t blockCount) {
-    const QString cell = QStringLiteral("Room %1, row %2, column %3: ").arg(room).arg(row).arg(column);
+QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
+                          const RomImage& rom, std::int32_t blockCount) {
+    const QString cell =
+        QStringLiteral("Room %1, row %2, column %3: ").arg(room).arg(row).arg(column);
     if (block < 0 || position < 0 || std::uint64_t(position) >= rom.size())
         return cell + QStringLiteral("outside the file");
     QString text = cell + QStringLiteral("block ") + Hex(std::uint32_t(block), 2) +

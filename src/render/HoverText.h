@@ -60,8 +60,8 @@ QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firs
 // "Room 2, row 3, column 5: outside the file". A block number at or above
 // the table's `blockCount` says so: "...: block $F0 at ROM $2C3A, beyond the
 // table's 64 blocks". Rooms, rows and columns count from 0.
-QString RoomCellHoverText(std::int32_t room, int row, int column, int block,
-                          std::int64_t position, const RomImage& rom, std::int32_t blockCount);
+QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
+                          const RomImage& rom, std::int32_t blockCount);
 
 // What the status bar says as Find Uses of Block shows a use: "Block $07:
 // use 3 of 37, room 2, row 3, column 5", or, for a block no room uses,

@@ -124,16 +124,16 @@ void RoomView::paintEvent(QPaintEvent* event) {
     const std::int64_t y0 = (std::int64_t(exposed.top()) + top) / scale_;
     const std::int64_t x1 =
         std::min(layout_.Width(), (std::int64_t(exposed.right()) + 1 + left + scale_ - 1) / scale_);
-    const std::int64_t y1 = std::min(layout_.Height(),
-                                     (std::int64_t(exposed.bottom()) + 1 + top + scale_ - 1) / scale_);
+    const std::int64_t y1 = std::min(
+        layout_.Height(), (std::int64_t(exposed.bottom()) + 1 + top + scale_ - 1) / scale_);
     if (x1 <= x0 || y1 <= y0)
         return;
     const Bitmap32 part = draw_(SheetRegion{x0, y0, int(x1 - x0), int(y1 - y0)});
     const QImage image(reinterpret_cast<const uchar*>(part.Bits()), part.Width(), part.Height(),
                        qsizetype(part.Width()) * 4, QImage::Format_RGB32);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(int(x0 * scale_ - left), int(y0 * scale_ - top),
-                            part.Width() * scale_, part.Height() * scale_),
+    painter.drawImage(QRect(int(x0 * scale_ - left), int(y0 * scale_ - top), part.Width() * scale_,
+                            part.Height() * scale_),
                       image);
 }
 

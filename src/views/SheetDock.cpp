@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "editor/QuelmoDocument.h"
-#include "render/RoomImage.h"
 #include "render/SheetRegion.h"
 #include "views/BlockSheetView.h"
 #include "views/RoomListModel.h"
@@ -110,10 +109,11 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     connect(doc, &QuelmoDocument::PaletteChanged, Rooms, &RoomView::RedrawAll);
     connect(doc, &QuelmoDocument::RoomChanged, this, [this](int room) { ShowRoom(room); });
     connect(doc, &QuelmoDocument::RoomEdited, this, [this](int room) {
-        if (room == document_.CurrentRoom())
+        if (room < 0 || room == document_.CurrentRoom()) // -1: any room
             Rooms->RedrawAll();
-        Blocks->RedrawAll(); // which blocks are used may have changed
     });
+    // Which blocks are unused may have changed.
+    connect(doc, &QuelmoDocument::UsageChanged, Blocks, &BlockSheetView::RedrawAll);
 }
 
 void SheetDock::ShowTable() {
@@ -174,12 +174,12 @@ void SheetDock::ShowRoom(std::int32_t room) {
     const RoomViewLayout layout{document_.RoomWidth(), document_.RoomHeight(), cellWidth,
                                 cellHeight};
     Rooms->SetRoom(layout, [this, room, layout](const SheetRegion& region) {
-        Bitmap32 part = ComposeRoomRegion(document_, room, region, chkRoomGrid->isChecked());
+        Bitmap32 part = document_.ComposeRoomImageRegion(room, region, chkRoomGrid->isChecked());
         if (marked_ && marked_->room == room)
             FramePlace(part, region,
                        SheetRegion{std::int64_t(marked_->column) * layout.cellWidth,
-                                   std::int64_t(marked_->row) * layout.cellHeight,
-                                   layout.cellWidth, layout.cellHeight},
+                                   std::int64_t(marked_->row) * layout.cellHeight, layout.cellWidth,
+                                   layout.cellHeight},
                        kOpaqueRed);
         return part;
     });
