@@ -23,6 +23,7 @@
 
 #include "app/AppSetup.h"
 #include "app/BlockListModel.h"
+#include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "check/DefinitionCheck.h"
 #include "definitions/Error.h"
@@ -46,21 +47,6 @@ const char* const kCaption = "Quelmo - The NES TSA Editor";
 constexpr int kStatusShownMs = 15000;
 
 } // namespace
-
-template <typename F> void TfrmQuelmo::Guarded(F&& command) {
-    QString error;
-    try {
-        command();
-        return;
-    } catch (const QuelmoError& e) {
-        error = QString::fromStdString(e.what());
-    } catch (const std::bad_alloc&) {
-        error = Text("Out of memory");
-    } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
-    }
-    dialogs_->ShowError(this, ErrorBoxText(error));
-}
 
 TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), document_(new QuelmoDocument(this)), dialogs_(std::move(dialogs)),

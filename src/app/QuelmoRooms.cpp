@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "app/Quelmo.h"
+#include "app/QuelmoGuarded.h"
 #include "render/HoverText.h"
 #include "views/SheetDock.h"
 

@@ -14,17 +14,21 @@ namespace quelmo {
 
 namespace {
 
-constexpr int kWidestRoom = 512; // screen pixels a room fills across at most
-constexpr int kHintHeight = 480;
+constexpr int kHintWidth = 256;
+constexpr int kHintHeight = 240;
 
 QPoint ViewPixel(const QMouseEvent* event) {
     const QPointF pos = event->position();
     return QPoint(int(std::floor(pos.x())), int(std::floor(pos.y())));
 }
 
-int ScaleFor(const RoomViewLayout& layout) {
-    const std::int64_t width = layout.Width();
-    return width <= 0 ? 1 : int(std::max<std::int64_t>(1, kWidestRoom / width));
+// The largest whole scale at which the room fits `room` screen pixels, at
+// least 1 to 1.
+int ScaleFor(const RoomViewLayout& layout, QSize room) {
+    if (layout.IsEmpty())
+        return 1;
+    return int(std::max<std::int64_t>(
+        1, std::min(room.width() / layout.Width(), room.height() / layout.Height())));
 }
 
 } // namespace
@@ -41,7 +45,7 @@ void RoomView::SetRoom(const RoomViewLayout& layout, DrawRegion draw) {
     const bool sameShape = layout == layout_;
     layout_ = layout;
     draw_ = std::move(draw);
-    scale_ = ScaleFor(layout);
+    scale_ = ScaleFor(layout, maximumViewportSize());
     UpdateScrollBars();
     if (!sameShape) {
         horizontalScrollBar()->setValue(0);
@@ -100,11 +104,10 @@ void RoomView::UpdateScrollBars() {
 }
 
 QSize RoomView::sizeHint() const {
+    // A screen of 16 x 15 blocks of 2 x 2 tiles at 1 to 1; the panel's width
+    // comes from the block sheet beside it.
     const int frame = 2 * frameWidth();
-    const std::int64_t width = layout_.IsEmpty() ? kWidestRoom / 2 : layout_.Width() * scale_;
-    const std::int64_t height = layout_.IsEmpty() ? kHintHeight / 2 : layout_.Height() * scale_;
-    return QSize(int(std::min<std::int64_t>(width, kWidestRoom)) + frame,
-                 int(std::min<std::int64_t>(height, kHintHeight)) + frame);
+    return QSize(kHintWidth + frame, kHintHeight + frame);
 }
 
 QSize RoomView::minimumSizeHint() const {
@@ -139,6 +142,11 @@ void RoomView::paintEvent(QPaintEvent* event) {
 
 void RoomView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    const int scale = ScaleFor(layout_, maximumViewportSize());
+    if (scale != scale_) {
+        scale_ = scale;
+        viewport()->update();
+    }
     UpdateScrollBars();
 }
 

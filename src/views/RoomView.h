@@ -55,8 +55,8 @@ class RoomView : public QAbstractScrollArea {
     // Nothing to show.
     void Clear();
     const RoomViewLayout& Layout() const { return layout_; }
-    // Screen pixels to a room pixel: a room fills up to 512 screen pixels
-    // across, at least 1 to 1.
+    // Screen pixels to a room pixel: the largest whole number at which the
+    // room fits the view, at least 1 to 1.
     int Scale() const { return scale_; }
 
     // Everything looks different.

@@ -126,7 +126,8 @@ class RoomViewTest : public EditorTest {
                      ry % layout.cellHeight == 0 ||
                      ry % layout.cellHeight == layout.cellHeight - 1);
                 const QRgb expected = edge ? kOpaqueRed : room.Pixel(rx, ry) | 0xFF000000u;
-                ASSERT_EQ(shown.pixel(x, y), expected) << "viewport pixel " << x << "," << y;
+                ASSERT_EQ(shown.pixel(x, y), expected)
+                    << "viewport pixel " << x << "," << y << " of room " << Doc().CurrentRoom();
                 ++compared;
             }
         }
@@ -300,7 +301,7 @@ TEST_F(RoomViewTest, ABlockEditRedrawsTheRoom) {
     OpenAndShowRooms();
     window->Document().SelectBlock(1); // four times in room 0
     const QImage before = Shown(Viewport());
-    window->Document().SelectTile(0x33);
+    window->Document().SelectTile(0x30); // pixel value 0 where 3 was
     window->imgTSABlockMouseUp(20, 20);
     QApplication::processEvents();
     EXPECT_NE(Shown(Viewport()), before);
