@@ -2,6 +2,7 @@
 #include "render/HoverText.h"
 
 #include "definitions/Notation.h"
+#include "render/Captions.h"
 #include "rom/INesHeader.h"
 
 namespace quelmo {
@@ -122,6 +123,26 @@ QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std:
                       .arg(room)
                       .arg(row)
                       .arg(column);
+}
+
+QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
+                          const RomImage& rom) {
+    const QString cell =
+        QStringLiteral("Room %1, row %2, column %3: ").arg(room).arg(row).arg(column);
+    if (block < 0 || position < 0 || position >= std::int64_t(rom.size()))
+        return cell + QStringLiteral("outside the file");
+    return cell + QStringLiteral("block $") + BlockNumberText(block) + QStringLiteral(" at ") +
+           RomPositionText(position, rom);
+}
+
+QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms) {
+    if (uses == 0)
+        return QStringLiteral("unused");
+    return QStringLiteral("used %1 %2 in %3 %4")
+        .arg(uses)
+        .arg(uses == 1 ? QStringLiteral("time") : QStringLiteral("times"))
+        .arg(rooms)
+        .arg(rooms == 1 ? QStringLiteral("room") : QStringLiteral("rooms"));
 }
 
 } // namespace quelmo

@@ -69,4 +69,14 @@ QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std
 QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std::int32_t room,
                      int row, int column);
 
+// What the status bar says over a cell of the room view: "Room 2, row 3,
+// column 5: block $07 at ROM $2C3A", or "Room 2, row 3, column 5: outside
+// the file" for a cell (block -1) outside the image.
+QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
+                          const RomImage& rom);
+
+// How the rooms use a block: "used 37 times in 6 rooms", "used 1 time in 1
+// room", or "unused".
+QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms);
+
 } // namespace quelmo
