@@ -13,19 +13,6 @@ QString Hex(std::uint32_t value, int digits) {
     return QStringLiteral("$") + QString::fromStdString(HexText(value, digits));
 }
 
-QString Counted(std::uint32_t n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
-
-QString UsageText(const BlockUsageHover& usage) {
-    if (usage.uses == 0)
-        return QStringLiteral(", used in no room");
-    const QString times =
-        usage.uses == 1 ? QStringLiteral("once") : Counted(usage.uses, "time", "times");
-    return QStringLiteral(", used ") + times + QStringLiteral(" in ") +
-           Counted(usage.rooms, "room", "rooms");
-}
-
 } // namespace
 
 QString RomPositionText(std::int64_t position, const RomImage& rom) {
@@ -93,7 +80,7 @@ QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firs
     else
         text += QStringLiteral(": first cell at ") + RomPositionText(*firstCellPosition, rom);
     if (usage)
-        text += UsageText(*usage);
+        text += QStringLiteral(", ") + BlockUsageText(usage->uses, usage->rooms);
     return text;
 }
 
@@ -123,16 +110,6 @@ QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std:
                       .arg(room)
                       .arg(row)
                       .arg(column);
-}
-
-QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
-                          const RomImage& rom) {
-    const QString cell =
-        QStringLiteral("Room %1, row %2, column %3: ").arg(room).arg(row).arg(column);
-    if (block < 0 || position < 0 || position >= std::int64_t(rom.size()))
-        return cell + QStringLiteral("outside the file");
-    return cell + QStringLiteral("block $") + BlockNumberText(block) + QStringLiteral(" at ") +
-           RomPositionText(position, rom);
 }
 
 QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms) {

@@ -39,8 +39,8 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
 // block's palette (that of its rows 0-1 and columns 0-1), its attribute byte
 // and where it lies come first: "Block $03, palette 2 (attribute $06 at ROM
 // $2B65): first cell at ROM $2B63". When the table has rooms, how often
-// they use the block ends it: ", used 37 times in 6 rooms", ", used once in
-// 1 room", ", used in no room".
+// they use the block ends it (BlockUsageText): ", used 37 times in 6 rooms",
+// ", unused".
 struct SheetPaletteHover {
     int palette = 0;
     std::uint8_t attribute = 0;
@@ -68,12 +68,6 @@ QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std
 // "Block $07 is used in no room".
 QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std::int32_t room,
                      int row, int column);
-
-// What the status bar says over a cell of the room view: "Room 2, row 3,
-// column 5: block $07 at ROM $2C3A", or "Room 2, row 3, column 5: outside
-// the file" for a cell (block -1) outside the image.
-QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
-                          const RomImage& rom);
 
 // How the rooms use a block: "used 37 times in 6 rooms", "used 1 time in 1
 // room", or "unused".

@@ -356,9 +356,9 @@ TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {
         const char* usage;
     } hovers[] = {
         {1, ", used 5 times in 2 rooms"},
-        {10, ", used once in 1 room"},
+        {10, ", used 1 time in 1 room"},
         {9, ", used 4 times in 1 room"},
-        {11, ", used in no room"},
+        {11, ", unused"},
     };
     for (const auto& hover : hovers) {
         window->sheetBlocksMouseMove(hover.block);

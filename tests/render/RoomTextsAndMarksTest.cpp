@@ -61,9 +61,9 @@ TEST_P(SheetUsageText, EndsTheSheetHover) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, SheetUsageText,
                          ::testing::Values(UsageCase{"Many", 37, 6, ", used 37 times in 6 rooms"},
-                                           UsageCase{"Once", 1, 1, ", used once in 1 room"},
+                                           UsageCase{"Once", 1, 1, ", used 1 time in 1 room"},
                                            UsageCase{"OneRoom", 4, 1, ", used 4 times in 1 room"},
-                                           UsageCase{"Unused", 0, 0, ", used in no room"}),
+                                           UsageCase{"Unused", 0, 0, ", unused"}),
                          CaseName());
 
 TEST(FindUsesText, SaysWhichUseOfHowMany) {
