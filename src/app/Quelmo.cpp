@@ -289,8 +289,7 @@ void TfrmQuelmo::OpenFiles(const QStringList& paths, bool ask) {
 void TfrmQuelmo::OpenCommandLineFiles(const QStringList& paths) {
     const SortedFiles sorted = SortFilesByKind(paths);
     if (!sorted.error.isEmpty()) {
-        std::fprintf(stderr, "quelmo: %s\n", sorted.error.toLocal8Bit().constData());
-        dialogs_->ShowError(this, ErrorBoxText(sorted.error));
+        ReportCommandLineError(sorted.error);
         return;
     }
     if (sorted.definition.isEmpty() && !sorted.rom.isEmpty()) {
@@ -301,6 +300,11 @@ void TfrmQuelmo::OpenCommandLineFiles(const QStringList& paths) {
         OpenDefinitionFile(sorted.definition);
     if (!sorted.rom.isEmpty())
         OpenRomFile(sorted.rom);
+}
+
+void TfrmQuelmo::ReportCommandLineError(const QString& error) {
+    std::fprintf(stderr, "quelmo: %s\n", error.toLocal8Bit().constData());
+    dialogs_->ShowError(this, ErrorBoxText(error));
 }
 
 // --- Open Recent ---------------------------------------------------------------

@@ -125,6 +125,9 @@ class TfrmQuelmo : public QMainWindow {
     // kind, or more than two, give the error box and a line on standard
     // error, and nothing opens.
     void OpenCommandLineFiles(const QStringList& paths);
+    // Says on standard error and in an error box why the command line's files
+    // were not opened.
+    void ReportCommandLineError(const QString& error);
     // A ROM that comes without a definition: opened, then, when no
     // definition is open, the definition is looked for beside it, among the
     // remembered ones and by RomCRC32 (FindDefinitionFor) and opened; the
