@@ -101,13 +101,13 @@ xdotool windowmove --sync "$window" 0 0
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 top=$((HEIGHT - 372))
-# The room's cells are 32 screen pixels square, under the tab bar and the
-# row of room buttons.
-room_left=$((480 + ROOM_VIEW_LEFT))
-room_top=$((top + ROOM_VIEW_TOP))
-xdotool mousemove --window "$window" $((room_left + 5 * 32 + 16)) $((room_top + 6 * 32 + 16)) click 1
+# The room shows at 1 to 1, 16 pixels a cell, under the panel's tab bar and
+# the row of room buttons.
+room_left=$((480 + 11))
+room_top=$((top + 76))
+xdotool mousemove --window "$window" $((room_left + 5 * 16 + 8)) $((room_top + 6 * 16 + 8)) click 1
 sleep 0.3
-xdotool mousemove --window "$window" $((room_left + 6 * 32 + 16)) $((room_top + 6 * 32 + 16))
+xdotool mousemove --window "$window" $((room_left + 6 * 16 + 8)) $((room_top + 6 * 16 + 8))
 sleep 0.5
 import -window "$window" "$out/rooms.png"
 kill "$editor" 2>/dev/null || true
