@@ -196,13 +196,9 @@ void SheetDock::MarkRoomCell(std::int32_t room, int row, int column) {
 void SheetDock::RedrawRoomIfItShows(std::int32_t block) {
     if (!document_.HasRooms() || !Rooms->isVisible())
         return;
-    const std::int32_t room = document_.CurrentRoom();
-    for (int row = 0; row < document_.RoomHeight(); ++row)
-        for (int column = 0; column < document_.RoomWidth(); ++column)
-            if (document_.RoomCellBlock(room, row, column) == block) {
-                Rooms->RedrawAll();
-                return;
-            }
+    const std::vector<int> cells = document_.RoomCells(document_.CurrentRoom());
+    if (std::find(cells.begin(), cells.end(), block) != cells.end())
+        Rooms->RedrawAll();
 }
 
 } // namespace quelmo

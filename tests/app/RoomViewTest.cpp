@@ -74,7 +74,7 @@ class RoomViewTest : public EditorTest {
         ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
         window->actRooms->trigger();
         QApplication::processEvents();
-        ASSERT_TRUE(View()->isVisible());
+        ASSERT_TRUE(window->dckSheets->RoomsPage->isVisible());
     }
 
     // The middle of a cell on the view's viewport.
@@ -154,6 +154,30 @@ TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
     window->actFindUses->trigger();
     EXPECT_EQ(tabs->currentWidget(), window->dckSheets->Blocks);
     EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+// With rooms in one level only, the tab stays for the other and says it
+// has none.
+TEST_F(RoomViewTest, ALevelWithoutRoomsSaysSo) {
+    definitionPath =
+        dir.Write("levels.ini", "[General]\r\nTSADataHeight=2\r\nTSADataWidth=2\r\n"
+                                "PatternTableLocation=50\r\nNumberOfLevels=2\r\n"
+                                "[Level0]\r\nNumberOfBlocksToLoad=16\r\nTSADataLocation=10\r\n"
+                                "[Level1]\r\nNumberOfBlocksToLoad=16\r\nTSADataLocation=10\r\n"
+                                "RoomLocation=1050\r\nRoomWidth=4\r\nRoomHeight=3\r\n"
+                                "NumberOfRooms=3\r\n");
+    OpenAndShowRooms();
+    EXPECT_TRUE(window->dckSheets->lblNoRooms->isVisible());
+    EXPECT_EQ(window->dckSheets->lblNoRooms->text(), "This level has no rooms.");
+    EXPECT_FALSE(window->actFindUses->isEnabled());
+    EXPECT_TRUE(window->actFindUses->isVisible());
+    window->FormKeyUp(kVkPageUp);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->dckSheets->lblNoRooms->isVisible());
+    EXPECT_TRUE(View()->isVisible());
+    EXPECT_TRUE(window->actFindUses->isEnabled());
+    EXPECT_EQ(window->dckSheets->cbRoom->count(), 3);
+    ExpectRoomShown();
 }
 
 // F3 shows the panel on the Rooms tab with room 0; the buttons, the list
