@@ -926,6 +926,38 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
     UpdateModified();
 }
 
+std::vector<std::vector<std::int32_t>> QuelmoDocument::RoomsUsingEachBlock() const {
+    if (!HasRooms())
+        return {};
+    return RoomsUsingBlocks(rom_, *roomLayout_, BlockCount());
+}
+
+void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
+    const std::int64_t cells = HasRooms() ? roomLayout_->CellsPerRoom() : 0;
+    if (rooms.size() != std::size_t(RoomCount()) ||
+        std::any_of(rooms.begin(), rooms.end(),
+                    [&](const RoomCellValues& room) { return std::int64_t(room.size()) != cells; }))
+        RaiseRangeCheckError();
+    if (!HasRooms())
+        return;
+    undoStack_.clear(); // its puts would undo into the new cells
+    const RoomLayout& layout = *roomLayout_;
+    for (std::int32_t room = 0; room < layout.Count; ++room)
+        for (int row = 0; row < layout.Height; ++row)
+            for (int column = 0; column < layout.Width; ++column) {
+                const auto& value =
+                    rooms[std::size_t(room)]
+                         [std::size_t(row) * std::size_t(layout.Width) + std::size_t(column)];
+                const std::int64_t position = ::quelmo::RoomCellPosition(layout, room, row, column);
+                if (value && InImage(rom_, position))
+                    rom_[std::size_t(position)] = *value;
+            }
+    RecountUsage();
+    emit RoomEdited(-1);
+    emit UsageChanged();
+    UpdateModified();
+}
+
 RoomPainter QuelmoDocument::Painter(bool grid) const {
     return RoomPainter{blocks_, BlockStrips(),
                        [this](std::size_t block) { return BlockPalettes(std::int32_t(block)); },

@@ -239,6 +239,14 @@ class QuelmoDocument : public QObject {
     const BlockUsage& Usage() const { return usage_; }
     // Every room cell holding `block`, room by room, each row by row.
     std::vector<RoomCellPlace> FindUses(std::int32_t block) const;
+    // The rooms using each block of the current table (RoomsUsingBlocks).
+    std::vector<std::vector<std::int32_t>> RoomsUsingEachBlock() const;
+    // Puts `rooms` (room by room, each row by row) into the rooms of the
+    // current table, as applying an imported table does; a cell left empty,
+    // or outside the file, stays as it is. They must be as many as the
+    // table's rooms, each of its cells, else "Range check error" is raised
+    // and nothing changes. Not recorded: the undo history is cleared.
+    void ReplaceRooms(const std::vector<RoomCellValues>& rooms);
     // Goes to `level` (as WriteCell does) and to the room of the first change,
     // then writes each change's value (`after`, or `before` in reverse order
     // when `forward` is false). What undo and redo call; not recorded.

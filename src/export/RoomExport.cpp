@@ -12,6 +12,7 @@
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 #include "render/Captions.h"
+#include "render/HoverText.h"
 
 namespace quelmo {
 
@@ -169,6 +170,42 @@ void CheckStatedSize(const QJsonObject& table, const char* member, int expected,
 }
 
 } // namespace
+
+std::string UsageText(bool json, const TSADataFileStr& def, std::int32_t level,
+                      const BlockUsage& usage,
+                      const std::vector<std::vector<std::int32_t>>& roomsOf) {
+    std::string out;
+    if (json)
+        out = "{\"level\":" + (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
+              ",\"blocks\":[\n";
+    const std::size_t count = usage.Uses.size();
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::vector<std::int32_t>& rooms =
+            b < roomsOf.size() ? roomsOf[b] : std::vector<std::int32_t>{};
+        if (json) {
+            out += "{\"block\":";
+            AppendNumber(out, std::int64_t(b));
+            out += ",\"uses\":";
+            AppendNumber(out, usage.Uses[b]);
+            out += ",\"rooms\":[";
+            for (std::size_t i = 0; i < rooms.size(); ++i) {
+                if (i)
+                    out += ',';
+                AppendNumber(out, rooms[i]);
+            }
+            out += b + 1 < count ? "]},\n" : "]}\n";
+            continue;
+        }
+        out += "$" + BlockNumberText(std::int32_t(b)).toStdString() + ": " +
+               BlockUsageText(usage.Uses[b], usage.Rooms[b]).toStdString();
+        for (std::size_t i = 0; i < rooms.size(); ++i)
+            out += (i ? ", " : ": ") + std::to_string(rooms[i]);
+        out += "\n";
+    }
+    if (json)
+        out += "]}\n";
+    return out;
+}
 
 std::string RoomsText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
                       const RoomLayout& layout, const RomImage& rom) {

@@ -29,10 +29,6 @@ namespace quelmo {
                                     std::int32_t level, const RoomLayout& layout,
                                     const RomImage& rom);
 
-// One room's cells as a JSON table gives them, row by row; nothing for a
-// null cell (one outside the file), which is left as it is.
-using RoomCellValues = std::vector<std::optional<std::uint8_t>>;
-
 // Whether a JSON table has a "rooms" member. Raises ReadTableJson's text for
 // a text that is not JSON.
 [[nodiscard]] bool TableJsonHasRooms(std::string_view bytes);
@@ -49,5 +45,13 @@ using RoomCellValues = std::vector<std::optional<std::uint8_t>>;
 //   "Room 3, row 1, column 0 is 300; a cell holds a number from 0 to 255."
 [[nodiscard]] std::vector<RoomCellValues> ReadRoomsJson(std::string_view bytes,
                                                         const RoomLayout& layout);
+
+// What `usage` prints: one line per block of the table, "$07: used 37
+// times in 6 rooms: 0, 1, 4, 5, 8, 9" or "$08: unused"; or, as JSON,
+// {"level":..,"blocks":[{"block":7,"uses":37,"rooms":[0,1,4,5,8,9]},..]},
+// one block to a line. `roomsOf[b]` lists the rooms that use block b.
+[[nodiscard]] std::string UsageText(bool json, const TSADataFileStr& def, std::int32_t level,
+                                    const BlockUsage& usage,
+                                    const std::vector<std::vector<std::int32_t>>& roomsOf);
 
 } // namespace quelmo

@@ -14,6 +14,8 @@
 
 namespace quelmo {
 
+inline constexpr int kDefaultRoomSheetColumns = 4;
+
 // The colours of a cell that draws no block: hatched in diagonal stripes and
 // outlined, red for a number at or above the block count, grey for a cell
 // outside the file.

@@ -129,6 +129,27 @@ BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom, const RoomLayout& 
     return usage;
 }
 
+std::vector<std::vector<std::int32_t>> RoomsUsingBlocks(std::span<const std::uint8_t> rom,
+                                                        const RoomLayout& layout,
+                                                        std::int32_t blockCount) {
+    std::vector<std::vector<std::int32_t>> rooms(
+        std::size_t(std::max<std::int32_t>(blockCount, 0)));
+    const std::size_t named = std::min<std::size_t>(rooms.size(), 256);
+    const auto size = std::int64_t(rom.size());
+    for (std::int32_t room = 0; room < layout.Count; ++room) {
+        const auto run = RoomRun(layout, room, size);
+        if (!run)
+            continue;
+        std::array<bool, 256> seen{};
+        for (std::size_t i = run->begin; i < run->end; ++i)
+            seen[rom[i]] = true;
+        for (std::size_t b = 0; b < named; ++b)
+            if (seen[b])
+                rooms[b].push_back(room);
+    }
+    return rooms;
+}
+
 std::vector<RoomCellPlace> FindBlockInRooms(std::span<const std::uint8_t> rom,
                                             const RoomLayout& layout, std::int32_t block) {
     std::vector<RoomCellPlace> places;

@@ -54,6 +54,16 @@ struct BlockUsage {
 [[nodiscard]] BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom,
                                          const RoomLayout& layout, std::int32_t blockCount);
 
+// The rooms using each block: entry b lists, in order, the rooms with a cell
+// inside the file naming block b of `blockCount`.
+[[nodiscard]] std::vector<std::vector<std::int32_t>>
+RoomsUsingBlocks(std::span<const std::uint8_t> rom, const RoomLayout& layout,
+                 std::int32_t blockCount);
+
+// One room's cells as an imported table gives them, row by row; nothing for
+// a cell to leave as it is (one outside the file).
+using RoomCellValues = std::vector<std::optional<std::uint8_t>>;
+
 // One cell of one room.
 struct RoomCellPlace {
     std::int32_t room = 0;
