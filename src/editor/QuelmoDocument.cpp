@@ -141,11 +141,14 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     emit EditingStarted();
 }
 
-// As Adopt, but the block and the picked tile stay (a block the new table
-// lacks gives way to block 0).
+// As Adopt, but the block, the room and the picked tile stay (a block or
+// room the new table lacks gives way to 0).
 void QuelmoDocument::Restart(EditingState&& state, std::int32_t block, int tile) {
     const bool sameLevel = state.level == currentLevel_;
+    const std::int32_t room = currentRoom_;
     Adopt(std::move(state));
+    if (sameLevel && room > 0 && room < RoomCount())
+        SelectRoom(room);
     if (tile != 0)
         SelectTile(tile);
     if (sameLevel && block > 0 && block < BlockCount()) {
