@@ -179,6 +179,15 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         result.output = HelpText(parser, arguments);
         return result;
     }
+    // Qt's parser answers --help-all only when it shows the help itself.
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        result.exit = true;
+        result.output = HelpText(parser, arguments) +
+                        QStringLiteral("\nQt's own options are passed to Qt, for example:\n"
+                                       "  -platform NAME  -style NAME  -display DISPLAY  "
+                                       "-qwindowgeometry GEOMETRY  -reverse\n");
+        return result;
+    }
     if (parser.isSet(version)) {
         result.exit = true;
         result.output = QCoreApplication::applicationName() + QLatin1Char(' ') +

@@ -5,6 +5,7 @@
 
 #include "app/AppSetup.h"
 #include "app/Quelmo.h"
+#include "definitions/FileNames.h"
 
 int main(int argc, char** argv) {
     const quelmo::CommandLine command = quelmo::ReadCommandLine(quelmo::Arguments(argc, argv));
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     quelmo::SetUpApplication(app);
     quelmo::TfrmQuelmo window(quelmo::MakeQtDialogs());
     window.show();
-    window.OpenCommandLineFiles(command.files);
+    if (const QString error = quelmo::NonUtf8ArgumentError(argc, argv); !error.isEmpty())
+        window.ReportCommandLineError(error);
+    else
+        window.OpenCommandLineFiles(command.files);
     return app.exec();
 }

@@ -658,6 +658,13 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       "Usage: quelmo [options] [DEFINITION [ROM]]",
                       "A .ini file is the definition, any other file the ROM, in either order."},
+        ArgumentsCase{"HelpAllAnswersWithoutAWindow",
+                      {"--help-all"},
+                      {},
+                      true,
+                      0,
+                      "Usage: quelmo [options] [DEFINITION [ROM]]",
+                      "Qt's own options are passed to Qt"},
         // The window refuses them, with a message box as well.
         ArgumentsCase{"ThreeFilesGoToTheWindow", {"a", "b", "c"}, {"a", "b", "c"}, false, 0, ""},
         ArgumentsCase{
