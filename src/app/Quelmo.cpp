@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <variant>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -414,7 +417,8 @@ void TfrmQuelmo::OnEditingStarted() {
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
     mnuSaveCurrentPaletteConfig->setEnabled(true);
-    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks})
+    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks,
+                            actCopyBlock, actPasteBlock, actFillBlock})
         action->setEnabled(true);
     ShowGameName();
     DrawPatternTable();
@@ -587,10 +591,33 @@ void TfrmQuelmo::ShowBlockLabelAndList() {
 
 void TfrmQuelmo::DrawPatternTable() {
     imgPatternTable->SetBitmap(ComposePatternTable(
-        document_->PatternStrip(), document_->HighlightX(), document_->HighlightY()));
+        document_->PatternStrip(), document_->HighlightX(), document_->HighlightY(),
+        document_->SelectionColumns(), document_->SelectionRows()));
+}
+
+void TfrmQuelmo::imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers modifiers) {
+    tileDrag_.reset();
+    const auto tile = TileAtViewPixel(x, y);
+    if (!tile || !document_->IsEditing() || !(modifiers & Qt::ShiftModifier))
+        return;
+    tileDrag_ = *tile;
+    Guarded([&] { document_->SelectTiles(*tile, *tile); });
 }
 
 void TfrmQuelmo::imgPatternTableMouseUp(int x, int y) {
+    if (const auto anchor = std::exchange(tileDrag_, std::nullopt)) {
+        Guarded([&] {
+            // Outside the table the rectangle stays as the pointer left it.
+            if (const auto tile = TileAtViewPixel(x, y))
+                document_->SelectTiles(*anchor, *tile);
+            // Dragged on to the block: the rectangle goes there at once.
+            const QPoint at =
+                imgTSABlock->mapFrom(ClientArea, imgPatternTable->mapTo(ClientArea, QPoint(x, y)));
+            if (const auto cell = BlockCellAt(at.x(), at.y()))
+                document_->PutTiles(cell->row, cell->column);
+        });
+        return;
+    }
     Guarded([&] {
         // A release outside the view (the mouse went down on it) picks nothing.
         if (const auto tile = TileAtViewPixel(x, y))
@@ -599,6 +626,13 @@ void TfrmQuelmo::imgPatternTableMouseUp(int x, int y) {
 }
 
 void TfrmQuelmo::imgPatternTableMouseMove(int x, int y) {
+    if (tileDrag_) {
+        if (const auto tile = TileAtViewPixel(x, y))
+            Guarded([&] { document_->SelectTiles(*tileDrag_, *tile); });
+        StatusBar->showMessage(TileRectangleHoverText(
+            document_->SelectedTile(), document_->SelectionColumns(), document_->SelectionRows()));
+        return;
+    }
     const auto tile = TileAtViewPixel(x, y);
     if (!tile || !document_->IsEditing())
         return;
@@ -617,31 +651,105 @@ void TfrmQuelmo::DrawTSABlock(std::int32_t block) {
     imgTSABlock->resize(imgTSABlock->width(), definition.TSADataHeight * 8 * zoom);
     if (block < 0 || std::size_t(block) >= blocks.size()) {
         imgTSABlock->Clear(); // an empty table has no block to show
+        ShowCellCursor();
         return;
     }
     imgTSABlock->SetBitmap(ComposeBlock(blocks[std::size_t(block)], document_->BlockStrips(),
                                         document_->BlockPalettes(block)));
+    ShowCellCursor();
 }
 
-void TfrmQuelmo::imgTSABlockMouseUp(int x, int y) {
+std::optional<BlockCell> TfrmQuelmo::BlockCellAt(int x, int y) const {
+    const BlockTable& blocks = document_->TSABlocks();
+    const std::int32_t block = document_->CurrentBlock();
+    if (block < 0 || std::size_t(block) >= blocks.size())
+        return std::nullopt;
+    return CellAtViewPixel(x, y, blocks.Columns(), blocks.Rows(),
+                           document_->TSADataFile().TSABlockSizeMultiplier);
+}
+
+void TfrmQuelmo::ShowCellCursor() {
+    const BlockTable& blocks = document_->TSABlocks();
+    if (blocks.empty() || blocks.Rows() <= 0 || blocks.Columns() <= 0) {
+        imgTSABlock->SetCursorRect(std::nullopt);
+        return;
+    }
+    // Another definition may give smaller blocks.
+    cellCursor_ = {std::min(cellCursor_.x(), blocks.Columns() - 1),
+                   std::min(cellCursor_.y(), blocks.Rows() - 1)};
+    imgTSABlock->SetCursorRect(QRect(8 * cellCursor_.x(), 8 * cellCursor_.y(), 8, 8));
+}
+
+void TfrmQuelmo::imgTSABlockMouseUp(int x, int y, Qt::KeyboardModifiers modifiers) {
     Guarded([&] {
-        const BlockTable& blocks = document_->TSABlocks();
-        const std::int32_t block = document_->CurrentBlock();
-        if (block < 0 || std::size_t(block) >= blocks.size())
-            return;
-        const ConstTSADataStr grid = blocks[std::size_t(block)];
-        const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
-                                          document_->TSADataFile().TSABlockSizeMultiplier);
+        const auto cell = BlockCellAt(x, y);
         if (!cell)
             return;
+        cellCursor_ = {cell->column, cell->row}; // the keys go on from here
+        ShowCellCursor();
+        if (modifiers & Qt::ControlModifier)
+            document_->PickCellTile(cell->row, cell->column);
         // With attribute bytes, a Shift+click gives the cell's block (or its
         // quarter) the current palette instead of the picked tile.
-        if (document_->HasAttributes() &&
-            (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
+        else if (document_->HasAttributes() && (modifiers & Qt::ShiftModifier))
             document_->SetCellPalette(cell->row, cell->column, document_->CurrentPalette());
         else
-            document_->SetCell(cell->row, cell->column);
+            document_->PutTiles(cell->row, cell->column);
     });
+}
+
+bool TfrmQuelmo::imgTSABlockKeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    // Keys with Ctrl or Alt are the window's shortcuts.
+    if (!document_->IsEditing() || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QPoint steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const int arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+    for (int k = 0; k < 4; ++k) {
+        if (key != arrows[k])
+            continue;
+        const BlockTable& blocks = document_->TSABlocks();
+        cellCursor_ = {
+            std::clamp(cellCursor_.x() + steps[k].x(), 0, std::max(0, blocks.Columns() - 1)),
+            std::clamp(cellCursor_.y() + steps[k].y(), 0, std::max(0, blocks.Rows() - 1))};
+        ShowCellCursor();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        Guarded([this] { document_->PutTiles(cellCursor_.y(), cellCursor_.x()); });
+        return true;
+    }
+    // By the character, so that layouts with [ and ] elsewhere work too.
+    if (text == Text("[") || text == Text("]")) {
+        const int step = text == Text("]") ? 1 : 255;
+        Guarded([this, step] { document_->SelectTile((document_->SelectedTile() + step) & 0xFF); });
+        return true;
+    }
+    return false;
+}
+
+void TfrmQuelmo::actCopyBlockExecute() {
+    Guarded([this] {
+        if (const auto clip = document_->CopyBlock())
+            QGuiApplication::clipboard()->setMimeData(BlockMimeData(*clip).release());
+    });
+}
+
+void TfrmQuelmo::actPasteBlockExecute() {
+    Guarded([this] {
+        const BlockTable& blocks = document_->TSABlocks();
+        if (!document_->IsEditing() || blocks.empty())
+            return;
+        const auto read = ReadBlockClip(QGuiApplication::clipboard()->mimeData(), blocks.Rows(),
+                                        blocks.Columns());
+        if (const auto* refusal = std::get_if<QString>(&read))
+            StatusBar->showMessage(*refusal, kStatusShownMs);
+        else
+            document_->PasteBlock(std::get<BlockClip>(read));
+    });
+}
+
+void TfrmQuelmo::actFillBlockExecute() {
+    Guarded([this] { document_->FillBlock(); });
 }
 
 void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {

@@ -17,6 +17,7 @@
 #include "check/DefinitionCheck.h"
 #include "editor/EditorSettings.h"
 #include "editor/QuelmoDocument.h"
+#include "render/BlockImage.h"
 #include "render/Captions.h"
 
 class QAction;
@@ -75,8 +76,22 @@ class TfrmQuelmo : public QMainWindow {
     void cbBlockChange(int index);
     void FormKeyUp(int keyCode);
     void txtPalKeyUp(int box); // box 1..4
+    // Shift+press starts picking a rectangle of tiles, which the pointer
+    // grows until the release; released over a block cell, it is put there.
+    void imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers modifiers);
     void imgPatternTableMouseUp(int x, int y);
-    void imgTSABlockMouseUp(int x, int y);
+    // Puts the picked tiles at the cell; with Ctrl picks the cell's tile
+    // instead, and with Shift (where the table has attribute bytes) gives
+    // the cell the current palette.
+    void imgTSABlockMouseUp(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A key for the block view while it has the focus: arrows move the cell
+    // cursor, Enter and Space put the picked tiles there, [ and ] step the
+    // picked tile. Says whether the key was one of these.
+    bool imgTSABlockKeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // Edit > Copy Block, Paste Block and Fill Block with Tile.
+    void actCopyBlockExecute();
+    void actPasteBlockExecute();
+    void actFillBlockExecute();
     void imgPatternTableMouseMove(int x, int y); // what is under the pointer
     void imgTSABlockMouseMove(int x, int y);
     // The block sheet: a click makes the block current, the pointer names it.
@@ -206,6 +221,11 @@ class TfrmQuelmo : public QMainWindow {
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
     std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels
+    std::optional<int> tileDrag_;         // the tile a Shift+drag in the pattern table began on
+    QPoint cellCursor_;                   // the block view's cell cursor: column, row
+    // The cell of the current block under a pixel of the block view.
+    std::optional<BlockCell> BlockCellAt(int x, int y) const;
+    void ShowCellCursor();
     // The use Find Uses of Block showed last; the next search goes on after it.
     struct ShownUse {
         std::int32_t block = 0;
@@ -275,6 +295,9 @@ class TfrmQuelmo : public QMainWindow {
     std::array<QAction*, 4> actPalette{};            // make palette k current (Alt+k)
     QAction* actGiveBlockPalette = nullptr;          // Ctrl+P
     std::array<QAction*, 4> actGiveQuarterPalette{}; // Ctrl+Alt+1..4
+    QAction* actCopyBlock = nullptr;                 // Ctrl+C
+    QAction* actPasteBlock = nullptr;                // Ctrl+V
+    QAction* actFillBlock = nullptr;
 
     QAction* actShowAboutForm = nullptr;
     QAction* actOpenTSADefFiles = nullptr;

@@ -73,8 +73,15 @@ void TfrmQuelmo::BuildLayout() {
     imgTSABlock->setGeometry(8, 32, 128, 128);
     imgTSABlock->SetScaleMode(ImageView::ScaleMode::Stretch);
     imgTSABlock->SetScale(4);
+    imgTSABlock->setFocusPolicy(Qt::StrongFocus); // click or Tab, for the keyboard
     connect(imgTSABlock, &ImageView::MouseReleased, this,
-            [this](Qt::MouseButton, int x, int y) { imgTSABlockMouseUp(x, y); });
+            [this](Qt::MouseButton, int x, int y, Qt::KeyboardModifiers modifiers) {
+                imgTSABlockMouseUp(x, y, modifiers);
+            });
+    connect(imgTSABlock, &ImageView::KeyPressed, this, [this](QKeyEvent* key) {
+        if (imgTSABlockKeyDown(key->key(), key->modifiers(), key->text()))
+            key->accept();
+    });
     connect(imgTSABlock, &ImageView::MouseMoved, this,
             [this](int x, int y) { imgTSABlockMouseMove(x, y); });
 
@@ -84,6 +91,10 @@ void TfrmQuelmo::BuildLayout() {
     imgPatternTable->SetScale(kPatternViewScale);
     connect(imgPatternTable, &ImageView::MouseReleased, this,
             [this](Qt::MouseButton, int x, int y) { imgPatternTableMouseUp(x, y); });
+    connect(imgPatternTable, &ImageView::MousePressed, this,
+            [this](Qt::MouseButton, int x, int y, Qt::KeyboardModifiers modifiers) {
+                imgPatternTableMouseDown(x, y, modifiers);
+            });
     connect(imgPatternTable, &ImageView::MouseMoved, this,
             [this](int x, int y) { imgPatternTableMouseMove(x, y); });
     // Leaving a view brings the ROM name back.
@@ -321,6 +332,25 @@ void TfrmQuelmo::BuildMenu() {
     mnuUndo = bindItem(mnuEdit, "mnuUndo", actUndo);
     mnuRedo = bindItem(mnuEdit, "mnuRedo", actRedo);
 
+    // Whole blocks. Ctrl+X stays Exit: there is no Cut.
+    mnuEdit->addSeparator();
+    auto blockAction = [this](const char* name, const char* caption, const QKeySequence& keys,
+                              void (TfrmQuelmo::*command)()) {
+        QAction* action = mnuEdit->addAction(Text(caption));
+        action->setObjectName(Text(name));
+        action->setShortcut(keys);
+        action->setEnabled(false); // until editing starts
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+        return action;
+    };
+    actCopyBlock = blockAction("actCopyBlock", "Copy Block", QKeySequence(Qt::CTRL | Qt::Key_C),
+                               &TfrmQuelmo::actCopyBlockExecute);
+    actPasteBlock = blockAction("actPasteBlock", "Paste Block", QKeySequence(Qt::CTRL | Qt::Key_V),
+                                &TfrmQuelmo::actPasteBlockExecute);
+    actFillBlock = blockAction("actFillBlock", "Fill Block with Tile", QKeySequence(),
+                               &TfrmQuelmo::actFillBlockExecute);
+
     // Game palettes: choosing the current one, and giving it to the current
     // block or one of its quarters.
     mnuPalette = mnuEdit->addMenu(Text("&Palette"));
@@ -417,8 +447,10 @@ void TfrmQuelmo::BuildRoomsMenu() {
 
 QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
     QList<QKeySequence> keys;
-    for (const QAction* action : {actOpenTSADefFiles, actOpenROM, actSaveROM,
-                                  mnuSaveCurrentPaletteConfig, actCheckDefinition, mnuExit})
+    // Copy and Paste Block too: a palette box drops a pasted text anyway.
+    for (const QAction* action :
+         {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig,
+          actCheckDefinition, mnuExit, actCopyBlock, actPasteBlock})
         if (action->isEnabled())
             keys.append(action->shortcut());
     for (const QAction* action : mnuPalette->actions())

@@ -2,6 +2,7 @@
 #include "editor/QuelmoDocument.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -12,9 +13,11 @@
 #include "definitions/Error.h"
 #include "editor/SetBlockAttributeCommand.h"
 #include "editor/SetBlockCellCommand.h"
+#include "editor/SetBlockCellsCommand.h"
 #include "editor/SetColourCommand.h"
 #include "editor/SetRoomCellCommand.h"
 #include "nes/PatternStrip.h"
+#include "render/Captions.h"
 #include "rom/Crc32.h"
 
 namespace quelmo {
@@ -128,6 +131,8 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     palette_ = state.palette;
     currentBlock_ = 0;
     selectedTile_ = 0;
+    selectionColumns_ = 1;
+    selectionRows_ = 1;
     highlightX_ = 0; // the frame follows the picked tile back to tile 0
     highlightY_ = 0;
     editing_ = true;
@@ -141,11 +146,14 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     emit EditingStarted();
 }
 
-// As Adopt, but the block and the picked tile stay (a block the new table
-// lacks gives way to block 0).
+// As Adopt, but the block, the room and the picked tile stay (a block or
+// room the new table lacks gives way to 0).
 void QuelmoDocument::Restart(EditingState&& state, std::int32_t block, int tile) {
     const bool sameLevel = state.level == currentLevel_;
+    const std::int32_t room = currentRoom_;
     Adopt(std::move(state));
+    if (sameLevel && room > 0 && room < RoomCount())
+        SelectRoom(room);
     if (tile != 0)
         SelectTile(tile);
     if (sameLevel && block > 0 && block < BlockCount()) {
@@ -545,7 +553,129 @@ void QuelmoDocument::SelectTile(int tile) {
     highlightX_ = 8 * (tile % 16);
     highlightY_ = 8 * (tile / 16);
     selectedTile_ = tile;
+    selectionColumns_ = 1;
+    selectionRows_ = 1;
     emit TileSelected(tile);
+}
+
+void QuelmoDocument::SelectTiles(int cornerTile, int otherCornerTile) {
+    const int left = std::min(cornerTile % 16, otherCornerTile % 16);
+    const int top = std::min(cornerTile / 16, otherCornerTile / 16);
+    const int first = 16 * top + left;
+    highlightX_ = 8 * left;
+    highlightY_ = 8 * top;
+    selectedTile_ = first;
+    selectionColumns_ = std::abs(cornerTile % 16 - otherCornerTile % 16) + 1;
+    selectionRows_ = std::abs(cornerTile / 16 - otherCornerTile / 16) + 1;
+    emit TileSelected(first);
+}
+
+std::optional<TSADataStr> QuelmoDocument::CurrentGrid() {
+    if (currentBlock_ < 0 || std::size_t(currentBlock_) >= blocks_.size())
+        return std::nullopt;
+    return blocks_[std::size_t(currentBlock_)];
+}
+
+void QuelmoDocument::PushCells(std::vector<std::uint8_t> cells, const QString& text) {
+    const auto grid = CurrentGrid();
+    if (!grid || cells.size() != grid->Cells().size())
+        return;
+    std::vector<std::uint8_t> old(grid->Cells().begin(), grid->Cells().end());
+    if (old == cells)
+        return;
+    undoStack_.push(new SetBlockCellsCommand(*this, currentLevel_, currentBlock_, std::move(old),
+                                             std::move(cells), text));
+}
+
+void QuelmoDocument::PutTiles(int row, int column) {
+    if (selectionColumns_ == 1 && selectionRows_ == 1) {
+        SetCell(row, column);
+        return;
+    }
+    const auto grid = CurrentGrid();
+    if (!grid || row < 0 || column < 0 || row >= grid->Rows() || column >= grid->Columns())
+        return;
+    const int rows = std::min(selectionRows_, grid->Rows() - row);
+    const int columns = std::min(selectionColumns_, grid->Columns() - column);
+    std::vector<std::uint8_t> cells(grid->Cells().begin(), grid->Cells().end());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            cells[std::size_t(row + r) * std::size_t(grid->Columns()) + std::size_t(column + c)] =
+                std::uint8_t((selectedTile_ + 16 * r + c) & 0xFF);
+    PushCells(std::move(cells), QStringLiteral("Put %1\u00D7%2 Tiles").arg(columns).arg(rows));
+}
+
+void QuelmoDocument::PickCellTile(int row, int column) {
+    const auto grid = CurrentGrid();
+    if (!grid || row < 0 || column < 0 || row >= grid->Rows() || column >= grid->Columns())
+        return;
+    // The table reads a cell outside the file as 0, but an edit may have
+    // given it a tile that can never be saved: it picks what the game has.
+    const auto position = CellPosition(definition_, currentLevel_, currentBlock_, row, column);
+    SelectTile(position && InImage(rom_, *position) ? (*grid)[row][column] : 0);
+}
+
+void QuelmoDocument::FillBlock() {
+    const auto grid = CurrentGrid();
+    if (!grid)
+        return;
+    const std::uint8_t tile = std::uint8_t(selectedTile_ & 0xFF);
+    PushCells(std::vector<std::uint8_t>(grid->Cells().size(), tile),
+              QStringLiteral("Fill Block with Tile $") + BlockNumberText(tile));
+}
+
+std::optional<BlockClip> QuelmoDocument::CopyBlock() const {
+    if (currentBlock_ < 0 || std::size_t(currentBlock_) >= blocks_.size())
+        return std::nullopt;
+    const ConstTSADataStr grid = blocks_[std::size_t(currentBlock_)];
+    BlockClip clip{grid.Rows(), grid.Columns(), {grid.Cells().begin(), grid.Cells().end()}, {}};
+    const auto position = AttributePositionOf(currentBlock_);
+    if (HasAttributes() && position && InImage(rom_, *position))
+        clip.attribute = rom_[std::size_t(*position)];
+    return clip;
+}
+
+void QuelmoDocument::PasteBlock(const BlockClip& clip) {
+    const auto grid = CurrentGrid();
+    if (!grid || clip.rows != grid->Rows() || clip.columns != grid->Columns() ||
+        clip.cells.size() != grid->Cells().size())
+        return;
+    const auto position = AttributePositionOf(currentBlock_);
+    const bool newAttribute = clip.attribute && HasAttributes() && position &&
+                              InImage(rom_, *position) &&
+                              rom_[std::size_t(*position)] != *clip.attribute;
+    const QString text = QStringLiteral("Paste Block");
+    if (!newAttribute) {
+        PushCells(clip.cells, text);
+        return;
+    }
+    const std::uint8_t attribute = *clip.attribute;
+    const AttributeFormatKind format =
+        CurrentGamePalettes(definition_, currentLevel_).AttributeFormat;
+    undoStack_.beginMacro(text);
+    PushCells(clip.cells, text);
+    undoStack_.push(new SetBlockAttributeCommand(*this, currentLevel_, currentBlock_,
+                                                 rom_[std::size_t(*position)], attribute,
+                                                 CellPalette(format, attribute, 0, 0)));
+    undoStack_.endMacro();
+}
+
+void QuelmoDocument::WriteCells(std::int32_t level, std::int32_t block,
+                                const std::vector<std::uint8_t>& cells) {
+    if (level != currentLevel_ && LevelsInUse(definition_)) {
+        StoreBlocks();
+        SwitchLevel(level);
+    }
+    if (block != currentBlock_)
+        ShowBlock(block);
+    if (block < 0 || std::size_t(block) >= blocks_.size())
+        return;
+    TSADataStr grid = blocks_[std::size_t(block)];
+    if (cells.size() != grid.Cells().size())
+        return;
+    std::copy(cells.begin(), cells.end(), grid.Cells().begin());
+    emit BlockEdited(block);
+    UpdateModified();
 }
 
 void QuelmoDocument::SetCell(int row, int column) {

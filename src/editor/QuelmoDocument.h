@@ -11,6 +11,7 @@
 #include <QUndoStack>
 
 #include "definitions/Definition.h"
+#include "editor/BlockClipboard.h"
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
 #include "render/BlockImage.h"
@@ -55,6 +56,10 @@ class QuelmoDocument : public QObject {
     std::int32_t CurrentLevel() const { return currentLevel_; }
     std::int32_t CurrentBlock() const { return currentBlock_; }
     std::int32_t SelectedTile() const { return selectedTile_; }
+    // The picked tiles, a rectangle of the pattern table's grid with
+    // SelectedTile at its top left: 1 x 1 after a single pick.
+    int SelectionColumns() const { return selectionColumns_; }
+    int SelectionRows() const { return selectionRows_; }
     // The pixel corner of the selection frame in the 128 x 128 pattern table.
     int HighlightX() const { return highlightX_; }
     int HighlightY() const { return highlightY_; }
@@ -155,6 +160,35 @@ class QuelmoDocument : public QObject {
     // --- Editing --------------------------------------------------------
     // Picks tile 0..255 and moves the selection frame onto it.
     void SelectTile(int tile);
+    // Picks the rectangle of tiles that two corner tiles (0..255, in either
+    // order) span in the 16 x 16 grid: SelectedTile is its top-left tile and
+    // the frame covers it all.
+    void SelectTiles(int cornerTile, int otherCornerTile);
+    // Puts the picked tiles into the current block with their top-left tile
+    // at cell (row, column), clipped at the block's edges. A single tile goes
+    // as SetCell puts it; a rectangle is one undoable step ("Put 2x2 Tiles",
+    // with the size put). Nothing changes or is recorded for a cell outside
+    // the block, without a current block, or when the cells hold those tiles.
+    void PutTiles(int row, int column);
+    // Picks the tile cell (row, column) of the current block holds, as
+    // SelectTile does; a cell whose ROM position lies outside the file picks
+    // tile 0. Writes nothing. A cell outside the block picks nothing.
+    void PickCellTile(int row, int column);
+    // Puts the picked tile into every cell of the current block: one
+    // undoable step; nothing is recorded when every cell holds it already.
+    void FillBlock();
+    // The current block's cells and, when the table has attribute bytes and
+    // the block's lies inside the image, its attribute byte. Nothing without
+    // a current block.
+    std::optional<BlockClip> CopyBlock() const;
+    // Gives the current block the clip's cells and, when the clip has an
+    // attribute and the table has attribute bytes, that attribute: one
+    // undoable step ("Paste Block"). A clip of another shape, no current
+    // block, or a clip the block matches already changes and records nothing.
+    void PasteBlock(const BlockClip& clip);
+    // Goes to `level` and `block` as WriteCell does, then gives the block
+    // `cells` (row by row, as many as it has). What undo and redo call.
+    void WriteCells(std::int32_t level, std::int32_t block, const std::vector<std::uint8_t>& cells);
     // Puts the picked tile into a cell of the current block, as an undoable
     // edit; a cell outside the block, no current block, or a cell that
     // already holds the tile changes nothing and records nothing.
@@ -324,6 +358,11 @@ class QuelmoDocument : public QObject {
     // After a write to the image at `position` other than a put: the rooms
     // that hold it are counted and shown anew.
     void RoomBytesWritten(std::int64_t position);
+    // The current block, or nothing when there is none.
+    std::optional<TSADataStr> CurrentGrid();
+    // Records a change of the current block's cells as one step, unless it
+    // changes nothing.
+    void PushCells(std::vector<std::uint8_t> cells, const QString& text);
 
     QString definitionFileName_;
     QString romFileName_;
@@ -338,6 +377,8 @@ class QuelmoDocument : public QObject {
     std::int32_t currentLevel_ = 0;
     std::int32_t currentBlock_ = 0;
     std::int32_t selectedTile_ = 0;
+    int selectionColumns_ = 1;
+    int selectionRows_ = 1;
     int highlightX_ = 0;
     int highlightY_ = 0;
     bool editing_ = false;

@@ -36,6 +36,14 @@ QString PatternTableHoverText(int tile, std::optional<std::int32_t> position, co
     return name + QStringLiteral(", ") + RomPositionText(*position, rom);
 }
 
+QString TileRectangleHoverText(int firstTile, int columns, int rows) {
+    const int last = firstTile + 16 * (rows - 1) + columns - 1;
+    return QStringLiteral("Tiles %1 to %2, %3\u00D7%4")
+        .arg(Hex(std::uint32_t(firstTile), 2), Hex(std::uint32_t(last), 2))
+        .arg(columns)
+        .arg(rows);
+}
+
 QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t tile,
                            std::optional<std::int32_t> position, const RomImage& rom,
                            std::optional<CellPaletteHover> palette) {

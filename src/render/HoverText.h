@@ -20,6 +20,10 @@ QString RomPositionText(std::int64_t position, const RomImage& rom);
 // "Tile $1A, ROM $81B0", or that no pattern-table piece supplies it.
 QString PatternTableHoverText(int tile, std::optional<std::int32_t> position, const RomImage& rom);
 
+// What the status bar says while a rectangle of tiles is being picked:
+// "Tiles $00 to $11, 2×2" (columns x rows).
+QString TileRectangleHoverText(int firstTile, int columns, int rows);
+
 // What the status bar says over a cell of the block view:
 // "Block $03, row 1, column 1: tile $16 at ROM $2B63". Rows and columns
 // count from 0, like blocks and tiles.

@@ -13,9 +13,11 @@ Bitmap32 ComposePatternGrid(const Bitmap32* strip) {
     return grid;
 }
 
-Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY) {
+Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY, int columns,
+                             int rows) {
     Bitmap32 grid = ComposePatternGrid(strip);
-    grid.FrameRect(highlightX, highlightY, highlightX + 8, highlightY + 8, kOpaqueRed);
+    grid.FrameRect(highlightX, highlightY, highlightX + 8 * columns, highlightY + 8 * rows,
+                   kOpaqueRed);
     return grid;
 }
 

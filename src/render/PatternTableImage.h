@@ -15,8 +15,10 @@ inline constexpr int kPatternViewScale = 2;
 [[nodiscard]] Bitmap32 ComposePatternGrid(const Bitmap32* strip);
 
 // ComposePatternGrid with the red selection frame over the edge pixels of the
-// tile whose corner is (highlightX, highlightY): what the view shows.
-[[nodiscard]] Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY);
+// tile whose corner is (highlightX, highlightY), or of the rectangle of
+// `columns` x `rows` tiles from there: what the view shows.
+[[nodiscard]] Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY,
+                                           int columns = 1, int rows = 1);
 
 // The tile under a view pixel of the x2 pattern table view, or nothing for a
 // pixel outside the 256 x 256 view.

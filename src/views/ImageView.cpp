@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -41,13 +42,54 @@ void ImageView::paintEvent(QPaintEvent*) {
                              ? rect()
                              : QRect(0, 0, image_.width() * scale_, image_.height() * scale_);
     painter.drawImage(target, image_);
+    if (!cursor_ || !hasFocus())
+        return;
+    // Two outlines, white around black, show on light and dark tiles alike.
+    const double sx = double(target.width()) / image_.width();
+    const double sy = double(target.height()) / image_.height();
+    const QRect around(int(cursor_->x() * sx), int(cursor_->y() * sy), int(cursor_->width() * sx),
+                       int(cursor_->height() * sy));
+    painter.setPen(Qt::white);
+    painter.drawRect(around.adjusted(0, 0, -1, -1));
+    painter.setPen(Qt::black);
+    painter.drawRect(around.adjusted(1, 1, -2, -2));
+}
+
+void ImageView::SetCursorRect(std::optional<QRect> pixels) {
+    cursor_ = pixels;
+    update();
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     // Whole view pixels: floor, so a release just left of the view is -1, not 0.
     const QPointF pos = event->position();
-    emit MouseReleased(event->button(), int(std::floor(pos.x())), int(std::floor(pos.y())));
+    emit MouseReleased(event->button(), int(std::floor(pos.x())), int(std::floor(pos.y())),
+                       event->modifiers());
     event->accept();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    emit MousePressed(event->button(), int(std::floor(pos.x())), int(std::floor(pos.y())),
+                      event->modifiers());
+    event->accept();
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event) {
+    event->ignore();
+    emit KeyPressed(event);
+    if (!event->isAccepted())
+        QWidget::keyPressEvent(event);
+}
+
+void ImageView::focusInEvent(QFocusEvent* event) {
+    update(); // the cursor shows
+    QWidget::focusInEvent(event);
+}
+
+void ImageView::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include "nes/Bitmap32.h"
@@ -11,9 +14,9 @@ namespace quelmo {
 
 // Shows its own copy of a 32-bit bitmap at the top left, either enlarged by
 // an integer factor or stretched over the whole widget, always with
-// nearest-neighbour scaling. Reports every mouse-button release with the
-// position in its own pixels; Qt keeps the mouse on the widget where a button
-// went down, so releases outside the widget are reported too.
+// nearest-neighbour scaling. Reports every mouse-button press and release
+// with the position in its own pixels; Qt keeps the mouse on the widget where
+// a button went down, so releases outside the widget are reported too.
 class ImageView : public QWidget {
     Q_OBJECT
   public:
@@ -30,8 +33,18 @@ class ImageView : public QWidget {
 
     const QImage& Image() const { return image_; }
 
+    // A cursor around a rectangle of the bitmap's pixels, drawn over the
+    // picture only while the view has the focus; it is no part of Image().
+    void SetCursorRect(std::optional<QRect> pixels);
+    std::optional<QRect> CursorRect() const { return cursor_; }
+    bool CursorShown() const { return cursor_ && hasFocus(); }
+
   signals:
-    void MouseReleased(Qt::MouseButton button, int x, int y);
+    void MouseReleased(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers);
+    void MousePressed(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers);
+    // A key pressed while the view has the focus; a receiver that uses it
+    // accepts the event, else it goes on as usual (Tab, the window's keys).
+    void KeyPressed(QKeyEvent* event);
     // The pointer moved over the view (no button needed), and left it.
     void MouseMoved(int x, int y);
     void MouseLeft();
@@ -39,6 +52,10 @@ class ImageView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -46,6 +63,7 @@ class ImageView : public QWidget {
     QImage image_;
     ScaleMode mode_ = ScaleMode::Scale;
     int scale_ = 1;
+    std::optional<QRect> cursor_;
 };
 
 } // namespace quelmo

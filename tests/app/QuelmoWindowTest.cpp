@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +72,9 @@ TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
         {"mnuSaveCurrentPaletteConfig", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), false},
         {"mnuExit", QKeySequence(Qt::CTRL | Qt::Key_X), true},
         {"actShowAboutForm", QKeySequence(), true},
+        {"actCopyBlock", QKeySequence(Qt::CTRL | Qt::Key_C), false},
+        {"actPasteBlock", QKeySequence(Qt::CTRL | Qt::Key_V), false},
+        {"actFillBlock", QKeySequence(), false},
     };
     for (const Item& item : items) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(item.name));
@@ -82,6 +86,20 @@ TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
     EXPECT_TRUE(window.mnuSaveROM->text().startsWith("Save ROM"));
     EXPECT_FALSE(window.mnuTools->menuAction()->isVisible());
     EXPECT_EQ(window.mnuAbout->text(), "About...");
+}
+
+// A key bound to two commands would run neither: Qt finds it ambiguous.
+TEST(QuelmoWindowLayout, NoTwoCommandsShareAKey) {
+    TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    QHash<QKeySequence, QString> owners;
+    for (const QAction* action : window.findChildren<QAction*>())
+        for (const QKeySequence& keys : action->shortcuts()) {
+            const QString owner = owners.value(keys);
+            EXPECT_TRUE(owner.isEmpty())
+                << keys.toString().toStdString() << ": " << owner.toStdString() << " and "
+                << action->objectName().toStdString();
+            owners.insert(keys, action->objectName());
+        }
 }
 
 // The manual page's KEYS section names every key of the window's commands.

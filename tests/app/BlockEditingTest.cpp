@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <vector>
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+
+#include "FakeDialogs.h"
+#include "support/CaseName.h"
+#include "views/ImageView.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+using Cells = std::vector<std::uint8_t>;
+
+constexpr QRgb kRed = 0xFFFF0000;
+
+// The editor on the small game of FakeDialogs.h: 2 x 2 blocks shown twice
+// enlarged, so a cell covers 16 x 16 pixels of the block view, as a tile does
+// of the pattern table.
+class BlockEditingTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        OpenBoth();
+        ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    }
+    Cells Current() const {
+        const auto& d = window->Document();
+        const ConstTSADataStr grid = d.TSABlocks()[std::size_t(d.CurrentBlock())];
+        return {grid.Cells().begin(), grid.Cells().end()};
+    }
+    QString Status() const { return window->StatusBar->currentMessage(); }
+};
+
+// A Shift+drag grows the frame and names the size; dragged on to the block,
+// the rectangle is put there, cut at the block's edge, as one step.
+TEST_F(BlockEditingTest, AShiftDragPicksARectangleAndPutsItWhereItEnds) {
+    ImageView* table = window->imgPatternTable;
+    QTest::mousePress(table, Qt::LeftButton, Qt::ShiftModifier, QPoint(16 * 1 + 3, 16 * 2 + 3));
+    QTest::mouseMove(table, QPoint(16 * 3 + 8, 16 * 3 + 8)); // from tile $21 to $33
+    EXPECT_EQ(Status(), "Tiles $21 to $33, 3×2");
+    const QImage frame = window->imgPatternTable->Image();
+    EXPECT_EQ(frame.pixel(8, 16), kRed) << "the frame's top-left corner";
+    EXPECT_EQ(frame.pixel(8 * 4 - 1, 8 * 4 - 1), kRed) << "and its bottom-right one";
+    EXPECT_NE(frame.pixel(8 * 2 - 1, 8 * 3 - 1), kRed) << "tile $21's inner corner shows the tile";
+
+    // Released over the block's top-right cell: the first column of the
+    // rectangle goes in, the rest lies past the block's edge.
+    const QPoint cell = window->imgPatternTable->mapFrom(
+        window->ClientArea, window->imgTSABlock->mapTo(window->ClientArea, QPoint(20, 4)));
+    QTest::mouseRelease(table, Qt::LeftButton, Qt::ShiftModifier, cell);
+    EXPECT_EQ(Current(), (Cells{0, 0x21, 2, 0x31}));
+    EXPECT_EQ(window->actUndo->text(), "Undo Put 1×2 Tiles");
+    EXPECT_EQ(window->Document().SelectedTile(), 0x21);
+    EXPECT_EQ(window->Document().SelectionColumns(), 3);
+
+    // The rectangle stays picked for a later click, until a plain pick.
+    window->cmdNextClick();
+    window->imgTSABlockMouseUp(0, 0);
+    EXPECT_EQ(Current(), (Cells{0x21, 0x22, 0x31, 0x32}));
+    window->imgPatternTableMouseUp(16 * 5, 0);
+    EXPECT_EQ(window->Document().SelectionColumns(), 1);
+    window->imgTSABlockMouseUp(0, 0);
+    EXPECT_EQ(Current(), (Cells{5, 0x22, 0x31, 0x32}));
+}
+
+// The modifier comes with the release: a real Ctrl+click on a cell picks its
+// tile and writes nothing.
+TEST_F(BlockEditingTest, ACtrlClickOnACellPicksItsTile) {
+    window->cmdNextClick(); // block 1: 04 05 / 06 07
+    const RomImage rom = window->Document().RomData();
+    QTest::mouseClick(window->imgTSABlock, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 20));
+    EXPECT_EQ(window->Document().SelectedTile(), 6);
+    EXPECT_EQ(window->imgPatternTable->Image().pixel(8 * 6, 0), kRed);
+    EXPECT_EQ(Current(), (Cells{4, 5, 6, 7}));
+    EXPECT_EQ(window->Document().RomData(), rom);
+    EXPECT_FALSE(window->actUndo->isEnabled());
+}
+
+// Copy and paste (Ctrl+C, Ctrl+V, even from a palette box) go through the
+// system clipboard with both forms; a fill is one step.
+TEST_F(BlockEditingTest, CopyPasteAndFillFromTheEditMenu) {
+    QStringList items;
+    for (const QAction* action : window->mnuEdit->actions())
+        if (!action->isSeparator() && action->isVisible())
+            items.append(action->text());
+    EXPECT_EQ(items, (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy Block", "Paste Block",
+                                  "Fill Block with Tile"}));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->imgTSABlock->setFocus();
+    window->cmdNextClick();
+    QTest::keyClick(window->imgTSABlock, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), "04 05\n06 07");
+    EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(kBlockMimeType)));
+    window->cmdNextClick();
+    QLineEdit* box = window->txtPal[1]; // the window's keys win over the box's
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "16");
+    EXPECT_EQ(Current(), (Cells{4, 5, 6, 7}));
+    EXPECT_EQ(window->actUndo->text(), "Undo Paste Block");
+    EXPECT_TRUE(window->isWindowModified());
+
+    window->Document().SelectTile(0x3C);
+    window->actFillBlock->trigger();
+    EXPECT_EQ(Current(), (Cells{0x3C, 0x3C, 0x3C, 0x3C}));
+    EXPECT_EQ(window->actUndo->text(), "Undo Fill Block with Tile $3C");
+    window->actUndo->trigger();
+    window->actUndo->trigger();
+    EXPECT_EQ(Current(), (Cells{8, 9, 10, 11}));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* text;
+};
+
+class RefusedPaste : public BlockEditingTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPaste, SaysTheShapeAndChangesNothing) {
+    window->Document().SelectTile(0x11);
+    window->imgTSABlockMouseUp(0, 0); // an edit, so that a wrong paste could undo or redo it
+    const RomImage rom = window->Document().RomData();
+    const Cells cells = Current();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(GetParam().text));
+    window->actPasteBlock->trigger();
+    EXPECT_EQ(Status(), "Paste Block takes a block of 2×2 tiles: 2 lines of 2 hex tile numbers");
+    EXPECT_EQ(Current(), cells);
+    EXPECT_EQ(window->Document().RomData(), rom);
+    EXPECT_EQ(window->Document().UndoStack().count(), 1);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedPaste,
+                         ::testing::Values(RefusedCase{"OneRowTooFew", "85 86"},
+                                           RefusedCase{"OneColumnTooMany", "85 86 87\n95 96 97"},
+                                           RefusedCase{"NotATileNumber", "85 86\n95 XY"},
+                                           RefusedCase{"Prose", "Hello, world\nagain"},
+                                           RefusedCase{"Empty", ""}),
+                         CaseName());
+
+// Without the mouse: the block view takes the focus, its cursor moves with
+// the arrows (no further than the block) and shows only while it has the
+// focus, Enter and Space put the picked tile, [ and ] step it.
+TEST_F(BlockEditingTest, TheKeyboardEditsCellsThroughTheCursor) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ImageView* view = window->imgTSABlock;
+    window->txtPal[0]->setFocus();
+    EXPECT_FALSE(view->CursorShown());
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->hasFocus());
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* text;
+        QRect cursor; // in the block's own pixels
+        int tile;
+        Cells cells;
+    } steps[] = {
+        {"Right", Qt::Key_Right, "", {8, 0, 8, 8}, 0, {0, 1, 2, 3}},
+        {"RightAtTheEdge", Qt::Key_Right, "", {8, 0, 8, 8}, 0, {0, 1, 2, 3}},
+        {"Down", Qt::Key_Down, "", {8, 8, 8, 8}, 0, {0, 1, 2, 3}},
+        {"CloseBracket", Qt::Key_BracketRight, "]", {8, 8, 8, 8}, 1, {0, 1, 2, 3}},
+        {"OpenBracketWraps", Qt::Key_BracketLeft, "[", {8, 8, 8, 8}, 0, {0, 1, 2, 3}},
+        {"OpenBracketAgain", Qt::Key_BracketLeft, "[", {8, 8, 8, 8}, 0xFF, {0, 1, 2, 3}},
+        {"Enter", Qt::Key_Return, "\r", {8, 8, 8, 8}, 0xFF, {0, 1, 2, 0xFF}},
+        {"Left", Qt::Key_Left, "", {0, 8, 8, 8}, 0xFF, {0, 1, 2, 0xFF}},
+        {"Space", Qt::Key_Space, " ", {0, 8, 8, 8}, 0xFF, {0, 1, 0xFF, 0xFF}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        QTest::keyClick(view, s.key);
+        EXPECT_EQ(view->CursorRect(), s.cursor);
+        EXPECT_TRUE(view->CursorShown());
+        EXPECT_EQ(window->Document().SelectedTile(), s.tile);
+        EXPECT_EQ(Current(), s.cells);
+    }
+    EXPECT_EQ(window->actUndo->text(), "Undo Put Tile $FF");
+    QTest::keyClick(view, Qt::Key_Up); // onto tile 0, black
+    EXPECT_EQ(view->grab().toImage().pixel(0, 0), 0xFFFFFFFF) << "the cursor's outer line";
+    window->txtPal[0]->setFocus();
+    EXPECT_FALSE(view->CursorShown());
+    EXPECT_EQ(view->grab().toImage().pixel(0, 0), view->Image().pixel(0, 0));
+}
+
+// Page Up and Page Down keep switching levels while the block view has the
+// focus, and the keys go on working there.
+TEST_F(EditorTest, PageUpSwitchesLevelsFromTheBlockView) {
+    OpenDefinition(dir.Write("levels.ini", "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                                           "NumberOfLevels=2\n"
+                                           "[Level0]\nTSADataLocation=10\nNumberOfBlocksToLoad=16\n"
+                                           "PatternTableLocation=50\n"
+                                           "[Level1]\nTSADataLocation=20\nNumberOfBlocksToLoad=4\n"
+                                           "PatternTableLocation=50\n"));
+    OpenRom(romPath);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->imgTSABlock->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->imgTSABlock, Qt::Key_PageUp);
+    EXPECT_EQ(window->Document().CurrentLevel(), 1);
+    EXPECT_TRUE(window->imgTSABlock->hasFocus());
+    QTest::keyClick(window->imgTSABlock, Qt::Key_Space);
+    EXPECT_EQ(window->Document().TSABlocks()[0][0][0], 0) << "tile 0 into level 1's block 0";
+    EXPECT_EQ(window->actUndo->text(), "Undo Put Tile $00");
+}
+
+} // namespace
+} // namespace quelmo::testing
