@@ -360,6 +360,20 @@ int main(int argc, char** argv) {
                  startup ? std::optional<double>(*startup * 1000) : std::nullopt,
                  bareStartup ? std::optional<double>(*bareStartup * 1000) : std::nullopt, "ms",
                  1.3),
+        timeRow("Drawing a room of 16×15 cells of 2×2 blocks (baseline: filling its pixels)",
+                "BM_DrawRoom/16/15", "BM_Baseline_FillRoomPixels/16/15", 2),
+        timeRow("Drawing a room of 255×255 cells, what a 1920×1080 view shows (baseline: "
+                "filling the view's pixels)",
+                "BM_DrawRoomShown/255/255", "BM_Baseline_FillRoomViewPixels", 16),
+        plainRow("Drawing a room of 255×255 cells of 2×2 blocks whole, 4080×4080 pixels "
+                 "(baseline: filling its pixels)",
+                 "BM_DrawRoom/255/255", "BM_Baseline_FillRoomPixels/255/255"),
+        timeRow("Redrawing a 255×255 room's view after a block edit (baseline: filling the "
+                "view's pixels)",
+                "BM_RedrawRoomAfterBlockEdit", "BM_Baseline_FillRoomViewPixels", 16),
+        timeRow("Usage counts, 65,536 blocks over 1,000 rooms of 255×255 (baseline: summing "
+                "their bytes)",
+                "BM_CountBlockUsage", "BM_Baseline_SumRoomBytes", 100),
         timeRow("Opening a definition with 100,000 level sections (baseline: reading the file)",
                 "BM_LoadDefinitionWithManyLevels", "BM_Baseline_ReadManyLevelsFile", 1000),
     };

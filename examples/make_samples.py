@@ -863,6 +863,7 @@ class Example:
         self.ini, self.slots = ini, slots     # slots: per table, the 256 tiles it must show
         self.attributes = None                # [(file position, byte)] of each block
         self.colours = None                   # (file position, the 16 colour numbers)
+        self.rooms = None                     # (Rooms, the cells of each room)
 
 
 def general_head(title, palette, height=2, width=2):
@@ -1302,9 +1303,198 @@ AttributeFormat=Quadrants
     return example
 
 
+# ---------------------------------------------------------------------------
+# Rooms: screens built from the open-air blocks, one block number per cell.
+
+# Which open-air block (its number in main_blocks) each letter of a room map
+# stands for.
+ROOM_LEGEND = {
+    ".": 0, "B": 1, "S": 2, "?": 3, "G": 4, "g": 5, "~": 6, "w": 7, "<": 8, ">": 9,
+    "b": 10, "T": 11, "|": 12, "P": 13, "p": 14, "f": 15, "*": 16, "/": 17, "\\": 18,
+    "h": 19, "s": 20, "o": 21,
+}
+
+# Four screens of 16 x 15 blocks: a hill, a lake, a fortress and the end.
+ROOM_MAPS = [
+    ["................",
+     ".<>.........<>..",
+     ".......<>.......",
+     "................",
+     "....o.o.........",
+     "................",
+     ".....?B?B?......",
+     "................",
+     "..............P.",
+     ".........T....p.",
+     ".../\\....|..*.p.",
+     "../hh\\.b.|f*ffp.",
+     "gggggggggggggggg",
+     "GGGGGGGGGGGGGGGG",
+     "GGGGGGGGGGGGGGGG"],
+    ["................",
+     "...<>......<>...",
+     "................",
+     "........ooo.....",
+     "................",
+     ".......BBBBB....",
+     "................",
+     "................",
+     "..T..........T..",
+     "..|..b....*..|..",
+     "ggggg~~~~~~ggggg",
+     "GGGGGwwwwwwGGGGG",
+     "GGGGGwwwwwwGGGGG",
+     "ssssswwwwwwsssss",
+     "ssssssssssssssss"],
+    ["................",
+     ".<>.............",
+     "..........SSSS..",
+     "..........S..S..",
+     "....o.o...S..S..",
+     "..........SSSS..",
+     "...BBBBB..S..S..",
+     "..........S..S..",
+     "..P.......S..S..",
+     "..p...?...S..S..",
+     "..p.......S..S..",
+     "..p..*.*..S..S..",
+     "gggggggggggggggg",
+     "GGGGGGGGGGGGGGGG",
+     "GGGGGGGGGGGGGGGG"],
+    ["................",
+     "................",
+     "................",
+     "......?B?.......",
+     "................",
+     "....o.o.o.o.....",
+     "................",
+     "................",
+     "................",
+     "................",
+     "..../\\..../\\....",
+     ".../hh\\../hh\\...",
+     "gggggggggggggggg",
+     "GGGGGGGGGGGGGGGG",
+     "GGGGGGGGGGGGGGGG"],
+]
+
+
+def room_cells(lines):
+    assert all(len(line) == len(lines[0]) for line in lines), lines
+    return [[ROOM_LEGEND[ch] for ch in line] for line in lines]
+
+
+class Rooms:
+    """Where the cells of a table's rooms lie, in the terms of a definition file."""
+
+    def __init__(self, start, width, height, count, step=None, columns=False):
+        self.start, self.width, self.height, self.count = start, width, height, count
+        self.step = width * height if step is None else step
+        self.columns = columns          # RoomCellOrder=Columns
+
+    def position(self, room, r, c):
+        inside = c * self.height + r if self.columns else r * self.width + c
+        return self.start + room * self.step + inside
+
+    def place(self, rom, rooms):
+        for n, grid in enumerate(rooms):
+            for r, row in enumerate(grid):
+                for c, block in enumerate(row):
+                    rom.put(self.position(n, r, c), [block], f"room {n}")
+
+
+def example_rooms(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xC800), after=1)
+    blocks = [grid_of(b) for b in main_blocks(t0)]
+    rom.place(layout, blocks, "table")
+    for b, attribute in enumerate(attribute_bytes(t0)):
+        rom.put(layout.start + 5 * b + 4, [attribute], f"attribute of block {b}")
+    colours = rom.cpu_to_file(0xC780)
+    rom.put(colours, GAME_PALETTES, "background palettes")
+    rooms = Rooms(rom.cpu_to_file(0xD000), 16, 15, len(ROOM_MAPS))
+    cells = [room_cells(m) for m in ROOM_MAPS]
+    rooms.place(rom, cells)
+    ini = f"""\
+; Quelmo example (made by make_samples.py): four screens built from the
+; blocks of game-palettes, stored row by row.
+;
+; Each room is 16 x 15 cells, one byte each: the number of the block shown
+; there. Room 0 starts at CPU $D000 (file ${rooms.start:X}); its cells go row
+; by row, each row from left to right, and the next room follows at once, so
+; cell (r, c) of room n is at ${rooms.start:X} + 240 * n + 16 * r + c. Those
+; are the defaults of RoomStep (width x height) and RoomCellOrder (Rows).
+;
+; The blocks are those of game-palettes.ini: 5-byte blocks whose fifth byte
+; gives the block's palette, and the game's 16 colours at file ${colours:X}.
+{general_head("Rooms", (0x22, 0x07, 0x17, 0x37))}SkipBytesAfterTSA=1
+NumberOfBlocksToLoad=64
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+BackgroundPaletteLocation={colours:X}
+AttributeLocation={layout.start + 4:X}
+AttributeStep=5
+AttributeFormat=Palette
+RoomLocation={rooms.start:X}
+RoomWidth=16
+RoomHeight=15
+NumberOfRooms={rooms.count}
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    example = Example("rooms", "four 16x15 rooms stored row by row, in the game's colours",
+                      rom.image(chr_data, "ROOMS"), tables, ini, [t0.tiles])
+    example.attributes = [(layout.start + 4 + 5 * b, a) for b, a in enumerate(attribute_bytes(t0))]
+    example.colours = (colours, GAME_PALETTES)
+    example.rooms = (rooms, cells)
+    return example
+
+
+def example_room_columns(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xD400))
+    blocks = [grid_of(b) for b in main_blocks(t0)]
+    rom.place(layout, blocks, "table")
+    # Three screens of 16 x 12: the lower twelve rows of the first three maps.
+    cells = [room_cells(m[3:]) for m in ROOM_MAPS[:3]]
+    rooms = Rooms(rom.cpu_to_file(0xE000), 16, 12, len(cells), step=256, columns=True)
+    rooms.place(rom, cells)
+    for n in range(rooms.count):
+        # The game keeps each room's objects after its cells: the editor leaves them alone.
+        rom.put(rooms.start + n * 256 + 192, [0xFF] * 64, f"objects of room {n}")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): rooms stored column by column,
+; one every 256 bytes.
+;
+; Each room is 16 x 12 cells, one byte each: the number of the block shown
+; there. The game draws its screens a column at a time as they scroll in, so
+; it keeps each room column by column, each column from top to bottom
+; (RoomCellOrder=Columns): cell (r, c) of room n is at
+; ${rooms.start:X} + 256 * n + 12 * c + r. Each room takes 192 bytes, and the
+; 64 bytes after it hold the room's objects, which Quelmo leaves alone:
+; RoomStep=256 goes from one room's first cell to the next room's.
+;
+; The blocks are those of interleaved.ini, at CPU $D400 (file ${layout.start:X}).
+{general_head("Room Columns", (0x0F, 0x16, 0x27, 0x30))}NumberOfBlocksToLoad=64
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+RoomLocation={rooms.start:X}
+RoomWidth=16
+RoomHeight=12
+NumberOfRooms={rooms.count}
+RoomStep=256
+RoomCellOrder=Columns
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    example = Example("room-columns", "three 16x12 rooms stored column by column, 256 bytes apart",
+                      rom.image(chr_data, "ROOM COLUMNS"), tables, ini, [t0.tiles])
+    example.rooms = (rooms, cells)
+    return example
+
+
 EXAMPLE_BUILDERS = [example_interleaved, example_attributes, example_corner_arrays,
                     example_wide_arrays, example_columns, example_manual, example_two_levels,
-                    example_game_palettes, example_quadrants]
+                    example_game_palettes, example_quadrants, example_rooms,
+                    example_room_columns]
 
 
 # ---------------------------------------------------------------------------
@@ -1445,9 +1635,53 @@ def check_example(out_dir, example):
         colours, values = example.colours
         assert hex_value(general, "BackgroundPaletteLocation", "0") == colours
         assert list(rom[colours:colours + 16]) == values, f"{example.name}: colours"
-    return {"name": example.name, "layout": example.layout_title,
-            "definition": example.name + ".ini", "rom": example.name + ".nes",
-            "rom_bytes": len(rom), "tables": tables}
+    entry = {"name": example.name, "layout": example.layout_title,
+             "definition": example.name + ".ini", "rom": example.name + ".nes",
+             "rom_bytes": len(rom), "tables": tables}
+    if example.rooms is not None:
+        entry["rooms"] = check_rooms(example, general, rom, prg)
+    return entry
+
+
+def walk_rooms(general):
+    """Yields (room, row, column, position) the way the editor walks the rooms."""
+    location = hex_value(general, "RoomLocation", "0")
+    width, height = int_value(general, "RoomWidth", 16), int_value(general, "RoomHeight", 15)
+    count = int_value(general, "NumberOfRooms", 1)
+    step = int_value(general, "RoomStep", width * height)
+    order = general.get("roomcellorder", "Rows").lower()
+    assert order in ("rows", "columns"), order
+    for n in range(count):
+        for r in range(height):
+            for c in range(width):
+                inside = c * height + r if order == "columns" else r * width + c
+                yield n, r, c, location + n * step + inside
+
+
+def check_rooms(example, general, rom, prg):
+    """Reads the rooms back from the written files; returns their manifest entry."""
+    placed, cells = example.rooms
+    count = int_value(general, "NumberOfRooms", 1)
+    assert count == len(cells), f"{example.name}: room count"
+    blocks = int_value(general, "NumberOfBlocksToLoad", 1)
+    positions = [[[None] * len(g[0]) for _ in g] for g in cells]
+    seen = set()
+    for n, r, c, pos in walk_rooms(general):
+        where = f"{example.name} room {n} cell ({r}, {c})"
+        assert prg[0] <= pos < prg[1], f"{where} at ${pos:X} is not in PRG"
+        assert pos not in seen, f"{where} shares ${pos:X}"
+        seen.add(pos)
+        assert rom[pos] == cells[n][r][c] < blocks, where
+        assert pos == placed.position(n, r, c), where
+        positions[n][r][c] = pos
+    last = count - 1
+    return {
+        "count": count,
+        "width": len(cells[0][0]),
+        "height": len(cells[0]),
+        "first_room": {"number": 0, "cells": cells[0], "positions": positions[0]},
+        "last_room": {"number": last, "cells": cells[last], "positions": positions[last]},
+    }
 
 
 def manifest_text(entries):

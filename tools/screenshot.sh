@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures of the real editor on a virtual X display:
 # editing a block, the palette editor after a change, the block sheet beside
-# the editor, the check dialog, and a block sheet drawn by quelmo-cli. Works
+# the editor, the room view, the check dialog, and a block sheet drawn by
+# quelmo-cli. Works
 # on copies of the sample files, with settings of its own.
 # Usage: tools/screenshot.sh [out-dir]   (default docs/screenshots)
 set -euo pipefail
@@ -18,7 +19,8 @@ cmake --build --preset dev --target quelmo quelmo-cli >/dev/null
 scratch=$(mktemp -d)
 # What the editor remembers (the block sheet shown) stays in the scratch folder.
 export XDG_CONFIG_HOME="$scratch/config"
-cp examples/sample.ini examples/sample.nes examples/game-palettes.ini examples/game-palettes.nes "$scratch/"
+cp examples/sample.ini examples/sample.nes examples/game-palettes.ini examples/game-palettes.nes \
+    examples/rooms.ini examples/rooms.nes "$scratch/"
 # A definition with the kind of mistakes the check is for.
 sed -e 's/^TSADataLocation=/TSADataLocaton=/' -e 's/^NumberOfBlocksToLoad=64/NumberOfBlocksToLoad=7000/' \
     examples/sample.ini >"$scratch/mistakes.ini"
@@ -89,6 +91,28 @@ import -window "$window" "$out/sheet.png"
 kill "$editor" 2>/dev/null || true
 wait "$editor" 2>/dev/null || true
 
+# The room view: room 0 of a game with rooms, block $03 picked from it and
+# the pointer over a cell of bricks.
+start_editor "$scratch/rooms.ini" "$scratch/rooms.nes"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers F3 # View > Rooms, beside the client area
+sleep 1
+xdotool windowmove --sync "$window" 0 0
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+top=$((HEIGHT - 372))
+# The room shows at 1 to 1, 16 pixels a cell, under the panel's tab bar and
+# the row of room buttons.
+room_left=$((480 + 11))
+room_top=$((top + 76))
+xdotool mousemove --window "$window" $((room_left + 5 * 16 + 8)) $((room_top + 6 * 16 + 8)) click 1
+sleep 0.3
+xdotool mousemove --window "$window" $((room_left + 6 * 16 + 8)) $((room_top + 6 * 16 + 8))
+sleep 0.5
+import -window "$window" "$out/rooms.png"
+kill "$editor" 2>/dev/null || true
+wait "$editor" 2>/dev/null || true
+
 start_editor "$scratch/mistakes.ini" "$scratch/sample.nes"
 sleep 0.5
 # Opening reports the definition's mistakes; the error box goes first.
@@ -113,4 +137,4 @@ import -window "$dialog" "$out/check.png"
 
 ./build/dev/src/cli/quelmo-cli render examples/sample.ini examples/sample.nes \
     --blocks "$out/blocks.png" --columns 16 --scale 2
-echo "saved editing.png, palette.png, sheet.png, check.png and blocks.png in $out"
+echo "saved editing.png, palette.png, sheet.png, rooms.png, check.png and blocks.png in $out"

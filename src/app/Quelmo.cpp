@@ -26,6 +26,7 @@
 
 #include "app/AppSetup.h"
 #include "app/BlockListModel.h"
+#include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "check/DefinitionCheck.h"
 #include "definitions/Error.h"
@@ -50,21 +51,6 @@ const char* const kCaption = "Quelmo - The NES TSA Editor";
 constexpr int kStatusShownMs = 15000;
 
 } // namespace
-
-template <typename F> void TfrmQuelmo::Guarded(F&& command) {
-    QString error;
-    try {
-        command();
-        return;
-    } catch (const QuelmoError& e) {
-        error = QString::fromStdString(e.what());
-    } catch (const std::bad_alloc&) {
-        error = Text("Out of memory");
-    } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
-    }
-    dialogs_->ShowError(this, ErrorBoxText(error));
-}
 
 TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), document_(new QuelmoDocument(this)), dialogs_(std::move(dialogs)),
@@ -109,6 +95,8 @@ void TfrmQuelmo::ConnectDocument() {
         ShowBlockLabelAndList();
         DrawTSABlock(document_->CurrentBlock());
         ShowPaletteMenu();
+        ShowRoomsMenu();
+        shownUse_.reset();
     });
     connect(doc, &QuelmoDocument::CurrentPaletteChanged, this, [this] {
         ShowPalette(true);
@@ -450,6 +438,8 @@ void TfrmQuelmo::OnEditingStarted() {
     // it and the definition is remembered when the check is done.
     Remembered().AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
     ShowPaletteMenu();
+    ShowRoomsMenu();
+    shownUse_.reset();
     StartCheckSummary();
 }
 
@@ -861,9 +851,13 @@ void TfrmQuelmo::sheetBlocksMouseMove(std::int32_t block) {
         const CellPalettes palettes = document_->BlockPalettes(block);
         palette = SheetPaletteHover{palettes.At(0, 0), palettes.attribute, *at};
     }
+    std::optional<BlockUsageHover> usage;
+    if (document_->HasRooms() && std::size_t(block) < document_->Usage().Uses.size())
+        usage = BlockUsageHover{document_->Usage().Uses[std::size_t(block)],
+                                document_->Usage().Rooms[std::size_t(block)]};
     StatusBar->showMessage(BlockSheetHoverText(
         block, CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block, 0, 0),
-        document_->RomData(), palette));
+        document_->RomData(), palette, usage));
 }
 
 // --- Block and level navigation ------------------------------------------------

@@ -97,6 +97,25 @@ class TfrmQuelmo : public QMainWindow {
     // The block sheet: a click makes the block current, the pointer names it.
     void sheetBlocksClick(std::int32_t block);
     void sheetBlocksMouseMove(std::int32_t block);
+    // The room view (QuelmoRooms.cpp): a click makes the cell's block
+    // current, the pointer names the cell, and a put (Ctrl held, or Edit >
+    // Put Block in Rooms) puts the current block into every cell it passes,
+    // as one undo step.
+    void roomCellsClick(int row, int column);
+    void roomCellsMouseMove(int row, int column);
+    void roomCellsPutStart();
+    void roomCellsPutAt(int row, int column);
+    void roomCellsPutEnd();
+    void cmdNextRoomClick();     // wraps to room 0 after the last
+    void cmdPreviousRoomClick(); // wraps to the last before room 0
+    void cbRoomChange(int index);
+    // View > Rooms (F3): the panel on its tab "Rooms".
+    void actRoomsExecute();
+    // Edit > Find Uses of Block (Ctrl+F): the next room cell, in room, row
+    // and column order, that holds the current block, wrapping to the first;
+    // the room shows with the cell framed, and the status bar says which use
+    // of how many it is.
+    void actFindUsesExecute();
     void actUndoExecute();
     void actRedoExecute();
     // File > Check Definition...: the findings for the open files.
@@ -189,6 +208,10 @@ class TfrmQuelmo : public QMainWindow {
     void ShowRecentPairs(); // fills File > Open Recent
     // Shows Edit > Palette and ticks the current palette, as the table allows.
     void ShowPaletteMenu();
+    // Shows the room commands while the definition has rooms, and enables
+    // them while the current table has.
+    void ShowRoomsMenu();
+    void BuildRoomsMenu(); // QuelmoLayout.cpp
     void actPaletteExecute(int palette);
     void actGiveBlockPaletteExecute();
     void actGiveQuarterPaletteExecute(int quarter); // 0..3: top left, top right, bottom left, right
@@ -208,6 +231,14 @@ class TfrmQuelmo : public QMainWindow {
     // The cell of the current block under a pixel of the block view.
     std::optional<BlockCell> BlockCellAt(int x, int y) const;
     void ShowCellCursor();
+    // The use Find Uses of Block showed last; the next search goes on after it.
+    struct ShownUse {
+        std::int32_t block = 0;
+        std::int32_t room = 0;
+        int row = 0;
+        int column = 0;
+    };
+    std::optional<ShownUse> shownUse_;
     // The check of the last editing start, while it runs.
     // What the status bar says of a check: its error counts and whether the
     // definition names another ROM.
@@ -252,6 +283,13 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actRedo = nullptr;
     QMenu* mnuView = nullptr;
     QAction* actBlockSheet = nullptr; // shows and hides dckSheets
+    // Shown only while the definition has rooms.
+    QAction* actRooms = nullptr;           // F3
+    QAction* actNextRoom = nullptr;        // Alt+Right
+    QAction* actPreviousRoom = nullptr;    // Alt+Left
+    QAction* actFindUses = nullptr;        // Ctrl+F
+    QAction* actPutBlockInRooms = nullptr; // checkable: the put tool
+    QAction* mnuRoomsSeparator = nullptr;
     QMenu* mnuTools = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOpenTSADefinitionFile = nullptr;

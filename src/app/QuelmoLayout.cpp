@@ -25,6 +25,7 @@
 #include "views/BlockSheetView.h"
 #include "views/ImageView.h"
 #include "views/PaletteBoxFilter.h"
+#include "views/RoomView.h"
 #include "views/SheetDock.h"
 
 // The window's fixed layout, its menus and shortcuts, and the key preview.
@@ -213,6 +214,24 @@ void TfrmQuelmo::BuildLayout() {
             [this](std::int32_t block) { sheetBlocksMouseMove(block); });
     connect(dckSheets->Blocks, &BlockSheetView::HoverLeft, this,
             [this] { StatusBar->clearMessage(); });
+    // The room view's tab.
+    RoomView* rooms = dckSheets->Rooms;
+    connect(rooms, &RoomView::CellClicked, this,
+            [this](int row, int column) { roomCellsClick(row, column); });
+    connect(rooms, &RoomView::CellHovered, this,
+            [this](int row, int column) { roomCellsMouseMove(row, column); });
+    connect(rooms, &RoomView::HoverLeft, this, [this] { StatusBar->clearMessage(); });
+    connect(rooms, &RoomView::PutStarted, this, [this] { roomCellsPutStart(); });
+    connect(rooms, &RoomView::PutAt, this,
+            [this](int row, int column) { roomCellsPutAt(row, column); });
+    connect(rooms, &RoomView::PutEnded, this, [this] { roomCellsPutEnd(); });
+    connect(dckSheets->cmdNextRoom, &QPushButton::clicked, this, [this] { cmdNextRoomClick(); });
+    connect(dckSheets->cmdPreviousRoom, &QPushButton::clicked, this,
+            [this] { cmdPreviousRoomClick(); });
+    connect(dckSheets->cbRoom, &QComboBox::activated, this, &TfrmQuelmo::cbRoomChange);
+    auto* roomDropDown = new DropDownListStyle;
+    roomDropDown->setParent(dckSheets->cbRoom);
+    dckSheets->cbRoom->setStyle(roomDropDown);
 }
 
 namespace {
@@ -398,6 +417,7 @@ void TfrmQuelmo::BuildMenu() {
     actBlockSheet->setShortcut(QKeySequence(Qt::Key_F2));
     addAction(actBlockSheet);
     mnuView->addAction(actBlockSheet);
+    BuildRoomsMenu();
 
     mnuTools = bar->addMenu(Text("Tools"));
     mnuTools->setObjectName(Text("mnuTools"));
@@ -411,6 +431,41 @@ void TfrmQuelmo::BuildMenu() {
     mnuHelp = bar->addMenu(Text("Help"));
     mnuHelp->setObjectName(Text("mnuHelp"));
     mnuAbout = bindItem(mnuHelp, "mnuAbout", actShowAboutForm);
+}
+
+void TfrmQuelmo::BuildRoomsMenu() {
+    auto makeAction = [this](QMenu* menu, const char* name, const char* caption,
+                             const QKeySequence& keys) {
+        QAction* action = menu->addAction(Text(caption));
+        action->setObjectName(Text(name));
+        action->setShortcut(keys);
+        addAction(action);
+        return action;
+    };
+    actRooms = makeAction(mnuView, "actRooms", "Rooms", QKeySequence(Qt::Key_F3));
+    // Page Up and Page Down are the level keys, with or without a modifier.
+    actNextRoom =
+        makeAction(mnuView, "actNextRoom", "Next Room", QKeySequence(Qt::ALT | Qt::Key_Right));
+    actPreviousRoom = makeAction(mnuView, "actPreviousRoom", "Previous Room",
+                                 QKeySequence(Qt::ALT | Qt::Key_Left));
+    connect(actRooms, &QAction::triggered, this, [this] { actRoomsExecute(); });
+    connect(actNextRoom, &QAction::triggered, this, [this] { cmdNextRoomClick(); });
+    connect(actPreviousRoom, &QAction::triggered, this, [this] { cmdPreviousRoomClick(); });
+
+    mnuRoomsSeparator = mnuEdit->addSeparator();
+    actFindUses = makeAction(mnuEdit, "actFindUses", "Find Uses of Block",
+                             QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(actFindUses, &QAction::triggered, this, [this] { actFindUsesExecute(); });
+    // The tool for those who do not know the modifier; its caption names it.
+    actPutBlockInRooms = makeAction(mnuEdit, "actPutBlockInRooms",
+                                    "Put Block in Rooms (or Ctrl+Click)", QKeySequence());
+    actPutBlockInRooms->setCheckable(true);
+    const QString tip = Text("Clicks and drags in the room view put the current block into "
+                             "its cells; Ctrl+click and Ctrl+drag do so without the tool");
+    actPutBlockInRooms->setStatusTip(tip);
+    actPutBlockInRooms->setToolTip(tip);
+    connect(actPutBlockInRooms, &QAction::toggled, dckSheets->Rooms, &RoomView::SetPutTool);
+    ShowRoomsMenu();
 }
 
 QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {

@@ -10,6 +10,7 @@
 #include "rom/Crc32.h"
 #include "rom/INesHeader.h"
 #include "rom/PatternPieces.h"
+#include "rom/Rooms.h"
 #include "rom/TableLimits.h"
 
 namespace quelmo {
@@ -440,6 +441,97 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
             });
 }
 
+// The rooms: counts beyond the limits, cells outside the image or naming no
+// block, and cells on the table's cells or attribute bytes.
+template <typename Table>
+void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope& scope,
+                bool countsUsable, const RomImage& rom, FindingList& out) {
+    const std::optional<RoomLayout> layout = RoomLayoutOf(table.Rooms);
+    if (!layout)
+        return;
+    const std::string key(key::RoomLocation.name);
+    if (const auto text = RoomLimitText(layout->Count, layout->Height, layout->Width)) {
+        out.Add(Severity::Error, "cap-exceeded", scope.level,
+                PlaceIn(scope, std::string(key::NumberOfRooms.name)), KeyOwner(scope) + *text);
+        return;
+    }
+    const std::int64_t size = std::int64_t(rom.size());
+    const std::int64_t blocks = table.NumberOfBlocksToLoad;
+    // The bytes saving writes for the table: its cells and attribute bytes.
+    std::vector<bool> tableByte;
+    if (countsUsable) {
+        tableByte.assign(std::size_t(std::max<std::int64_t>(size, 0)), false);
+        for (const std::int32_t pos : TableCellPositions(def, scope.level.value_or(0)))
+            if (pos >= 0 && pos < size)
+                tableByte[std::size_t(pos)] = true;
+        if (const auto attributes = table.GamePalettes.AttributeLocation)
+            for (std::int64_t b = 0; b < blocks; ++b) {
+                const std::int64_t pos =
+                    *attributes + b * std::int64_t(table.GamePalettes.AttributeStep);
+                if (pos >= 0 && pos < size)
+                    tableByte[std::size_t(pos)] = true;
+            }
+    }
+    struct First {
+        std::int64_t count = 0;
+        std::int32_t room = 0;
+        int row = 0;
+        int column = 0;
+        std::int64_t position = 0;
+        void Add(std::int32_t r, int y, int x, std::int64_t p) {
+            if (count++ == 0) {
+                room = r;
+                row = y;
+                column = x;
+                position = p;
+            }
+        }
+    };
+    First outside, beyond, onTable;
+    for (std::int32_t room = 0; room < layout->Count; ++room)
+        for (int row = 0; row < layout->Height; ++row)
+            for (int column = 0; column < layout->Width; ++column) {
+                const std::int64_t pos = RoomCellPosition(*layout, room, row, column);
+                if (pos < 0 || pos >= size) {
+                    outside.Add(room, row, column, pos);
+                    continue;
+                }
+                if (countsUsable && rom[std::size_t(pos)] >= blocks)
+                    beyond.Add(room, row, column, pos);
+                if (countsUsable && tableByte[std::size_t(pos)])
+                    onTable.Add(room, row, column, pos);
+            }
+    auto cellsText = [](std::int64_t n) {
+        return std::to_string(n) + (n == 1 ? " room cell" : " room cells");
+    };
+    const std::string rooms = scope.level ? "Level " + std::to_string(*scope.level) + "'s rooms"
+                                          : std::string("The rooms");
+    if (outside.count > 0)
+        out.Add(Severity::Error, "room-outside-file", scope.level,
+                PlaceIn(scope, key, outside.position),
+                rooms + " have " + cellsText(outside.count) + " outside the ROM image, which is " +
+                    std::to_string(size) + " bytes; the first is in room " +
+                    std::to_string(outside.room) + " at " + DollarHex(outside.position) +
+                    ". Such cells are drawn hatched and are never saved.");
+    if (beyond.count > 0)
+        out.Add(Severity::Warning, "room-block-out-of-range", scope.level,
+                PlaceIn(scope, key, beyond.position),
+                rooms + " have " + cellsText(beyond.count) +
+                    " naming a block at or above the block count, " + std::to_string(blocks) +
+                    "; the first is room " + std::to_string(beyond.room) + ", row " +
+                    std::to_string(beyond.row) + ", column " + std::to_string(beyond.column) +
+                    ": " + BlockText(rom[std::size_t(beyond.position)]) + " at " +
+                    DollarHex(beyond.position) + ". Such cells are drawn hatched.");
+    if (onTable.count > 0)
+        out.Add(Severity::Warning, "rooms-on-blocks", scope.level,
+                PlaceIn(scope, key, onTable.position),
+                rooms + " have " + cellsText(onTable.count) +
+                    " on cells or attribute bytes of the block table; the first is in room " +
+                    std::to_string(onTable.room) + " at " + DollarHex(onTable.position) +
+                    ". Editing either changes the other, and saving writes the block's cell over "
+                    "the room's.");
+}
+
 template <typename Table>
 void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope& scope,
                 const RomImage& rom, const std::optional<INesHeader>& header, FindingList& out) {
@@ -448,6 +540,7 @@ void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope&
         CheckCells(def, scope, table.ManuallySpecifyBlockLocations, rom, header, out);
     CheckPieces(table, scope, rom, header, out);
     CheckGamePalettes(def, table, scope, countsUsable, rom, out);
+    CheckRooms(def, table, scope, countsUsable, rom, out);
 }
 
 // Levels without a section all read alike, and a definition may count

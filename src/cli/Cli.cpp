@@ -18,11 +18,13 @@
 #include "definitions/Notation.h"
 #include "editor/QuelmoDocument.h"
 #include "export/ImageExport.h"
+#include "export/RoomExport.h"
 #include "export/TableExport.h"
 #include "export/TableImport.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockSheet.h"
 #include "render/Captions.h"
+#include "render/RoomImage.h"
 #include "rom/Crc32.h"
 #include "rom/INesHeader.h"
 #include "rom/RomImage.h"
@@ -45,8 +47,12 @@ const char* const kToolHelp =
     "  check DEF ROM [--json]                  list what the definition gets wrong\n"
     "  render DEF ROM --pattern-table OUT.png  draw the pattern table\n"
     "  render DEF ROM --blocks OUT.png         draw every block in a sheet\n"
-    "  export DEF ROM --format json|asm|c|bin  write the block table\n"
+    "  render DEF ROM --room N OUT.png         draw room N\n"
+    "  render DEF ROM --rooms OUT.png          draw every room in a sheet\n"
+    "  export DEF ROM --format json|asm|c|bin  write the block table (or, with\n"
+    "                                          --rooms, the rooms)\n"
     "  apply DEF ROM TABLE.json                write a json table into the ROM\n"
+    "  usage DEF ROM [--json]                  how often the rooms use each block\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help; after a command, that command's help\n"
@@ -72,15 +78,20 @@ const char* const kCheckHelp =
 
 const char* const kRenderHelp =
     "Usage: quelmo-cli render DEF ROM [--pattern-table OUT.png] [--blocks OUT.png]\n"
-    "                         [--columns C] [--level N] [--palette 0F,27,02,16]\n"
-    "                         [--palette-number K] [--scale K]\n"
+    "                         [--rooms OUT.png] [--columns C] [--level N]\n"
+    "                         [--palette 0F,27,02,16] [--palette-number K] [--scale K]\n"
+    "       quelmo-cli render DEF ROM --room N OUT.png [--level N] [--palette LIST]\n"
+    "                         [--scale K]\n"
     "\n"
     "Draws what the editor shows, as PNG files.\n"
     "\n"
     "Options:\n"
     "  --pattern-table OUT.png  the 128x128 pattern table, without the selection frame\n"
     "  --blocks OUT.png         every block, left to right then top to bottom\n"
-    "  --columns C              blocks to a row of the sheet (default 16)\n"
+    "  --room N OUT.png         room N (from 0) as the room view shows it\n"
+    "  --rooms OUT.png          every room, left to right then top to bottom\n"
+    "  --columns C              blocks to a row of the block sheet (default 16), rooms\n"
+    "                           to a row of the room sheet (default 4)\n"
     "  --level N                the level to draw (definitions with levels; default 0)\n"
     "  --palette LIST           four hex NES colour numbers instead of the definition's\n"
     "                           (and instead of the game's palettes)\n"
@@ -90,13 +101,16 @@ const char* const kRenderHelp =
     "  -v, --version            show the version\n";
 
 const char* const kExportHelp =
-    "Usage: quelmo-cli export DEF ROM --format json|asm|c|bin [--level N] [-o OUT]\n"
+    "Usage: quelmo-cli export DEF ROM --format json|asm|c|bin [--rooms] [--level N]\n"
+    "                         [-o OUT]\n"
     "\n"
-    "Writes the cells of every block of the table, row by row.\n"
+    "Writes the cells of every block of the table, row by row; with --rooms, the\n"
+    "cells of every room instead.\n"
     "\n"
     "Options:\n"
     "  --format FORMAT   json (cells and ROM positions), asm (.byte lines), c (an\n"
     "                    array) or bin (the bytes alone)\n"
+    "  --rooms           the rooms rather than the blocks\n"
     "  --level N         the level to export (definitions with levels; default 0)\n"
     "  -o, --output OUT  the file to write; standard output without it\n"
     "  -h, --help        show this help\n"
@@ -108,10 +122,24 @@ const char* const kApplyHelp =
     "Writes the \"cells\" of a json export into the blocks, writes the table back\n"
     "into the ROM image as the editor does, and saves ROM in place. A table whose\n"
     "block count or block shape differs from the definition's is refused, and ROM\n"
-    "is left as it was.\n"
+    "is left as it was. The \"rooms\" of a json export of the rooms are written\n"
+    "the same way, checked against the definition's room count and shape; a table\n"
+    "may hold blocks, rooms or both.\n"
     "\n"
     "Options:\n"
     "  --level N      the level to write (default: the table's \"level\", else 0)\n"
+    "  -h, --help     show this help\n"
+    "  -v, --version  show the version\n";
+
+const char* const kUsageHelp =
+    "Usage: quelmo-cli usage DEF ROM [--json] [--level N]\n"
+    "\n"
+    "Prints, for every block of the table, how often the rooms use it and which\n"
+    "rooms: \"$07: used 37 times in 6 rooms: 0, 1, 4, 5, 8, 9\" or \"$08: unused\".\n"
+    "\n"
+    "Options:\n"
+    "  --json         print {\"level\":..,\"blocks\":[{\"block\":..,\"uses\":..,\"rooms\":[..]}]}\n"
+    "  --level N      the level to count (definitions with levels; default 0)\n"
     "  -h, --help     show this help\n"
     "  -v, --version  show the version\n";
 
@@ -291,17 +319,33 @@ void RefuseInputAsOutput(const QString& output, const QuelmoDocument& document) 
     }
 }
 
+// The rooms of the current table; without them, an error that says so.
+void RequireRooms(const QuelmoDocument& document) {
+    if (!document.HasRooms())
+        throw QuelmoError("The definition gives no rooms for this table: it has no RoomLocation.");
+}
+
 int Render(const QCommandLineParser& parser, const QStringList& files) {
     const QString tableFile = parser.value(QStringLiteral("pattern-table"));
     const QString sheetFile = parser.value(QStringLiteral("blocks"));
-    if (tableFile.isEmpty() && sheetFile.isEmpty())
-        Usage("expected --pattern-table OUT.png or --blocks OUT.png.");
+    const QString roomsFile = parser.value(QStringLiteral("rooms"));
+    const bool oneRoom = parser.isSet(QStringLiteral("room"));
+    // --room N names its picture after the files: render DEF ROM --room N OUT.png.
+    if (oneRoom && files.size() != 3)
+        Usage("--room N needs the picture's file name after the ROM: render DEF ROM --room N "
+              "OUT.png.");
+    const QString roomFile = oneRoom ? files[2] : QString();
+    if (tableFile.isEmpty() && sheetFile.isEmpty() && roomsFile.isEmpty() && !oneRoom)
+        Usage("expected --pattern-table OUT.png, --blocks OUT.png, --room N OUT.png or --rooms "
+              "OUT.png.");
+    const std::int32_t room = oneRoom ? WholeNumberOption(parser, QStringLiteral("room")) : 0;
     const int scale = parser.isSet(QStringLiteral("scale"))
                           ? WholeNumberOption(parser, QStringLiteral("scale"))
                           : 1;
-    const int columns = parser.isSet(QStringLiteral("columns"))
-                            ? WholeNumberOption(parser, QStringLiteral("columns"))
-                            : kDefaultSheetColumns;
+    const bool columnsGiven = parser.isSet(QStringLiteral("columns"));
+    const int columns =
+        columnsGiven ? WholeNumberOption(parser, QStringLiteral("columns")) : kDefaultSheetColumns;
+    const int roomColumns = columnsGiven ? columns : kDefaultRoomSheetColumns;
     std::optional<std::array<std::uint8_t, 4>> palette;
     if (parser.isSet(QStringLiteral("palette")))
         palette = ParsePalette(parser.value(QStringLiteral("palette")));
@@ -317,7 +361,14 @@ int Render(const QCommandLineParser& parser, const QStringList& files) {
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1], palette);
     RefuseInputAsOutput(tableFile, *document);
     RefuseInputAsOutput(sheetFile, *document);
+    RefuseInputAsOutput(roomsFile, *document);
+    RefuseInputAsOutput(roomFile, *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
+    if (oneRoom || !roomsFile.isEmpty())
+        RequireRooms(*document);
+    if (oneRoom && (room < 0 || room >= document->RoomCount()))
+        Usage("--room " + std::to_string(room) + ": the table's rooms are 0 to " +
+              std::to_string(document->RoomCount() - 1) + ".");
     // --palette draws everything in the one palette it names, game palettes or not.
     std::unique_ptr<Bitmap32> plain;
     if (palette)
@@ -326,7 +377,7 @@ int Render(const QCommandLineParser& parser, const QStringList& files) {
     else
         document->SelectPalette(paletteNumber);
     // Both images are made before either is written, so a refusal writes nothing.
-    QByteArray table, sheet;
+    QByteArray table, sheet, roomPicture, roomSheet;
     if (!tableFile.isEmpty())
         table = PatternTablePng(plain ? plain.get() : document->PatternStrip(), scale);
     if (!sheetFile.isEmpty())
@@ -335,6 +386,24 @@ int Render(const QCommandLineParser& parser, const QStringList& files) {
                             document->TSABlocks(), document->BlockStrips(),
                             [&](std::size_t b) { return document->BlockPalettes(std::int32_t(b)); },
                             columns, scale);
+    if (oneRoom || !roomsFile.isEmpty()) {
+        // The room view's own drawing, in the one palette of --palette when given.
+        RoomPainter painter = document->Painter(false);
+        if (plain) {
+            painter.strips = {plain.get(), plain.get(), plain.get(), plain.get()};
+            painter.palettesOf = [](std::size_t) { return CellPalettes{}; };
+        }
+        if (oneRoom)
+            roomPicture = RoomPng(document->RoomCells(room), document->RoomWidth(),
+                                  document->RoomHeight(), painter, scale);
+        if (!roomsFile.isEmpty())
+            roomSheet =
+                RoomSheetPng(document->RomData(), *document->Rooms(), painter, roomColumns, scale);
+    }
+    for (const auto& [file, bytes] :
+         {std::pair{roomFile, &roomPicture}, std::pair{roomsFile, &roomSheet}})
+        if (!file.isEmpty())
+            WriteExportFile(file, std::string_view(bytes->constData(), std::size_t(bytes->size())));
     if (!tableFile.isEmpty())
         WriteExportFile(tableFile, std::string_view(table.constData(), std::size_t(table.size())));
     if (!sheetFile.isEmpty())
@@ -356,8 +425,15 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     if (parser.isSet(QStringLiteral("output")))
         RefuseInputAsOutput(parser.value(QStringLiteral("output")), *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
-    const std::string text = TableText(*format, document->TSADataFile(), document->CurrentLevel(),
-                                       document->TSABlocks(), document->RomData());
+    std::string text;
+    if (parser.isSet(QStringLiteral("rooms"))) {
+        RequireRooms(*document);
+        text = RoomsText(*format, document->TSADataFile(), document->CurrentLevel(),
+                         *document->Rooms(), document->RomData());
+    } else {
+        text = TableText(*format, document->TSADataFile(), document->CurrentLevel(),
+                         document->TSABlocks(), document->RomData());
+    }
     if (parser.isSet(QStringLiteral("output")))
         WriteExportFile(parser.value(QStringLiteral("output")), text);
     else
@@ -375,12 +451,31 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
         named = TableJsonLevel(json);
     // The level's table as the editor loads it, so its counts are refused alike.
     GoToLevel(*document, ChooseLevel(def, parser, named));
-    document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
-                                          std::int64_t(document->TSABlocks().size())));
-    const TableGamePalettes game = ReadTableGamePalettes(json);
-    document->ReplaceGamePalettes(game.attributes, game.palettes);
+    // A table of rooms alone leaves the blocks; one of blocks alone, the rooms.
+    const bool rooms = TableJsonHasRooms(json);
+    if (!rooms || TableJsonHasBlocks(json)) {
+        document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
+                                              std::int64_t(document->TSABlocks().size())));
+        const TableGamePalettes game = ReadTableGamePalettes(json);
+        document->ReplaceGamePalettes(game.attributes, game.palettes);
+    }
+    if (rooms) {
+        RequireRooms(*document);
+        document->ReplaceRooms(ReadRoomsJson(json, *document->Rooms()));
+    }
     // Read and written in one go: there is no one else's change to keep.
     document->OverwriteRom();
+    return kExitOk;
+}
+
+// --- usage -----------------------------------------------------------------------
+
+int PrintUsage(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
+    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
+    GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
+    RequireRooms(*document);
+    out << UsageText(parser.isSet(QStringLiteral("json")), document->TSADataFile(),
+                     document->CurrentLevel(), document->Usage(), document->RoomsUsingEachBlock());
     return kExitOk;
 }
 
@@ -388,7 +483,8 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
 
 struct Command {
     const char* help;
-    int positionals;
+    int positionals;             // one more is taken when `extraPositional` says so
+    const char* extraPositional; // the option that takes one, or null
     const char* positionalNames;
     std::vector<QCommandLineOption> options;
     std::function<int(const QCommandLineParser&, const QStringList&, std::ostream&)> run;
@@ -403,6 +499,7 @@ const std::map<std::string, Command>& Commands() {
         {"check",
          {kCheckHelp,
           2,
+          nullptr,
           "DEF ROM",
           {QCommandLineOption(QStringLiteral("json")),
            QCommandLineOption(QStringLiteral("write-crc"))},
@@ -412,9 +509,11 @@ const std::map<std::string, Command>& Commands() {
         {"render",
          {kRenderHelp,
           2,
+          "room",
           "DEF ROM",
           {ValueOption("pattern-table", "OUT.png"), ValueOption("blocks", "OUT.png"),
-           ValueOption("columns", "C"), ValueOption("level", "N"), ValueOption("palette", "LIST"),
+           ValueOption("room", "N"), ValueOption("rooms", "OUT.png"), ValueOption("columns", "C"),
+           ValueOption("level", "N"), ValueOption("palette", "LIST"),
            ValueOption("palette-number", "K"), ValueOption("scale", "K")},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
               return Render(p, f);
@@ -422,8 +521,10 @@ const std::map<std::string, Command>& Commands() {
         {"export",
          {kExportHelp,
           2,
+          nullptr,
           "DEF ROM",
           {ValueOption("format", "FORMAT"), ValueOption("level", "N"),
+           QCommandLineOption(QStringLiteral("rooms")),
            QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                               QStringLiteral("OUT"))},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {
@@ -432,10 +533,20 @@ const std::map<std::string, Command>& Commands() {
         {"apply",
          {kApplyHelp,
           3,
+          nullptr,
           "DEF ROM TABLE.json",
           {ValueOption("level", "N")},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
               return Apply(p, f);
+          }}},
+        {"usage",
+         {kUsageHelp,
+          2,
+          nullptr,
+          "DEF ROM",
+          {QCommandLineOption(QStringLiteral("json")), ValueOption("level", "N")},
+          [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {
+              return PrintUsage(p, f, out);
           }}},
     };
     return commands;
@@ -471,7 +582,9 @@ int RunCommand(const Command& command, const QStringList& arguments, std::ostrea
         return kExitOk;
     }
     const QStringList files = parser.positionalArguments();
-    if (files.size() != command.positionals)
+    const bool extra =
+        command.extraPositional && parser.isSet(QString::fromLatin1(command.extraPositional));
+    if (files.size() != command.positionals && !(extra && files.size() == command.positionals + 1))
         Usage(std::string("expected ") + command.positionalNames + ", got " +
               std::to_string(files.size()) + " file name" + (files.size() == 1 ? "" : "s") + ".");
     for (const QCommandLineOption& option : command.options) {
@@ -503,8 +616,8 @@ int Run(const QStringList& arguments, std::ostream& out) {
     const auto command = Commands().find(name);
     if (command == Commands().end())
         Usage("'" + name +
-              "' is not a command; the commands are check, render, export and "
-              "apply.");
+              "' is not a command; the commands are check, render, export, apply "
+              "and usage.");
     rest.prepend(arguments.value(0) + QLatin1Char(' ') + QString::fromStdString(name));
     try {
         return RunCommand(command->second, rest, out);

@@ -39,6 +39,14 @@ const GamePaletteKeys& CurrentGamePalettes(const TSADataFileStr& def, std::int32
     return level ? level->GamePalettes : none;
 }
 
+const RoomKeys& CurrentRoomKeys(const TSADataFileStr& def, std::int32_t currentLevel) {
+    static const RoomKeys none;
+    if (!LevelsInUse(def))
+        return def.Rooms;
+    const LevelsStr* level = CurrentLevelOf(def, currentLevel);
+    return level ? level->Rooms : none;
+}
+
 namespace {
 
 // The range limit on the number of levels has always counted each level as
@@ -247,6 +255,25 @@ void ReadGamePalettes(const SectionReader& keys, GamePaletteKeys& palettes) {
                                    : AttributeFormatKind::Quadrants;
 }
 
+// Without RoomLocation there are no rooms: the other room keys are left at
+// their defaults unread, so they cannot fail a definition that has none.
+void ReadRooms(const SectionReader& keys, RoomKeys& rooms) {
+    rooms.RoomLocation = keys.OptionalNumber(key::RoomLocation);
+    if (!rooms.RoomLocation) {
+        rooms = RoomKeys();
+        return;
+    }
+    rooms.RoomWidth = keys.Number(key::RoomWidth);
+    rooms.RoomHeight = keys.Number(key::RoomHeight);
+    rooms.NumberOfRooms = keys.Number(key::NumberOfRooms);
+    rooms.RoomStep = keys.OptionalNumber(key::RoomStep);
+    rooms.RoomCellOrder =
+        keys.Choice(key::RoomCellOrder) == 0 ? CellOrderKind::Rows : CellOrderKind::Columns;
+    const auto inShape = [](std::int32_t cells) { return cells >= 1 && cells <= 255; };
+    if (rooms.NumberOfRooms < 0 || !inShape(rooms.RoomWidth) || !inShape(rooms.RoomHeight))
+        RaiseRangeCheckError();
+}
+
 void ReadLevel(const SectionReader& keys, LevelsStr& level) {
     level.LevelName = keys.Text(key::LevelName);
     ReadPatternTable(keys, level, key::LevelPatternTableNumberOfTilesN);
@@ -256,6 +283,7 @@ void ReadLevel(const SectionReader& keys, LevelsStr& level) {
     if (level.ManuallySpecifyBlockLocations)
         ReadManualBlocks(keys, level);
     ReadGamePalettes(keys, level.GamePalettes);
+    ReadRooms(keys, level.Rooms);
 }
 
 void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFileStr& def) {
@@ -330,6 +358,7 @@ void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
     if (general.Has(key::RomCRC32))
         def.RomCRC32 = std::uint32_t(general.Number(key::RomCRC32));
     ReadGamePalettes(general, def.GamePalettes);
+    ReadRooms(general, def.Rooms);
 
     if (def.NumberOfLevels == 0) {
         ReadPatternTable(general, def, key::PatternTableNumberOfTilesN);

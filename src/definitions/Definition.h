@@ -28,6 +28,24 @@ struct GamePaletteKeys {
     bool operator==(const GamePaletteKeys&) const = default;
 };
 
+// The order in which the walk over a block visits its cells: row by row
+// (each row left to right), or column by column (each column top to bottom).
+enum class CellOrderKind { Rows, Columns };
+
+// Where the game keeps its rooms: grids of block numbers, one byte a cell.
+// [General] gives them; a level section may replace any of them for its own
+// rooms.
+struct RoomKeys {
+    std::optional<std::int32_t> RoomLocation; // absent: no rooms
+    std::int32_t RoomWidth = 16;
+    std::int32_t RoomHeight = 15;
+    std::int32_t NumberOfRooms = 1;
+    std::optional<std::int32_t> RoomStep; // absent: width x height
+    CellOrderKind RoomCellOrder = CellOrderKind::Rows;
+
+    bool operator==(const RoomKeys&) const = default;
+};
+
 // One level of a definition with levels. Names are kept as the file's bytes.
 struct LevelsStr {
     std::string LevelName;
@@ -39,13 +57,10 @@ struct LevelsStr {
     bool ManuallySpecifyBlockLocations = false;
     NumberedList<std::int32_t> ManualBlocks;
     GamePaletteKeys GamePalettes; // [General]'s where the section gives none
+    RoomKeys Rooms;               // likewise
 
     bool operator==(const LevelsStr&) const = default;
 };
-
-// The order in which the walk over a block visits its cells: row by row
-// (each row left to right), or column by column (each column top to bottom).
-enum class CellOrderKind { Rows, Columns };
 
 // The definition record: everything a TSA definition file says about a game.
 struct TSADataFileStr {
@@ -76,6 +91,7 @@ struct TSADataFileStr {
     // The CRC-32 of the ROM file the definition was written for, when given.
     std::optional<std::uint32_t> RomCRC32;
     GamePaletteKeys GamePalettes; // [General]'s
+    RoomKeys Rooms;               // [General]'s
 
     bool operator==(const TSADataFileStr&) const = default;
 };
@@ -98,6 +114,10 @@ std::int32_t CurrentBlockCount(const TSADataFileStr& def, std::int32_t currentLe
 // are in use (an empty set when `currentLevel` names no level), else [General]'s.
 const GamePaletteKeys& CurrentGamePalettes(const TSADataFileStr& def, std::int32_t currentLevel);
 
+// The room keys of the current table: the current level's when levels are in
+// use (no rooms when `currentLevel` names no level), else [General]'s.
+const RoomKeys& CurrentRoomKeys(const TSADataFileStr& def, std::int32_t currentLevel);
+
 // Reads the file into `def`, key by key; each value is stored before the next
 // key is read, so on an error the fields read so far keep their new values and
 // the rest keep their old ones. Fields the file's mode does not read are left
@@ -106,7 +126,10 @@ const GamePaletteKeys& CurrentGamePalettes(const TSADataFileStr& def, std::int32
 // unchanged), "Range check error" for a count whose entries would take 2 GB
 // or more (or is negative), the notation errors of the values, and
 // "CellOrder must be Rows or Columns, not '<value>'." and
-// "AttributeFormat must be Palette or Quadrants, not '<value>'.".
+// "AttributeFormat must be Palette or Quadrants, not '<value>'.". Where a
+// section has RoomLocation (its own or [General]'s), a negative NumberOfRooms
+// or a RoomWidth or RoomHeight outside 1-255 raises "Range check error", and
+// RoomCellOrder fails as CellOrder does; without it the room keys are not read.
 void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
 
 // Sets PaletteByte1..4 of the file's [General] to those of `def`, as two

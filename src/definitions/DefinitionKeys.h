@@ -178,6 +178,38 @@ inline constexpr DefinitionKey AttributeFormat{
     .choices = {"Palette", "Quadrants"},
     .meaning = "Palette: bits 1-0 are the block's palette; Quadrants: two bits per 2x2 quarter"};
 
+inline constexpr DefinitionKey RoomLocation{
+    .name = "RoomLocation",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Hex,
+    .meaning = "file position of room 0's first cell; when absent, there are no rooms"};
+inline constexpr DefinitionKey RoomWidth{.name = "RoomWidth",
+                                         .sections = KeySections::GeneralOverridable,
+                                         .notation = KeyNotation::Integer,
+                                         .defaultText = "16",
+                                         .meaning = "cells of a room's row, 1-255"};
+inline constexpr DefinitionKey RoomHeight{.name = "RoomHeight",
+                                          .sections = KeySections::GeneralOverridable,
+                                          .notation = KeyNotation::Integer,
+                                          .defaultText = "15",
+                                          .meaning = "rows of a room, 1-255"};
+inline constexpr DefinitionKey NumberOfRooms{.name = "NumberOfRooms",
+                                             .sections = KeySections::GeneralOverridable,
+                                             .notation = KeyNotation::Integer,
+                                             .defaultText = "1",
+                                             .meaning = "rooms of the table"};
+inline constexpr DefinitionKey RoomStep{
+    .name = "RoomStep",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Integer,
+    .meaning = "bytes from one room's first cell to the next room's; when absent, width x height"};
+inline constexpr DefinitionKey RoomCellOrder{.name = "RoomCellOrder",
+                                             .sections = KeySections::GeneralOverridable,
+                                             .notation = KeyNotation::Choice,
+                                             .defaultText = "Rows",
+                                             .choices = {"Rows", "Columns"},
+                                             .meaning = "the order of a room's cells in the file"};
+
 inline constexpr DefinitionKey NumberOfPatternTableLocations{
     .name = "NumberOfPatternTableLocations",
     .sections = KeySections::Table,
@@ -261,6 +293,12 @@ inline constexpr const DefinitionKey* kDefinitionKeys[] = {
     &key::AttributeLocation,
     &key::AttributeStep,
     &key::AttributeFormat,
+    &key::RoomLocation,
+    &key::RoomWidth,
+    &key::RoomHeight,
+    &key::NumberOfRooms,
+    &key::RoomStep,
+    &key::RoomCellOrder,
     &key::NumberOfPatternTableLocations,
     &key::PatternTableLocation,
     &key::TSADataLocation,

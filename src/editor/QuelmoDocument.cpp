@@ -15,6 +15,7 @@
 #include "editor/SetBlockCellCommand.h"
 #include "editor/SetBlockCellsCommand.h"
 #include "editor/SetColourCommand.h"
+#include "editor/SetRoomCellCommand.h"
 #include "nes/PatternStrip.h"
 #include "render/Captions.h"
 #include "rom/Crc32.h"
@@ -115,6 +116,8 @@ QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& 
         level = 0;
     state.level = level;
     BuildNESPalette(state.palette);
+    if (const auto rooms = RoomLayoutOf(CurrentRoomKeys(definition, level)))
+        CheckRoomLayoutLimits(*rooms);
     LoadTSABlocks(definition, level, rom, state.blocks);
     // Tile slots a build does not reach keep what they showed before.
     if (strip_ && !freshTiles)
@@ -141,14 +144,18 @@ void QuelmoDocument::Adopt(EditingState&& state) {
         currentPalette_ = BlockPalettes(0).At(0, 0);
         DecodeTiles();
     }
+    TakeRooms();
     emit EditingStarted();
 }
 
-// As Adopt, but the block and the picked tile stay (a block the new table
-// lacks gives way to block 0).
+// As Adopt, but the block, the room and the picked tile stay (a block or
+// room the new table lacks gives way to 0).
 void QuelmoDocument::Restart(EditingState&& state, std::int32_t block, int tile) {
     const bool sameLevel = state.level == currentLevel_;
+    const std::int32_t room = currentRoom_;
     Adopt(std::move(state));
+    if (sameLevel && room > 0 && room < RoomCount())
+        SelectRoom(room);
     if (tile != 0)
         SelectTile(tile);
     if (sameLevel && block > 0 && block < BlockCount()) {
@@ -447,6 +454,11 @@ void QuelmoDocument::SavePaletteConfig() {
 
 void QuelmoDocument::StoreBlocks() {
     StoreTSABlocks(definition_, currentLevel_, blocks_, rom_);
+    if (blocksOnRooms_ && HasRooms()) {
+        RecountUsage();
+        emit RoomEdited(-1);
+        emit UsageChanged();
+    }
 }
 
 void QuelmoDocument::NextBlock() {
@@ -478,6 +490,8 @@ void QuelmoDocument::ShowBlock(std::int32_t block) {
 
 void QuelmoDocument::SwitchLevel(std::int32_t level) {
     EditingState state;
+    if (const auto rooms = RoomLayoutOf(CurrentRoomKeys(definition_, level)))
+        CheckRoomLayoutLimits(*rooms);
     LoadTSABlocks(definition_, level, rom_, state.blocks);
     if (strip_)
         state.strip = std::make_unique<Bitmap32>(*strip_);
@@ -491,6 +505,7 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
         currentPalette_ = HasGamePalettes() ? BlockPalettes(0).At(0, 0) : 0;
         DecodeTiles();
     }
+    TakeRooms();
     emit LevelChanged(level);
     if (gamePalettes)
         emit CurrentPaletteChanged(currentPalette_);
@@ -853,6 +868,7 @@ void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
     if (!position || !InImage(rom_, *position))
         return;
     rom_[std::size_t(*position)] = attribute;
+    RoomBytesWritten(*position);
     emit BlockEdited(block);
     FollowBlockPalette();
     UpdateModified();
@@ -885,6 +901,11 @@ void QuelmoDocument::ReplaceGamePalettes(const std::vector<std::optional<std::ui
         emit CurrentPaletteChanged(currentPalette_);
     }
     emit BlockEdited(currentBlock_);
+    if (HasRooms()) {
+        RecountUsage();
+        emit RoomEdited(-1);
+        emit UsageChanged();
+    }
     UpdateModified();
 }
 
@@ -900,6 +921,7 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
     if (!InImage(rom_, position))
         return;
     rom_[std::size_t(position)] = number;
+    RoomBytesWritten(position);
     const bool shown = palette == currentPalette_;
     currentPalette_ = palette;
     DecodeTiles();
@@ -907,6 +929,195 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
     if (!typing_ || !shown)
         emit CurrentPaletteChanged(palette);
     UpdateModified();
+}
+
+// --- Rooms ---------------------------------------------------------------------
+
+void QuelmoDocument::TakeRooms() {
+    roomLayout_ = RoomLayoutOf(CurrentRoomKeys(definition_, currentLevel_));
+    currentRoom_ = 0;
+    stroke_ = 0;
+    blocksOnRooms_ = false;
+    if (roomLayout_) {
+        for (const std::int32_t position : TableCellPositions(definition_, currentLevel_))
+            if (InRoomSpan(*roomLayout_, position)) {
+                blocksOnRooms_ = true;
+                break;
+            }
+    }
+    RecountUsage();
+}
+
+void QuelmoDocument::RecountUsage() {
+    usage_ = roomLayout_ ? CountBlockUsage(rom_, *roomLayout_, BlockCount()) : BlockUsage();
+}
+
+void QuelmoDocument::RoomBytesWritten(std::int64_t position) {
+    if (!HasRooms() || !RoomsAt(*roomLayout_, position))
+        return;
+    RecountUsage();
+    emit RoomEdited(-1);
+    emit UsageChanged();
+}
+
+void QuelmoDocument::SelectRoom(std::int32_t room) {
+    if (!HasRooms() || room < 0 || room >= roomLayout_->Count)
+        return;
+    currentRoom_ = room;
+    emit RoomChanged(room);
+}
+
+int QuelmoDocument::RoomCellBlock(std::int32_t room, int row, int column) const {
+    if (!HasRooms() || room < 0 || room >= roomLayout_->Count || row < 0 || column < 0 ||
+        row >= roomLayout_->Height || column >= roomLayout_->Width)
+        return -1;
+    const std::int64_t position = ::quelmo::RoomCellPosition(*roomLayout_, room, row, column);
+    return InImage(rom_, position) ? rom_[std::size_t(position)] : -1;
+}
+
+std::int64_t QuelmoDocument::RoomCellPosition(std::int32_t room, int row, int column) const {
+    if (!HasRooms())
+        return -1;
+    return ::quelmo::RoomCellPosition(*roomLayout_, room, row, column);
+}
+
+std::vector<int> QuelmoDocument::RoomCells(std::int32_t room) const {
+    if (!HasRooms() || room < 0 || room >= roomLayout_->Count)
+        return {};
+    return ReadRoom(rom_, *roomLayout_, room);
+}
+
+void QuelmoDocument::PutBlockInRoom(std::int32_t room, int row, int column) {
+    if (!HasRooms() || currentBlock_ < 0 || currentBlock_ > 255 || currentBlock_ >= BlockCount())
+        return;
+    const int old = RoomCellBlock(room, row, column);
+    if (old < 0 || old == currentBlock_)
+        return;
+    // A put outside a stroke is a step of its own.
+    const std::uint64_t stroke = stroke_ ? stroke_ : ++strokes_;
+    undoStack_.push(new SetRoomCellCommand(
+        *this, currentLevel_, stroke,
+        RoomCellChange{room, row, column, std::uint8_t(old), std::uint8_t(currentBlock_)}));
+}
+
+void QuelmoDocument::BeginRoomStroke() {
+    stroke_ = ++strokes_;
+}
+
+void QuelmoDocument::EndRoomStroke() {
+    stroke_ = 0;
+}
+
+std::vector<RoomCellPlace> QuelmoDocument::FindUses(std::int32_t block) const {
+    if (!HasRooms())
+        return {};
+    return FindBlockInRooms(rom_, *roomLayout_, block);
+}
+
+void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCellChange>& changes,
+                                    bool forward) {
+    if (level != currentLevel_ && LevelsInUse(definition_)) {
+        StoreBlocks();
+        SwitchLevel(level);
+    }
+    if (!HasRooms() || changes.empty())
+        return;
+    const RoomLayout& layout = *roomLayout_;
+    SelectRoom(changes.front().room);
+    // The rooms whose bytes change are taken out of the counts before the
+    // writes and put back after them; with many (rooms laid over each other)
+    // all are counted afresh.
+    std::vector<std::int32_t> touched;
+    for (const RoomCellChange& change : changes)
+        if (const auto range = RoomsAt(
+                layout, ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column)))
+            for (std::int32_t r = range->first; r <= range->last && touched.size() <= 64; ++r)
+                touched.push_back(r);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    const bool recount = touched.size() > 64;
+    if (!recount)
+        for (const std::int32_t r : touched)
+            AddRoomUsage(rom_, layout, r, -1, usage_);
+    const auto write = [&](const RoomCellChange& change, std::uint8_t value) {
+        const std::int64_t position =
+            ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column);
+        if (InImage(rom_, position))
+            rom_[std::size_t(position)] = value;
+    };
+    if (forward)
+        for (const RoomCellChange& change : changes)
+            write(change, change.after);
+    else
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+            write(*it, it->before);
+    if (recount)
+        RecountUsage();
+    else
+        for (const std::int32_t r : touched)
+            AddRoomUsage(rom_, layout, r, +1, usage_);
+    std::vector<std::int32_t> rooms;
+    for (const RoomCellChange& change : changes)
+        rooms.push_back(change.room);
+    std::sort(rooms.begin(), rooms.end());
+    rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
+    for (const std::int32_t room : rooms)
+        emit RoomEdited(room);
+    emit UsageChanged();
+    UpdateModified();
+}
+
+std::vector<std::vector<std::int32_t>> QuelmoDocument::RoomsUsingEachBlock() const {
+    if (!HasRooms())
+        return {};
+    return RoomsUsingBlocks(rom_, *roomLayout_, BlockCount());
+}
+
+void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
+    const std::int64_t cells = HasRooms() ? roomLayout_->CellsPerRoom() : 0;
+    if (rooms.size() != std::size_t(RoomCount()) ||
+        std::any_of(rooms.begin(), rooms.end(),
+                    [&](const RoomCellValues& room) { return std::int64_t(room.size()) != cells; }))
+        RaiseRangeCheckError();
+    if (!HasRooms())
+        return;
+    undoStack_.clear(); // its puts would undo into the new cells
+    const RoomLayout& layout = *roomLayout_;
+    for (std::int32_t room = 0; room < layout.Count; ++room)
+        for (int row = 0; row < layout.Height; ++row)
+            for (int column = 0; column < layout.Width; ++column) {
+                const auto& value =
+                    rooms[std::size_t(room)]
+                         [std::size_t(row) * std::size_t(layout.Width) + std::size_t(column)];
+                const std::int64_t position = ::quelmo::RoomCellPosition(layout, room, row, column);
+                if (value && InImage(rom_, position))
+                    rom_[std::size_t(position)] = *value;
+            }
+    RecountUsage();
+    emit RoomEdited(-1);
+    emit UsageChanged();
+    UpdateModified();
+}
+
+RoomPainter QuelmoDocument::Painter(bool grid) const {
+    return RoomPainter{blocks_, BlockStrips(),
+                       [this](std::size_t block) { return BlockPalettes(std::int32_t(block)); },
+                       grid};
+}
+
+Bitmap32 QuelmoDocument::ComposeRoomImage(std::int32_t room, bool grid) const {
+    return ComposeRoom(RoomCells(room), RoomWidth(), RoomHeight(), Painter(grid));
+}
+
+Bitmap32 QuelmoDocument::ComposeRoomImageRegion(std::int32_t room, const SheetRegion& region,
+                                                bool grid) const {
+    return ComposeRoomRegion(RoomCells(room), RoomWidth(), RoomHeight(), Painter(grid), region);
+}
+
+Bitmap32 QuelmoDocument::ComposeRoomSheetImage(int columns, bool grid) const {
+    if (!HasRooms())
+        throw QuelmoError("There are no rooms to draw.");
+    return ComposeRoomSheet(rom_, *roomLayout_, Painter(grid), columns);
 }
 
 } // namespace quelmo

@@ -15,13 +15,17 @@
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
 #include "render/BlockImage.h"
+#include "render/RoomImage.h"
 #include "rom/Attributes.h"
 #include "rom/BlockTable.h"
 #include "rom/RomImage.h"
+#include "rom/Rooms.h"
 
 class QFileSystemWatcher;
 
 namespace quelmo {
+
+struct RoomCellChange;
 
 // What SaveRom did.
 enum class SaveOutcome {
@@ -233,6 +237,62 @@ class QuelmoDocument : public QObject {
     void ReplaceGamePalettes(const std::vector<std::optional<std::uint8_t>>& attributes,
                              const std::optional<BackgroundPalettes>& palettes);
 
+    // --- Rooms ------------------------------------------------------------
+    // Whether the current table has rooms (RoomLocation); false before
+    // editing. Rooms are read from and written to the ROM image directly.
+    bool HasRooms() const { return editing_ && roomLayout_.has_value(); }
+    // The current table's room layout, or nothing without rooms.
+    const std::optional<RoomLayout>& Rooms() const { return roomLayout_; }
+    // 0 without rooms.
+    std::int32_t RoomCount() const { return HasRooms() ? roomLayout_->Count : 0; }
+    int RoomWidth() const { return HasRooms() ? roomLayout_->Width : 0; }
+    int RoomHeight() const { return HasRooms() ? roomLayout_->Height : 0; }
+    // The room shown; 0 after editing starts and after a level switch.
+    std::int32_t CurrentRoom() const { return currentRoom_; }
+    // Shows room `room` (emits RoomChanged); a room the table lacks changes
+    // nothing.
+    void SelectRoom(std::int32_t room);
+    // The block number in a cell of a room; -1 outside the file, and for a
+    // room or cell the table lacks.
+    int RoomCellBlock(std::int32_t room, int row, int column) const;
+    // The file position of a cell of a room (it may lie outside the file);
+    // -1 without rooms.
+    std::int64_t RoomCellPosition(std::int32_t room, int row, int column) const;
+    // Room `room`'s cells, ReadRoom's way: row by row, -1 outside the file.
+    std::vector<int> RoomCells(std::int32_t room) const;
+    // Puts the current block's number into a cell of a room, as an undoable
+    // step. Nothing changes or is recorded for a cell outside the room or the
+    // file, a block number above 255 (a cell is one byte), or a cell that
+    // already holds it.
+    void PutBlockInRoom(std::int32_t room, int row, int column);
+    // The puts between these two calls are one undo step, as a drag paints.
+    void BeginRoomStroke();
+    void EndRoomStroke();
+    // How often each block of the current table is used by the rooms, kept
+    // up to date; empty without rooms.
+    const BlockUsage& Usage() const { return usage_; }
+    // Every room cell holding `block`, room by room, each row by row.
+    std::vector<RoomCellPlace> FindUses(std::int32_t block) const;
+    // The rooms using each block of the current table (RoomsUsingBlocks).
+    std::vector<std::vector<std::int32_t>> RoomsUsingEachBlock() const;
+    // Puts `rooms` (room by room, each row by row) into the rooms of the
+    // current table, as applying an imported table does; a cell left empty,
+    // or outside the file, stays as it is. They must be as many as the
+    // table's rooms, each of its cells, else "Range check error" is raised
+    // and nothing changes. Not recorded: the undo history is cleared.
+    void ReplaceRooms(const std::vector<RoomCellValues>& rooms);
+    // Goes to `level` (as WriteCell does) and to the room of the first change,
+    // then writes each change's value (`after`, or `before` in reverse order
+    // when `forward` is false). What undo and redo call; not recorded.
+    void WriteRoomCells(std::int32_t level, const std::vector<RoomCellChange>& changes,
+                        bool forward);
+    // Drawing a room as the room view and the command-line tool show it:
+    // the block table as it is now, in the block sheet's palettes.
+    RoomPainter Painter(bool grid) const;
+    Bitmap32 ComposeRoomImage(std::int32_t room, bool grid) const;
+    Bitmap32 ComposeRoomImageRegion(std::int32_t room, const SheetRegion& region, bool grid) const;
+    Bitmap32 ComposeRoomSheetImage(int columns, bool grid) const;
+
     // Frees the decoded tiles (the window does so as it closes).
     void ReleasePatternStrip();
 
@@ -254,6 +314,13 @@ class QuelmoDocument : public QObject {
     void CurrentPaletteChanged(int palette);
     // The ROM gained or lost unsaved changes.
     void ModifiedChanged(bool modified);
+    // Another room is shown.
+    void RoomChanged(int room);
+    // Cells of room `room` changed; -1: any room may have changed (a write to
+    // bytes that rooms and the block table or attributes share).
+    void RoomEdited(int room);
+    // Usage() changed.
+    void UsageChanged();
     // A line for the status bar, such as "NAME changed on disk and was reloaded".
     void Notice(const QString& text);
     // A file changed on disk could not be read again; the state is kept.
@@ -285,6 +352,12 @@ class QuelmoDocument : public QObject {
     void FollowBlockPalette();
     void SetPaletteNow(int palette);
     void PushAttribute(std::uint8_t attribute, int palette);
+    // The rooms of the table now current, their usage counted afresh.
+    void TakeRooms();
+    void RecountUsage();
+    // After a write to the image at `position` other than a put: the rooms
+    // that hold it are counted and shown anew.
+    void RoomBytesWritten(std::int64_t position);
     // The current block, or nothing when there is none.
     std::optional<TSADataStr> CurrentGrid();
     // Records a change of the current block's cells as one step, unless it
@@ -316,6 +389,12 @@ class QuelmoDocument : public QObject {
     // The ROM changed on disk in a way no reload took in: the next save asks.
     bool romChangedOnDisk_ = false;
     bool reloadFailureTold_ = false;
+    std::optional<RoomLayout> roomLayout_; // of the current table
+    std::int32_t currentRoom_ = 0;
+    BlockUsage usage_;
+    bool blocksOnRooms_ = false; // the block table's cells lie among room bytes
+    std::uint64_t stroke_ = 0;   // the stroke puts merge into; 0: none
+    std::uint64_t strokes_ = 0;  // strokes and lone puts so far
     QFileSystemWatcher* watcher_ = nullptr;
     QUndoStack undoStack_;
 };

@@ -25,6 +25,19 @@ QByteArray BlockSheetPng(const BlockTable& blocks, const PaletteStrips& strips,
                      PngAlpha::Kept);
 }
 
+QByteArray RoomPng(std::span<const int> cells, int width, int height, const RoomPainter& painter,
+                   int scale) {
+    CheckScale(scale);
+    return EncodePng(Enlarge(ComposeRoom(cells, width, height, painter), scale), PngAlpha::Ignored);
+}
+
+QByteArray RoomSheetPng(std::span<const std::uint8_t> rom, const RoomLayout& layout,
+                        const RoomPainter& painter, int columns, int scale) {
+    CheckScale(scale);
+    return EncodePng(Enlarge(ComposeRoomSheet(rom, layout, painter, columns), scale),
+                     PngAlpha::Kept);
+}
+
 void WriteExportFile(const QString& fileName, std::string_view bytes) {
     ReplaceFileAtomically(fileName, bytes.data(), bytes.size());
 }

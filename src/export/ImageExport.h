@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include "nes/Bitmap32.h"
 #include "render/BlockImage.h"
+#include "render/RoomImage.h"
 #include "rom/BlockTable.h"
 
 namespace quelmo {
@@ -31,6 +33,17 @@ namespace quelmo {
 BlockSheetPng(const BlockTable& blocks, const PaletteStrips& strips,
               const std::function<CellPalettes(std::size_t block)>& palettesOf, int columns,
               int scale);
+
+// One room as the room view draws it (ComposeRoom), each pixel made `scale` x
+// `scale`: the bytes of an RGB PNG file. Raises ComposeRoom's and Enlarge's
+// texts.
+[[nodiscard]] QByteArray RoomPng(std::span<const int> cells, int width, int height,
+                                 const RoomPainter& painter, int scale);
+
+// Every room in a sheet (ComposeRoomSheet), `columns` to a row: an RGBA PNG
+// whose places after the last room are transparent.
+[[nodiscard]] QByteArray RoomSheetPng(std::span<const std::uint8_t> rom, const RoomLayout& layout,
+                                      const RoomPainter& painter, int columns, int scale);
 
 // Replaces the file's content with `bytes` through ReplaceFileAtomically, so
 // a failed write leaves the file as it was. Raises "Cannot create file

@@ -2,6 +2,7 @@
 #include "render/HoverText.h"
 
 #include "definitions/Notation.h"
+#include "render/Captions.h"
 #include "rom/INesHeader.h"
 
 namespace quelmo {
@@ -69,7 +70,8 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
 }
 
 QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firstCellPosition,
-                            const RomImage& rom, std::optional<SheetPaletteHover> palette) {
+                            const RomImage& rom, std::optional<SheetPaletteHover> palette,
+                            std::optional<BlockUsageHover> usage) {
     QString text = QStringLiteral("Block ") + Hex(std::uint32_t(block), 2);
     if (palette) {
         const std::int64_t at = palette->attributePosition;
@@ -82,8 +84,50 @@ QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firs
     const bool inside = firstCellPosition && *firstCellPosition >= 0 &&
                         std::uint64_t(*firstCellPosition) < rom.size();
     if (!inside)
-        return text + QStringLiteral(": first cell outside the file");
-    return text + QStringLiteral(": first cell at ") + RomPositionText(*firstCellPosition, rom);
+        text += QStringLiteral(": first cell outside the file");
+    else
+        text += QStringLiteral(": first cell at ") + RomPositionText(*firstCellPosition, rom);
+    if (usage)
+        text += QStringLiteral(", ") + BlockUsageText(usage->uses, usage->rooms);
+    return text;
+}
+
+QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
+                          const RomImage& rom, std::int32_t blockCount) {
+    const QString cell =
+        QStringLiteral("Room %1, row %2, column %3: ").arg(room).arg(row).arg(column);
+    if (block < 0 || position < 0 || std::uint64_t(position) >= rom.size())
+        return cell + QStringLiteral("outside the file");
+    QString text = cell + QStringLiteral("block ") + Hex(std::uint32_t(block), 2) +
+                   QStringLiteral(" at ") + RomPositionText(position, rom);
+    if (block >= blockCount)
+        text += QStringLiteral(", beyond the table's %1 %2")
+                    .arg(blockCount)
+                    .arg(blockCount == 1 ? QStringLiteral("block") : QStringLiteral("blocks"));
+    return text;
+}
+
+QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std::int32_t room,
+                     int row, int column) {
+    const QString name = QStringLiteral("Block ") + Hex(std::uint32_t(block), 2);
+    if (uses == 0)
+        return name + QStringLiteral(" is used in no room");
+    return name + QStringLiteral(": use %1 of %2, room %3, row %4, column %5")
+                      .arg(use)
+                      .arg(uses)
+                      .arg(room)
+                      .arg(row)
+                      .arg(column);
+}
+
+QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms) {
+    if (uses == 0)
+        return QStringLiteral("unused");
+    return QStringLiteral("used %1 %2 in %3 %4")
+        .arg(uses)
+        .arg(uses == 1 ? QStringLiteral("time") : QStringLiteral("times"))
+        .arg(rooms)
+        .arg(rooms == 1 ? QStringLiteral("room") : QStringLiteral("rooms"));
 }
 
 } // namespace quelmo

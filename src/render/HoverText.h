@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -41,14 +42,39 @@ QString BlockCellHoverText(std::int32_t block, int row, int column, std::uint8_t
 // $2B63", or "Block $03: first cell outside the file". With attributes, the
 // block's palette (that of its rows 0-1 and columns 0-1), its attribute byte
 // and where it lies come first: "Block $03, palette 2 (attribute $06 at ROM
-// $2B65): first cell at ROM $2B63".
+// $2B65): first cell at ROM $2B63". When the table has rooms, how often
+// they use the block ends it (BlockUsageText): ", used 37 times in 6 rooms",
+// ", unused".
 struct SheetPaletteHover {
     int palette = 0;
     std::uint8_t attribute = 0;
     std::int64_t attributePosition = 0;
 };
+struct BlockUsageHover {
+    std::uint32_t uses = 0;  // room cells that hold the block
+    std::uint32_t rooms = 0; // rooms with at least one of them
+};
 QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firstCellPosition,
                             const RomImage& rom,
-                            std::optional<SheetPaletteHover> palette = std::nullopt);
+                            std::optional<SheetPaletteHover> palette = std::nullopt,
+                            std::optional<BlockUsageHover> usage = std::nullopt);
+
+// What the status bar says over a cell of the room view: "Room 2, row 3,
+// column 5: block $07 at ROM $2C3A". A cell outside the file has no block:
+// "Room 2, row 3, column 5: outside the file". A block number at or above
+// the table's `blockCount` says so: "...: block $F0 at ROM $2C3A, beyond the
+// table's 64 blocks". Rooms, rows and columns count from 0.
+QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std::int64_t position,
+                          const RomImage& rom, std::int32_t blockCount);
+
+// What the status bar says as Find Uses of Block shows a use: "Block $07:
+// use 3 of 37, room 2, row 3, column 5", or, for a block no room uses,
+// "Block $07 is used in no room".
+QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std::int32_t room,
+                     int row, int column);
+
+// How the rooms use a block: "used 37 times in 6 rooms", "used 1 time in 1
+// room", or "unused".
+QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms);
 
 } // namespace quelmo

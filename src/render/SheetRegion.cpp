@@ -42,10 +42,15 @@ Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const Bitmap32* strip,
         [](std::size_t) { return CellPalettes{}; }, layout, region, framed);
 }
 
+int UnusedMarkWidth(int w, int h) {
+    return std::max(2, std::min(w, h) / 4);
+}
+
 Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const PaletteStrips& strips,
                             const std::function<CellPalettes(std::size_t)>& palettesOf,
                             const SheetLayout& layout, const SheetRegion& region,
-                            std::optional<std::int32_t> framed) {
+                            std::optional<std::int32_t> framed,
+                            std::span<const std::uint32_t> uses) {
     Bitmap32 part(std::max(region.width, 0), std::max(region.height, 0));
     if (layout.IsEmpty() || part.Width() == 0 || part.Height() == 0)
         return part;
@@ -77,19 +82,31 @@ Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const PaletteStrips& strip
                 for (int x = x0; x < x1; ++x)
                     line[dx + x] = block.Pixel(x, y) | 0xFF000000u;
             }
+            if (std::size_t(b) < uses.size() && uses[std::size_t(b)] == 0) {
+                // Row y of the mark covers its last `mark - y` pixels.
+                const int mark = UnusedMarkWidth(layout.blockWidth, layout.blockHeight);
+                for (int y = std::max(y0, 0); y < std::min(y1, mark); ++y) {
+                    TColor32* line = part.ScanLine(dy + y);
+                    for (int x = std::max(x0, layout.blockWidth - mark + y); x < x1; ++x)
+                        line[dx + x] = kUnusedMark;
+                }
+            }
         }
     }
-    if (framed && *framed >= 0 && *framed < layout.blocks) {
-        const SheetRegion place = BlockPlace(layout, *framed);
-        const std::int64_t left = place.left - region.left;
-        const std::int64_t top = place.top - region.top;
-        // Only a frame that reaches the part is drawn; its ends then fit an int.
-        if (left < part.Width() && top < part.Height() && left + place.width > 0 &&
-            top + place.height > 0)
-            part.FrameRect(int(left), int(top), int(left + place.width), int(top + place.height),
-                           kOpaqueRed);
-    }
+    if (framed && *framed >= 0 && *framed < layout.blocks)
+        FramePlace(part, region, BlockPlace(layout, *framed), kOpaqueRed);
     return part;
+}
+
+void FramePlace(Bitmap32& part, const SheetRegion& region, const SheetRegion& place,
+                TColor32 colour) {
+    const std::int64_t left = place.left - region.left;
+    const std::int64_t top = place.top - region.top;
+    // Only a frame that reaches the part is drawn; its ends then fit an int.
+    if (left < part.Width() && top < part.Height() && left + place.width > 0 &&
+        top + place.height > 0)
+        part.FrameRect(int(left), int(top), int(left + place.width), int(top + place.height),
+                       colour);
 }
 
 } // namespace quelmo

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "nes/Bitmap32.h"
 #include "render/BlockImage.h"
@@ -60,11 +61,25 @@ struct SheetRegion {
                                           const SheetLayout& layout, const SheetRegion& region,
                                           std::optional<std::int32_t> framed);
 // The same, each block's cells in their palettes: `palettesOf(b)` gives block
-// b's, drawn from the strip of that palette.
+// b's, drawn from the strip of that palette. When `uses` is given (one count
+// per block: how many room cells hold it), each block whose count is 0 is
+// marked unused: its top-right corner is cut off by a small opaque magenta
+// triangle (UnusedMarkWidth pixels along each edge), under the frame.
 [[nodiscard]] Bitmap32
 ComposeSheetRegion(const BlockTable& blocks, const PaletteStrips& strips,
                    const std::function<CellPalettes(std::size_t)>& palettesOf,
                    const SheetLayout& layout, const SheetRegion& region,
-                   std::optional<std::int32_t> framed);
+                   std::optional<std::int32_t> framed, std::span<const std::uint32_t> uses = {});
+
+// Outlines `place` (in the pixels of a sheet or a room) one pixel wide in
+// `colour` on `part`, which shows `region` of it; only what falls on the part
+// is drawn.
+void FramePlace(Bitmap32& part, const SheetRegion& region, const SheetRegion& place,
+                TColor32 colour);
+
+inline constexpr TColor32 kUnusedMark = 0xFFFF00FFu;
+// The edge of the unused mark of a block w x h pixels: a quarter of the
+// shorter side, at least 2.
+[[nodiscard]] int UnusedMarkWidth(int w, int h);
 
 } // namespace quelmo

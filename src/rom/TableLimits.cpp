@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rom/TableLimits.h"
 
+#include <string_view>
+
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 
@@ -26,23 +28,39 @@ std::int64_t Cells(std::int64_t blocks, int height, int width) {
     return rows > kMaxTableCells ? rows : rows * width;
 }
 
-} // namespace
-
-std::optional<std::string> TableLimitText(std::int64_t blocks, int height, int width) {
-    if (blocks < 0)
+// The text of either table: `key` names the count, `things` what it counts.
+std::optional<std::string> LimitText(std::string_view key, std::string_view things,
+                                     std::int64_t count, int height, int width) {
+    if (count < 0)
         return std::nullopt;
-    const std::string stated = "NumberOfBlocksToLoad is " + DollarHex(blocks);
-    if (blocks > kMaxTableBlocks)
-        return stated + "; Quelmo handles at most " + std::to_string(kMaxTableBlocks) + " blocks.";
-    if (Cells(blocks, height, width) > kMaxTableCells)
-        return stated + " with blocks of " + std::to_string(height) + kTimes +
+    const std::string stated = std::string(key) + " is " + DollarHex(count);
+    if (count > kMaxTableBlocks)
+        return stated + "; Quelmo handles at most " + std::to_string(kMaxTableBlocks) + " " +
+               std::string(things) + ".";
+    if (Cells(count, height, width) > kMaxTableCells)
+        return stated + " with " + std::string(things) + " of " + std::to_string(height) + kTimes +
                std::to_string(width) + " cells; Quelmo handles at most " +
                std::to_string(kMaxTableCells) + " cells.";
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::string> TableLimitText(std::int64_t blocks, int height, int width) {
+    return LimitText("NumberOfBlocksToLoad", "blocks", blocks, height, width);
+}
+
+std::optional<std::string> RoomLimitText(std::int64_t rooms, int height, int width) {
+    return LimitText("NumberOfRooms", "rooms", rooms, height, width);
+}
+
 void CheckTableLimits(std::int64_t blocks, int height, int width) {
     if (std::optional<std::string> text = TableLimitText(blocks, height, width))
+        throw QuelmoError(*text);
+}
+
+void CheckRoomLimits(std::int64_t rooms, int height, int width) {
+    if (std::optional<std::string> text = RoomLimitText(rooms, height, width))
         throw QuelmoError(*text);
 }
 

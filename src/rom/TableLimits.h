@@ -22,8 +22,17 @@ inline constexpr std::int64_t kMaxTableCells = 16777216; // 2^24
 // business: nothing.
 [[nodiscard]] std::optional<std::string> TableLimitText(std::int64_t blocks, int height, int width);
 
+// The same limits for `rooms` rooms of `height` x `width` cells, the text
+// naming NumberOfRooms and rooms:
+//   NumberOfRooms is $3E8 with rooms of 255×255 cells; Quelmo handles at
+//   most 16777216 cells.
+[[nodiscard]] std::optional<std::string> RoomLimitText(std::int64_t rooms, int height, int width);
+
 // Raises TableLimitText's text as a QuelmoError when the table is over a
 // limit; does nothing otherwise.
 void CheckTableLimits(std::int64_t blocks, int height, int width);
+
+// Raises RoomLimitText's text as a QuelmoError; does nothing within the limits.
+void CheckRoomLimits(std::int64_t rooms, int height, int width);
 
 } // namespace quelmo

@@ -1,30 +1,73 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QDockWidget>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
 class QTabWidget;
 
 namespace quelmo {
 
 class BlockSheetView;
 class QuelmoDocument;
+class RoomListModel;
+class RoomView;
+struct TSADataFileStr;
+
+// Whether any table of the definition has rooms: [General]'s, or one of a
+// level in use.
+bool DefinitionHasRooms(const TSADataFileStr& definition);
 
 // The panel beside the editor. Its tab "Blocks" shows every block of the
-// current table (BlockSheetView), fed by the document's signals: the frame
-// follows the current block, and every edit, level, palette and file shows
-// at once. The window turns clicks and hovers into document calls.
+// current table (BlockSheetView); its tab "Rooms", there only while the
+// definition has rooms, shows the current room (RoomView) with the buttons
+// and the list that step through the rooms and a switch for the cell grid.
+// Both are fed by the document's signals: the frame follows the current
+// block, the room follows the current room, and every edit, level, palette
+// and file shows at once. With rooms, blocks no room uses are marked in the
+// sheet. The window turns clicks and hovers into document calls.
 class SheetDock : public QDockWidget {
     Q_OBJECT
   public:
     explicit SheetDock(QuelmoDocument& document, QWidget* parent = nullptr);
 
+    // Shows the panel on its tab "Rooms", when there is one.
+    void ShowRoomsTab();
+    bool HasRoomsTab() const;
+    // Frames a cell of the current room (Find Uses of Block) and scrolls it
+    // into view; the frame goes when another room, level or file shows.
+    void MarkRoomCell(std::int32_t room, int row, int column);
+
     QTabWidget* Tabs = nullptr;
     BlockSheetView* Blocks = nullptr;
+    QWidget* RoomsPage = nullptr;
+    QPushButton* cmdPreviousRoom = nullptr;
+    QComboBox* cbRoom = nullptr;
+    QPushButton* cmdNextRoom = nullptr;
+    QCheckBox* chkRoomGrid = nullptr;
+    QLabel* lblNoRooms = nullptr; // "This level has no rooms."
+    RoomView* Rooms = nullptr;
 
   private:
     void ShowTable(); // the current table from its first block
+    void ShowRooms(); // the tab as the definition and the current table allow
+    void ShowRoom(std::int32_t room);
+    void RedrawRoomIfItShows(std::int32_t block);
+
     QuelmoDocument& document_;
+    RoomListModel* roomList_ = nullptr;
+    struct MarkedCell {
+        std::int32_t room = 0;
+        int row = 0;
+        int column = 0;
+    };
+    std::optional<MarkedCell> marked_;
 };
 
 } // namespace quelmo

@@ -282,6 +282,46 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"attribute-on-cells", W, kNoLevel,
                     "The table has 12 attribute bytes on cells of the table; the first is block "
                     "$00's, at $14. Saving writes the cell over it."}}},
+        CheckCase{"RoomsBesideTheTable",
+                  Changed("", "RoomLocation=100\nNumberOfRooms=3\n"),
+                  Rom::Good,
+                  {}},
+        CheckCase{"RoomsPastTheEnd",
+                  Changed("", "RoomLocation=6000\nRoomWidth=16\nRoomHeight=2\n"),
+                  Rom::Good,
+                  {{"room-outside-file", E, kNoLevel,
+                    "The rooms have 16 room cells outside the ROM image, which is 24592 bytes; "
+                    "the first is in room 0 at $6010. Such cells are drawn hatched and are never "
+                    "saved."}}},
+        CheckCase{"RoomCellsNameNoBlock",
+                  Changed("", "RoomLocation=0\nRoomWidth=4\nRoomHeight=2\n"),
+                  Rom::Good,
+                  {{"room-block-out-of-range", W, kNoLevel,
+                    "The rooms have 4 room cells naming a block at or above the block count, 16; "
+                    "the first is room 0, row 0, column 0: block $4E at $0. Such cells are drawn "
+                    "hatched."}}},
+        CheckCase{"RoomsOnCells",
+                  Changed("", "RoomLocation=4E\nRoomWidth=4\nRoomHeight=1\n"),
+                  Rom::Good,
+                  {{"rooms-on-blocks", W, kNoLevel,
+                    "The rooms have 2 room cells on cells or attribute bytes of the block table; "
+                    "the first is in room 0 at $4E. Editing either changes the other, and saving "
+                    "writes the block's cell over the room's."}}},
+        CheckCase{"RoomsOnAttributes",
+                  Changed("", "AttributeLocation=60\nRoomLocation=5A\nRoomWidth=2\n"
+                              "RoomHeight=2\nNumberOfRooms=2\nRoomStep=5\n"),
+                  Rom::Good,
+                  {{"rooms-on-blocks", W, kNoLevel,
+                    "The rooms have 3 room cells on cells or attribute bytes of the block table; "
+                    "the first is in room 1 at $60. Editing either changes the other, and saving "
+                    "writes the block's cell over the room's."}}},
+        CheckCase{"RoomsOverTheCap",
+                  Changed("", "RoomLocation=0\nRoomWidth=255\nRoomHeight=255\n"
+                              "NumberOfRooms=1000\n"),
+                  Rom::Good,
+                  {{"cap-exceeded", E, kNoLevel,
+                    "NumberOfRooms is $3E8 with rooms of 255\u00D7255 cells; Quelmo handles at "
+                    "most 16777216 cells."}}},
         CheckCase{"AttributesBesideTheTable", Changed("", "AttributeLocation=50\n"), Rom::Good, {}},
         CheckCase{"TableInChr",
                   Changed("TSADataLocation=10", "TSADataLocation=4010"),

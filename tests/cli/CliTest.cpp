@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      "quelmo-cli: 'draw' is not a command; the commands are check, render, "
-                     "export and apply."},
+                     "export, apply and usage."},
         ArgumentCase{"UnknownToolOption", {"--frob"}, 2, "", "quelmo-cli: Unknown option 'frob'."},
         // Each command's help and version, whatever else is given.
         ArgumentCase{"CheckHelp",
@@ -91,8 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"ExportHelp",
                      {"export", "--help"},
                      0,
-                     "Usage: quelmo-cli export DEF ROM --format json|asm|c|bin [--level N] [-o "
-                     "OUT]",
+                     "Usage: quelmo-cli export DEF ROM --format json|asm|c|bin [--rooms] [--level "
+                     "N]",
+                     ""},
+        ArgumentCase{"UsageHelp",
+                     {"usage", "--help"},
+                     0,
+                     "Usage: quelmo-cli usage DEF ROM [--json] [--level N]",
                      ""},
         ArgumentCase{"ApplyHelp",
                      {"apply", "--help"},
@@ -150,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"render", "{DEF}", "{ROM}"},
                      2,
                      "",
-                     "quelmo-cli render: expected --pattern-table OUT.png or --blocks OUT.png."},
+                     "quelmo-cli render: expected --pattern-table OUT.png, --blocks OUT.png, "
+                     "--room N OUT.png or --rooms OUT.png."},
         ArgumentCase{
             "BadPalette",
             {"render", "{DEF}", "{ROM}", "--pattern-table", "{DIR}/p.png", "--palette", "0F,27,02"},

@@ -172,6 +172,19 @@ std::int64_t AttributeAt(const TSADataFileStr& d) {
 std::int64_t IsQuadrants(const TSADataFileStr& d) {
     return d.GamePalettes.AttributeFormat == AttributeFormatKind::Quadrants;
 }
+std::int64_t RoomsAt(const TSADataFileStr& d) {
+    return d.Rooms.RoomLocation.value_or(-1);
+}
+// Width, height and count in one number: WWWHHHCCC.
+std::int64_t RoomShape(const RoomKeys& rooms) {
+    return std::int64_t(rooms.RoomWidth) * 1000000 + rooms.RoomHeight * 1000 + rooms.NumberOfRooms;
+}
+std::int64_t GeneralRoomShape(const TSADataFileStr& d) {
+    return RoomShape(d.Rooms);
+}
+std::int64_t RoomsByColumns(const TSADataFileStr& d) {
+    return d.Rooms.RoomCellOrder == CellOrderKind::Columns;
+}
 std::int64_t Piece(const TSADataFileStr& d, std::size_t i) {
     return d.PatternTableLocations.at(i);
 }
@@ -233,6 +246,38 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const auto& d) {
                       return d.Levels.at(0).GamePalettes.AttributeFormat ==
                              AttributeFormatKind::Quadrants;
+                  },
+                  1},
+        // Rooms: without RoomLocation nothing else is read (-1 here).
+        ValueCase{"NoRooms", "[General]\nNumberOfRooms=-3\nRoomCellOrder=Diagonal\n", RoomsAt, -1},
+        ValueCase{"RoomDefaults", "[General]\nRoomLocation=10\n", GeneralRoomShape, 16015001},
+        ValueCase{"RoomStepAbsentIsNone", "[General]\nRoomLocation=10\n",
+                  [](const auto& d) { return d.Rooms.RoomStep.value_or(-1); }, -1},
+        ValueCase{"RoomShape",
+                  "[General]\nRoomLocation=2C3A\nRoomWidth=32\nRoomHeight=$1E\n"
+                  "NumberOfRooms=9\n",
+                  GeneralRoomShape, 32030009},
+        ValueCase{"RoomLocationHex", "[General]\nRoomLocation=2C3A\n", RoomsAt, 0x2C3A},
+        ValueCase{"RoomStepGiven", "[General]\nRoomLocation=0\nRoomStep=1000\n",
+                  [](const auto& d) { return d.Rooms.RoomStep.value_or(-1); }, 1000},
+        ValueCase{"RoomCellOrderIgnoresCase", "[General]\nRoomLocation=0\nRoomCellOrder=COLUMNS\n",
+                  RoomsByColumns, 1},
+        ValueCase{"NoRoomsAndCellOrderColumns", "[General]\nCellOrder=Columns\nRoomLocation=0\n",
+                  RoomsByColumns, 0},
+        ValueCase{"LevelTakesGeneralsRooms",
+                  "[General]\nNumberOfLevels=2\nRoomLocation=300\nRoomWidth=8\n[Level1]\n",
+                  [](const auto& d) { return RoomShape(d.Levels.at(0).Rooms); }, 8015001},
+        ValueCase{"LevelReplacesGeneralsRooms",
+                  "[General]\nNumberOfLevels=2\nRoomLocation=300\nRoomWidth=8\n[Level1]\n"
+                  "RoomLocation=500\nNumberOfRooms=4\n",
+                  [](const auto& d) {
+                      return *d.Levels.at(1).Rooms.RoomLocation + RoomShape(d.Levels.at(1).Rooms);
+                  },
+                  0x500 + 8015004},
+        ValueCase{"LevelAloneHasRooms", "[General]\nNumberOfLevels=2\n[Level1]\nRoomLocation=40\n",
+                  [](const auto& d) {
+                      return 2 * d.Levels.at(0).Rooms.RoomLocation.has_value() +
+                             d.Levels.at(1).Rooms.RoomLocation.has_value();
                   },
                   1},
         ValueCase{"AfterAByteOrderMark", "\xEF\xBB\xBF[General]\nNumberOfBlocksToLoad=7\n", Blocks,
@@ -414,6 +459,19 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(d.CellOrder, CellOrderKind::Columns);
                         EXPECT_EQ(d.NumberOfBlocksToLoad, 9);
                     }},
+        FailureCase{"UnknownRoomCellOrder",
+                    kHead + "RoomLocation=10\nRoomWidth=20\nRoomCellOrder=Spiral\n",
+                    "RoomCellOrder must be Rows or Columns, not 'Spiral'.",
+                    [](const auto& d) { EXPECT_EQ(d.Rooms.RoomWidth, 20); }},
+        FailureCase{"NegativeRoomCount", kHead + "RoomLocation=10\nNumberOfRooms=-1\n",
+                    "Range check error", [](const auto&) {}},
+        FailureCase{"NegativeLevelRoomCount",
+                    kHead + "NumberOfLevels=2\nRoomLocation=10\n[Level1]\nNumberOfRooms=-2\n",
+                    "Range check error", [](const auto&) {}},
+        FailureCase{"RoomWidthZero", kHead + "RoomLocation=10\nRoomWidth=0\n", "Range check error",
+                    [](const auto&) {}},
+        FailureCase{"RoomHeightAbove255", kHead + "RoomLocation=10\nRoomHeight=256\n",
+                    "Range check error", [](const auto&) {}},
         FailureCase{"UnknownAttributeFormat", kHead + "AttributeFormat=Nibbles\n",
                     "AttributeFormat must be Palette or Quadrants, not 'Nibbles'.",
                     [](const auto&) {}},

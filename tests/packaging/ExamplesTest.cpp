@@ -12,6 +12,7 @@
 #include "definitions/Error.h"
 #include "rom/BlockTable.h"
 #include "rom/RomImage.h"
+#include "rom/Rooms.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -153,6 +154,57 @@ TEST_P(ExamplesTest, ReadsTheBlocksTheGeneratorPlaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesTest, ::testing::ValuesIn(kCases), CaseName());
+
+// The examples with rooms, read through the core as the editor reads them:
+// the first and last rooms hold the cells the generator placed, at the
+// positions it placed them.
+struct RoomsCase {
+    const char* name;
+    const char* example;
+};
+
+class ExampleRoomsTest : public ::testing::TestWithParam<RoomsCase> {};
+
+TEST_P(ExampleRoomsTest, ReadsTheRoomsTheGeneratorPlaced) {
+    const RoomsCase& c = GetParam();
+    QJsonObject example;
+    ManifestTable(ExampleCase{c.name, c.example, -1}, example);
+    const QJsonObject rooms = example["rooms"].toObject();
+    ASSERT_FALSE(rooms.isEmpty()) << "no rooms in layouts.json for " << c.name;
+
+    TSADataFileStr def;
+    RomImage rom;
+    LoadDefinitionFile(kExamples + example["definition"].toString(), def);
+    LoadRomFile(kExamples + example["rom"].toString(), rom);
+    const std::optional<RoomLayout> layout = RoomLayoutOf(CurrentRoomKeys(def, 0));
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->Count, rooms["count"].toInt());
+    EXPECT_EQ(layout->Width, rooms["width"].toInt());
+    EXPECT_EQ(layout->Height, rooms["height"].toInt());
+    for (const char* which : {"first_room", "last_room"}) {
+        SCOPED_TRACE(which);
+        const QJsonObject room = rooms[which].toObject();
+        const std::int32_t number = room["number"].toInt();
+        const Grid cells = GridOf(room["cells"]);
+        const Grid positions = GridOf(room["positions"]);
+        const std::vector<int> read = ReadRoom(rom, *layout, number);
+        ASSERT_EQ(read.size(), std::size_t(layout->Width * layout->Height));
+        for (int r = 0; r < layout->Height; ++r) {
+            for (int col = 0; col < layout->Width; ++col) {
+                const std::size_t cell = std::size_t(r * layout->Width + col);
+                EXPECT_EQ(read[cell], cells[std::size_t(r)][std::size_t(col)]) << r << "," << col;
+                EXPECT_EQ(RoomCellPosition(*layout, number, r, col),
+                          positions[std::size_t(r)][std::size_t(col)])
+                    << r << "," << col;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRoomsTest,
+                         ::testing::Values(RoomsCase{"rows", "rooms"},
+                                           RoomsCase{"columns_every_256_bytes", "room-columns"}),
+                         CaseName());
 
 } // namespace
 } // namespace quelmo

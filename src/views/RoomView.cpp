@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "views/RoomView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+
+namespace quelmo {
+
+namespace {
+
+constexpr int kHintWidth = 256;
+constexpr int kHintHeight = 240;
+
+QPoint ViewPixel(const QMouseEvent* event) {
+    const QPointF pos = event->position();
+    return QPoint(int(std::floor(pos.x())), int(std::floor(pos.y())));
+}
+
+// The largest whole scale at which the room fits `room` screen pixels, at
+// least 1 to 1.
+int ScaleFor(const RoomViewLayout& layout, QSize room) {
+    if (layout.IsEmpty())
+        return 1;
+    return int(std::max<std::int64_t>(
+        1, std::min(room.width() / layout.Width(), room.height() / layout.Height())));
+}
+
+} // namespace
+
+RoomView::RoomView(QWidget* parent) : QAbstractScrollArea(parent) {
+    viewport()->setMouseTracking(true); // hover reports need moves without a button
+    // Page Up and Page Down stay the level keys.
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void RoomView::SetRoom(const RoomViewLayout& layout, DrawRegion draw) {
+    const bool sameShape = layout == layout_;
+    layout_ = layout;
+    draw_ = std::move(draw);
+    scale_ = ScaleFor(layout, maximumViewportSize());
+    UpdateScrollBars();
+    if (!sameShape) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+        updateGeometry();
+    }
+    viewport()->update();
+}
+
+void RoomView::Clear() {
+    SetRoom(RoomViewLayout{}, DrawRegion());
+}
+
+void RoomView::RedrawAll() {
+    viewport()->update();
+}
+
+void RoomView::ScrollToCell(RoomViewCell cell) {
+    if (layout_.IsEmpty() || cell.row < 0 || cell.row >= layout_.rows || cell.column < 0 ||
+        cell.column >= layout_.columns)
+        return;
+    QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
+    const int starts[2] = {cell.column * layout_.cellWidth * scale_ - bars[0]->value(),
+                           cell.row * layout_.cellHeight * scale_ - bars[1]->value()};
+    const int sizes[2] = {layout_.cellWidth * scale_, layout_.cellHeight * scale_};
+    const int shown[2] = {viewport()->width(), viewport()->height()};
+    for (int k = 0; k < 2; ++k) {
+        if (starts[k] < 0 || sizes[k] > shown[k])
+            bars[k]->setValue(bars[k]->value() + starts[k]);
+        else if (starts[k] + sizes[k] > shown[k])
+            bars[k]->setValue(bars[k]->value() + starts[k] + sizes[k] - shown[k]);
+    }
+}
+
+std::optional<RoomViewCell> RoomView::CellAtViewportPixel(QPoint pixel) const {
+    if (layout_.IsEmpty() || pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= viewport()->width() ||
+        pixel.y() >= viewport()->height())
+        return std::nullopt;
+    const std::int64_t x = (std::int64_t(pixel.x()) + horizontalScrollBar()->value()) / scale_;
+    const std::int64_t y = (std::int64_t(pixel.y()) + verticalScrollBar()->value()) / scale_;
+    if (x >= layout_.Width() || y >= layout_.Height())
+        return std::nullopt;
+    return RoomViewCell{int(y / layout_.cellHeight), int(x / layout_.cellWidth)};
+}
+
+void RoomView::UpdateScrollBars() {
+    const QSize shown = viewport()->size();
+    const std::int64_t width = layout_.Width() * scale_;
+    const std::int64_t height = layout_.Height() * scale_;
+    horizontalScrollBar()->setRange(0, int(std::max<std::int64_t>(0, width - shown.width())));
+    horizontalScrollBar()->setPageStep(shown.width());
+    horizontalScrollBar()->setSingleStep(std::max(1, layout_.cellWidth * scale_));
+    verticalScrollBar()->setRange(0, int(std::max<std::int64_t>(0, height - shown.height())));
+    verticalScrollBar()->setPageStep(shown.height());
+    verticalScrollBar()->setSingleStep(std::max(1, layout_.cellHeight * scale_));
+}
+
+QSize RoomView::sizeHint() const {
+    // A screen of 16 x 15 blocks of 2 x 2 tiles at 1 to 1; the panel's width
+    // comes from the block sheet beside it.
+    const int frame = 2 * frameWidth();
+    return QSize(kHintWidth + frame, kHintHeight + frame);
+}
+
+QSize RoomView::minimumSizeHint() const {
+    return QSize(64, 64);
+}
+
+void RoomView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    if (layout_.IsEmpty() || !draw_)
+        return;
+    // The exposed rectangle in room pixels, whole room pixels outward.
+    const QRect exposed = event->rect();
+    const int left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t x0 = (std::int64_t(exposed.left()) + left) / scale_;
+    const std::int64_t y0 = (std::int64_t(exposed.top()) + top) / scale_;
+    const std::int64_t x1 =
+        std::min(layout_.Width(), (std::int64_t(exposed.right()) + 1 + left + scale_ - 1) / scale_);
+    const std::int64_t y1 = std::min(
+        layout_.Height(), (std::int64_t(exposed.bottom()) + 1 + top + scale_ - 1) / scale_);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const Bitmap32 part = draw_(SheetRegion{x0, y0, int(x1 - x0), int(y1 - y0)});
+    const QImage image(reinterpret_cast<const uchar*>(part.Bits()), part.Width(), part.Height(),
+                       qsizetype(part.Width()) * 4, QImage::Format_RGB32);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(int(x0 * scale_ - left), int(y0 * scale_ - top), part.Width() * scale_,
+                            part.Height() * scale_),
+                      image);
+}
+
+void RoomView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const int scale = ScaleFor(layout_, maximumViewportSize());
+    if (scale != scale_) {
+        scale_ = scale;
+        viewport()->update();
+    }
+    UpdateScrollBars();
+}
+
+void RoomView::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void RoomView::mousePressEvent(QMouseEvent* event) {
+    event->accept(); // the release and the moves of a drag come here too
+    if (event->button() != Qt::LeftButton || putting_)
+        return;
+    if (!putTool_ && !(event->modifiers() & Qt::ControlModifier))
+        return;
+    putting_ = true;
+    lastPut_.reset();
+    emit PutStarted();
+    if (const auto cell = CellAtViewportPixel(ViewPixel(event))) {
+        lastPut_ = cell;
+        emit PutAt(cell->row, cell->column);
+    }
+}
+
+void RoomView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (putting_) {
+        EndPut();
+        return;
+    }
+    if (const auto cell = CellAtViewportPixel(ViewPixel(event)))
+        emit CellClicked(cell->row, cell->column);
+}
+
+void RoomView::EndPut() {
+    putting_ = false;
+    lastPut_.reset();
+    emit PutEnded();
+}
+
+void RoomView::mouseMoveEvent(QMouseEvent* event) {
+    const auto cell = CellAtViewportPixel(ViewPixel(event));
+    if (putting_ && cell && cell != lastPut_) {
+        lastPut_ = cell;
+        emit PutAt(cell->row, cell->column);
+    }
+    if (cell)
+        emit CellHovered(cell->row, cell->column);
+    else
+        emit HoverLeft();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+bool RoomView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        emit HoverLeft();
+    // A drag cut short (the window lost the mouse) still ends its put.
+    if (event->type() == QEvent::UngrabMouse && putting_)
+        EndPut();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace quelmo

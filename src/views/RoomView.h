@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QAbstractScrollArea>
+
+#include "nes/Bitmap32.h"
+#include "render/SheetRegion.h"
+
+namespace quelmo {
+
+// Where the cells of a room go on the view: `columns` x `rows` cells of
+// cellWidth x cellHeight pixels, no gaps.
+struct RoomViewLayout {
+    int columns = 0;
+    int rows = 0;
+    int cellWidth = 0; // pixels
+    int cellHeight = 0;
+
+    bool IsEmpty() const { return columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0; }
+    std::int64_t Width() const { return IsEmpty() ? 0 : std::int64_t(columns) * cellWidth; }
+    std::int64_t Height() const { return IsEmpty() ? 0 : std::int64_t(rows) * cellHeight; }
+    bool operator==(const RoomViewLayout&) const = default;
+};
+
+struct RoomViewCell {
+    int row = 0;
+    int column = 0;
+    bool operator==(const RoomViewCell&) const = default;
+};
+
+// A scrolling view of one room that draws only what shows: each paint asks
+// for the part of the room it exposes, enlarged by Scale() with
+// nearest-neighbour scaling. It tells which cell a click, a drag or the
+// pointer is on; what the room looks like comes from the drawing function it
+// is given.
+//
+// A left click reports CellClicked. With the put tool on, or with Ctrl held
+// as the button goes down, the press starts a put instead: PutStarted, then
+// PutAt for the cell pressed and for every other cell the pointer enters
+// while the button is down, then PutEnded as it comes up.
+class RoomView : public QAbstractScrollArea {
+    Q_OBJECT
+  public:
+    // Draws a part of the room, in room pixels.
+    using DrawRegion = std::function<Bitmap32(const SheetRegion& region)>;
+
+    explicit RoomView(QWidget* parent = nullptr);
+
+    // A room to show. A layout like the last one keeps the scroll position,
+    // so stepping through the rooms of a table does not jump.
+    void SetRoom(const RoomViewLayout& layout, DrawRegion draw);
+    // Nothing to show.
+    void Clear();
+    const RoomViewLayout& Layout() const { return layout_; }
+    // Screen pixels to a room pixel: the largest whole number at which the
+    // room fits the view, at least 1 to 1.
+    int Scale() const { return scale_; }
+
+    // Everything looks different.
+    void RedrawAll();
+    // Scrolls the least that shows the whole cell.
+    void ScrollToCell(RoomViewCell cell);
+
+    void SetPutTool(bool on) { putTool_ = on; }
+    bool IsPutting() const { return putting_; }
+
+    // The cell under a viewport pixel, or nothing.
+    std::optional<RoomViewCell> CellAtViewportPixel(QPoint pixel) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  signals:
+    void CellClicked(int row, int column);
+    void CellHovered(int row, int column);
+    void HoverLeft();
+    void PutStarted();
+    void PutAt(int row, int column);
+    void PutEnded();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    void UpdateScrollBars();
+    void EndPut();
+
+    RoomViewLayout layout_;
+    DrawRegion draw_;
+    int scale_ = 1;
+    bool putTool_ = false;
+    bool putting_ = false;
+    std::optional<RoomViewCell> lastPut_; // the cell the put reached last
+};
+
+} // namespace quelmo

@@ -1,0 +1,415 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <functional>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QUndoStack>
+
+#include "FakeDialogs.h"
+#include "render/SheetRegion.h"
+#include "support/CaseName.h"
+#include "views/BlockSheetView.h"
+#include "views/RoomView.h"
+#include "views/SheetDock.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+// Three rooms of 4 x 3 cells right after the test game's tiles. Block 1 is
+// used five times in rooms 0 and 2, blocks 11 to 15 nowhere, and room 1
+// names block $20, which the table of 16 blocks does not have.
+constexpr int kRoomsAt = 0x1050;
+constexpr int kRoomWidth = 4;
+constexpr int kRoomHeight = 3;
+const std::uint8_t kRooms[3][kRoomHeight][kRoomWidth] = {
+    {{1, 2, 3, 1}, {4, 5, 6, 7}, {1, 1, 0, 0}},
+    {{9, 9, 9, 9}, {2, 0x20, 3, 8}, {0, 0, 0, 0}},
+    {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 10}},
+};
+
+std::string MakeRoomsRom() {
+    std::string rom = MakeRom();
+    EXPECT_EQ(rom.size(), std::size_t(kRoomsAt));
+    for (const auto& room : kRooms)
+        for (const auto& row : room)
+            for (std::uint8_t cell : row)
+                rom.push_back(char(cell));
+    return rom;
+}
+
+int RoomByte(std::int32_t room, int row, int column) {
+    return kRoomsAt + room * kRoomWidth * kRoomHeight + row * kRoomWidth + column;
+}
+
+const std::string kRoomsDefinition = std::string(kDefinition) +
+                                     "RoomLocation=1050\r\nRoomWidth=4\r\nRoomHeight=3\r\n"
+                                     "NumberOfRooms=3\r\n";
+
+class RoomViewTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        romPath = dir.Write("rooms.nes", MakeRoomsRom());
+        definitionPath = dir.Write("rooms.ini", kRoomsDefinition);
+    }
+
+    RoomView* View() const { return window->dckSheets->Rooms; }
+    const QuelmoDocument& Doc() const { return window->Document(); }
+    std::uint8_t Byte(int position) const { return std::uint8_t(Doc().RomData()[position]); }
+
+    void OpenAndShowRooms() {
+        OpenBoth();
+        ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+        window->actRooms->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->dckSheets->RoomsPage->isVisible());
+    }
+
+    // The middle of a cell on the view's viewport.
+    QPoint Centre(int row, int column) const {
+        const RoomViewLayout& layout = View()->Layout();
+        const int scale = View()->Scale();
+        return QPoint((column * layout.cellWidth + layout.cellWidth / 2) * scale -
+                          View()->horizontalScrollBar()->value(),
+                      (row * layout.cellHeight + layout.cellHeight / 2) * scale -
+                          View()->verticalScrollBar()->value());
+    }
+
+    QWidget* Viewport() const { return View()->viewport(); }
+    // Keys reach the window through the focused control, as typing does.
+    void Type(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window.get(), key, modifiers);
+    }
+    QString Status() const { return window->StatusBar->currentMessage(); }
+
+    // What a widget shows on the screen: what was last painted.
+    QImage Shown(QWidget* widget) const {
+        const QPoint at = widget->mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The view shows the current room as the document composes it (what
+    // quelmo-cli draws), enlarged, with `framed` outlined in red.
+    void ExpectRoomShown(std::optional<RoomViewCell> framed = std::nullopt) {
+        QApplication::processEvents();
+        const Bitmap32 room = Doc().ComposeRoomImage(Doc().CurrentRoom(),
+                                                     window->dckSheets->chkRoomGrid->isChecked());
+        const QImage shown = Shown(Viewport());
+        const int scale = View()->Scale();
+        const RoomViewLayout& layout = View()->Layout();
+        int compared = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const int rx = x / scale, ry = y / scale;
+                if (rx >= room.Width() || ry >= room.Height())
+                    continue;
+                const bool edge =
+                    framed && rx / layout.cellWidth == framed->column &&
+                    ry / layout.cellHeight == framed->row &&
+                    (rx % layout.cellWidth == 0 || rx % layout.cellWidth == layout.cellWidth - 1 ||
+                     ry % layout.cellHeight == 0 ||
+                     ry % layout.cellHeight == layout.cellHeight - 1);
+                const QRgb expected = edge ? kOpaqueRed : room.Pixel(rx, ry) | 0xFF000000u;
+                ASSERT_EQ(shown.pixel(x, y), expected)
+                    << "viewport pixel " << x << "," << y << " of room " << Doc().CurrentRoom();
+                ++compared;
+            }
+        }
+        EXPECT_EQ(compared, room.Width() * room.Height() * scale * scale) << "not all shown";
+    }
+};
+
+// Without RoomLocation nothing of the rooms shows: one tab and no tab bar,
+// no room commands, and the sheet's hover as it was.
+TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
+    definitionPath = dir.Write("plain.ini", kDefinition);
+    OpenBoth();
+    window->actBlockSheet->trigger();
+    QApplication::processEvents();
+    QTabWidget* tabs = window->dckSheets->Tabs;
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_FALSE(tabs->tabBar()->isVisible());
+    for (QAction* action : {window->actRooms, window->actNextRoom, window->actPreviousRoom,
+                            window->actFindUses, window->actPutBlockInRooms})
+        EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+    window->sheetBlocksMouseMove(1);
+    EXPECT_EQ(Status(), "Block $01: first cell at ROM $0014 (PRG $0004)");
+    window->actRooms->trigger(); // F3 finds nothing to show
+    window->actFindUses->trigger();
+    EXPECT_EQ(tabs->currentWidget(), window->dckSheets->Blocks);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+// With rooms in one level only, the tab stays for the other and says it
+// has none.
+TEST_F(RoomViewTest, ALevelWithoutRoomsSaysSo) {
+    definitionPath =
+        dir.Write("levels.ini", "[General]\r\nTSADataHeight=2\r\nTSADataWidth=2\r\n"
+                                "PatternTableLocation=50\r\nNumberOfLevels=2\r\n"
+                                "[Level0]\r\nNumberOfBlocksToLoad=16\r\nTSADataLocation=10\r\n"
+                                "[Level1]\r\nNumberOfBlocksToLoad=16\r\nTSADataLocation=10\r\n"
+                                "RoomLocation=1050\r\nRoomWidth=4\r\nRoomHeight=3\r\n"
+                                "NumberOfRooms=3\r\n");
+    OpenAndShowRooms();
+    EXPECT_TRUE(window->dckSheets->lblNoRooms->isVisible());
+    EXPECT_EQ(window->dckSheets->lblNoRooms->text(), "This level has no rooms.");
+    EXPECT_FALSE(window->actFindUses->isEnabled());
+    EXPECT_TRUE(window->actFindUses->isVisible());
+    window->FormKeyUp(kVkPageUp);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->dckSheets->lblNoRooms->isVisible());
+    EXPECT_TRUE(View()->isVisible());
+    EXPECT_TRUE(window->actFindUses->isEnabled());
+    EXPECT_EQ(window->dckSheets->cbRoom->count(), 3);
+    ExpectRoomShown();
+}
+
+// F3 shows the panel on the Rooms tab with room 0; the buttons, the list
+// and the keys step through the rooms, wrapping at both ends.
+TEST_F(RoomViewTest, ShowsTheCurrentRoomAndStepsThroughThem) {
+    OpenAndShowRooms();
+    SheetDock* dock = window->dckSheets;
+    EXPECT_EQ(dock->Tabs->count(), 2);
+    EXPECT_TRUE(dock->Tabs->tabBar()->isVisible());
+    EXPECT_EQ(dock->Tabs->currentWidget(), dock->RoomsPage);
+    EXPECT_EQ(window->actRooms->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(dock->cbRoom->count(), 3);
+    EXPECT_EQ(dock->cbRoom->currentText(), "Room 0");
+    ExpectRoomShown();
+
+    dock->cmdNextRoom->click();
+    EXPECT_EQ(Doc().CurrentRoom(), 1);
+    EXPECT_EQ(dock->cbRoom->currentIndex(), 1);
+    ExpectRoomShown(); // with the hatched cell of block $20
+    Type(Qt::Key_Right, Qt::AltModifier);
+    Type(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Doc().CurrentRoom(), 0) << "after the last room comes the first";
+    dock->cmdPreviousRoom->click();
+    EXPECT_EQ(Doc().CurrentRoom(), 2);
+    Type(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Doc().CurrentRoom(), 1);
+    window->cbRoomChange(2);
+    EXPECT_EQ(Doc().CurrentRoom(), 2);
+    dock->chkRoomGrid->setChecked(true);
+    ExpectRoomShown();
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+struct HoverCase {
+    const char* name;
+    std::int32_t room;
+    int row;
+    int column;
+    const char* text;
+};
+
+class RoomHover : public RoomViewTest, public ::testing::WithParamInterface<HoverCase> {};
+
+// The status bar names the cell under the pointer, its block and where it is.
+TEST_P(RoomHover, NamesTheCellItsBlockAndPosition) {
+    const HoverCase& c = GetParam();
+    OpenAndShowRooms();
+    window->cbRoomChange(c.room);
+    QTest::mouseMove(Viewport(), Centre(c.row, c.column));
+    EXPECT_EQ(Status(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, RoomHover,
+    ::testing::Values(
+        HoverCase{"Block", 0, 1, 2, "Room 0, row 1, column 2: block $06 at ROM $1056 (PRG $1046)"},
+        HoverCase{"LastCell", 2, 2, 3,
+                  "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063)"},
+        HoverCase{"BeyondTheTable", 1, 1, 1,
+                  "Room 1, row 1, column 1: block $20 at ROM $1061 (PRG $1051), beyond the "
+                  "table's 16 blocks"}),
+    CaseName());
+
+// A click on a cell makes its block current, after the usual write-back; a
+// cell naming no block of the table selects nothing.
+TEST_F(RoomViewTest, AClickMakesTheCellsBlockCurrent) {
+    OpenAndShowRooms();
+    window->Document().SelectTile(0x2A);
+    window->imgTSABlockMouseUp(0, 0);
+    ASSERT_EQ(Byte(kBlocksAt), 0) << "not written back yet";
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1, 2));
+    EXPECT_EQ(Doc().CurrentBlock(), 6);
+    EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: 06");
+    EXPECT_EQ(Byte(kBlocksAt), 0x2A);
+    EXPECT_EQ(Byte(RoomByte(0, 1, 2)), 6) << "a click puts nothing";
+    window->cbRoomChange(1);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1, 1));
+    EXPECT_EQ(Doc().CurrentBlock(), 6);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+struct PutCase {
+    const char* name;
+    bool tool;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class RoomPut : public RoomViewTest, public ::testing::WithParamInterface<PutCase> {};
+
+// Ctrl, or the put tool, puts the current block into the cells a press and
+// a drag pass, as one undo step that goes back to the room; the block
+// selected stays.
+TEST_P(RoomPut, PutsTheCurrentBlockAsOneStep) {
+    const PutCase& c = GetParam();
+    OpenAndShowRooms();
+    window->Document().SelectBlock(12);
+    window->cbRoomChange(2);
+    if (c.tool)
+        window->actPutBlockInRooms->trigger();
+    const int steps = window->Document().UndoStack().count();
+    QTest::mousePress(Viewport(), Qt::LeftButton, c.modifiers, Centre(0, 1));
+    for (QPoint at : {Centre(0, 2), Centre(1, 2), Centre(1, 2), Centre(2, 2)}) {
+        QMouseEvent move(QEvent::MouseMove, at, Viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, c.modifiers);
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, c.modifiers, Centre(2, 2));
+    const int changed[][2] = {{0, 1}, {0, 2}, {1, 2}, {2, 2}};
+    for (const auto& cell : changed)
+        EXPECT_EQ(Byte(RoomByte(2, cell[0], cell[1])), 12) << cell[0] << "," << cell[1];
+    EXPECT_EQ(Byte(RoomByte(2, 2, 3)), 10) << "a cell the drag never reached";
+    EXPECT_EQ(Doc().CurrentBlock(), 12);
+    EXPECT_EQ(window->Document().UndoStack().count(), steps + 1);
+    EXPECT_TRUE(window->isWindowModified());
+    ExpectRoomShown();
+
+    window->cbRoomChange(0);
+    window->actUndo->trigger();
+    EXPECT_EQ(Doc().CurrentRoom(), 2) << "undo goes to the room";
+    for (const auto& cell : changed)
+        EXPECT_EQ(Byte(RoomByte(2, cell[0], cell[1])), kRooms[2][cell[0]][cell[1]]);
+    ExpectRoomShown();
+    window->actRedo->trigger();
+    for (const auto& cell : changed)
+        EXPECT_EQ(Byte(RoomByte(2, cell[0], cell[1])), 12);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RoomPut,
+                         ::testing::Values(PutCase{"CtrlDrag", false, Qt::ControlModifier},
+                                           PutCase{"PutTool", true, Qt::NoModifier}),
+                         CaseName());
+
+// The put tool is in the Edit menu, its caption naming the modifier.
+TEST_F(RoomViewTest, ThePutToolIsInTheEditMenu) {
+    OpenBoth();
+    EXPECT_TRUE(window->mnuEdit->actions().contains(window->actPutBlockInRooms));
+    EXPECT_TRUE(window->actPutBlockInRooms->isCheckable());
+    EXPECT_TRUE(window->actPutBlockInRooms->isVisible());
+    EXPECT_TRUE(window->actPutBlockInRooms->text().contains("Ctrl+Click"));
+}
+
+// An edit of a block shows at once in the room, whichever way it comes.
+TEST_F(RoomViewTest, ABlockEditRedrawsTheRoom) {
+    OpenAndShowRooms();
+    window->Document().SelectBlock(1); // four times in room 0
+    const QImage before = Shown(Viewport());
+    window->Document().SelectTile(0x30); // pixel value 0 where 3 was
+    window->imgTSABlockMouseUp(20, 20);
+    QApplication::processEvents();
+    EXPECT_NE(Shown(Viewport()), before);
+    ExpectRoomShown();
+    window->actUndo->trigger();
+    ExpectRoomShown();
+    EXPECT_EQ(Shown(Viewport()), before);
+}
+
+// Find Uses of Block goes through the cells holding the current block in
+// order, room by room, framing each and saying which use it is; then it
+// starts again.
+TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
+    OpenAndShowRooms();
+    window->dckSheets->Tabs->setCurrentWidget(window->dckSheets->Blocks);
+    window->Document().SelectBlock(1);
+    const struct {
+        std::int32_t room;
+        int row;
+        int column;
+        const char* text;
+    } expected[] = {
+        {0, 0, 0, "Block $01: use 1 of 5, room 0, row 0, column 0"},
+        {0, 0, 3, "Block $01: use 2 of 5, room 0, row 0, column 3"},
+        {0, 2, 0, "Block $01: use 3 of 5, room 0, row 2, column 0"},
+        {0, 2, 1, "Block $01: use 4 of 5, room 0, row 2, column 1"},
+        {2, 0, 0, "Block $01: use 5 of 5, room 2, row 0, column 0"},
+        {0, 0, 0, "Block $01: use 1 of 5, room 0, row 0, column 0"},
+    };
+    for (const auto& use : expected) {
+        window->actFindUses->trigger();
+        EXPECT_EQ(Status(), use.text);
+        EXPECT_EQ(Doc().CurrentRoom(), use.room);
+        EXPECT_EQ(window->dckSheets->Tabs->currentWidget(), window->dckSheets->RoomsPage);
+        ExpectRoomShown(RoomViewCell{use.row, use.column});
+    }
+    EXPECT_EQ(window->actFindUses->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    window->Document().SelectBlock(11);
+    window->actFindUses->trigger();
+    EXPECT_EQ(Status(), "Block $0B is used in no room");
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+// With rooms, the sheet's hover says how often a block is used, and the
+// sheet marks the blocks no room uses; a put that uses one takes its mark.
+TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {
+    OpenBoth();
+    window->actBlockSheet->trigger();
+    QApplication::processEvents();
+    const struct {
+        std::int32_t block;
+        const char* usage;
+    } hovers[] = {
+        {1, ", used 5 times in 2 rooms"},
+        {10, ", used 1 time in 1 room"},
+        {9, ", used 4 times in 1 room"},
+        {11, ", unused"},
+    };
+    for (const auto& hover : hovers) {
+        window->sheetBlocksMouseMove(hover.block);
+        EXPECT_TRUE(Status().endsWith(hover.usage)) << Status().toStdString();
+    }
+
+    BlockSheetView* sheet = window->dckSheets->Blocks;
+    const SheetLayout& layout = sheet->Layout();
+    const int scale = sheet->Scale();
+    // The top-right pixel of block b, where the mark is.
+    auto markShown = [&](std::int32_t block) {
+        QApplication::processEvents();
+        const QImage shown = Shown(sheet->viewport());
+        const QPoint corner(((block % 16) + 1) * layout.blockWidth * scale - 1 - scale,
+                            (block / 16) * layout.blockHeight * scale + scale);
+        return shown.pixel(corner) == kUnusedMark;
+    };
+    for (std::int32_t block = 0; block < 16; ++block)
+        EXPECT_EQ(markShown(block), block >= 11) << "block " << block;
+    window->Document().SelectBlock(13);
+    window->roomCellsPutStart();
+    window->roomCellsPutAt(2, 3);
+    window->roomCellsPutEnd();
+    EXPECT_FALSE(markShown(13));
+    EXPECT_TRUE(markShown(11));
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace quelmo::testing

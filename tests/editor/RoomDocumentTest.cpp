@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+
+#include "definitions/Error.h"
+#include "editor/QuelmoDocument.h"
+#include "support/CaseName.h"
+#include "support/TempDir.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+// Level 0: 16 blocks of 2 x 2 at $10 and two rooms of 4 x 3 at $1060, row by
+// row. Level 1: 4 blocks at $50 and one room of 3 x 2 at $1080, column by
+// column. 256 tiles at $60.
+constexpr std::size_t kRooms0 = 0x1060;
+constexpr std::size_t kRooms1 = 0x1080;
+const std::vector<std::uint8_t> kRoom0 = {0, 1, 2, 3, 1, 1, 2, 2, 3, 3, 3, 15};
+const std::vector<std::uint8_t> kRoom1 = {15, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20}; // 20: no block
+const std::vector<std::uint8_t> kLevel1Room = {0, 1, 2, 3, 0, 1};
+
+std::string MakeRom() {
+    std::string rom(0x60 + 4096, '\0');
+    for (int i = 0; i < 64; ++i)
+        rom[std::size_t(0x10 + i)] = char(i);
+    rom += std::string(kRoom0.begin(), kRoom0.end());
+    rom += std::string(kRoom1.begin(), kRoom1.end());
+    rom.resize(kRooms1, '\0');
+    rom += std::string(kLevel1Room.begin(), kLevel1Room.end());
+    return rom + std::string(10, '\0');
+}
+
+const char* const kDefinition = "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=2\n"
+                                "RoomLocation=1060\nRoomWidth=4\nRoomHeight=3\nNumberOfRooms=2\n"
+                                "[Level0]\nPatternTableLocation=60\nTSADataLocation=10\n"
+                                "NumberOfBlocksToLoad=16\n"
+                                "[Level1]\nPatternTableLocation=60\nTSADataLocation=50\n"
+                                "NumberOfBlocksToLoad=4\nRoomLocation=1080\nRoomWidth=3\n"
+                                "RoomHeight=2\nNumberOfRooms=1\nRoomCellOrder=Columns\n";
+
+class RoomDocumentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        romPath = dir.Write("game.nes", MakeRom());
+        doc.OpenDefinition(dir.Write("game.ini", kDefinition));
+        doc.OpenRom(romPath);
+    }
+
+    std::uint8_t Rom(std::size_t position) const { return doc.RomData()[position]; }
+
+    // The usage counted afresh from the image, to hold the kept one to.
+    BlockUsage Recounted() const {
+        return CountBlockUsage(doc.RomData(), *doc.Rooms(), doc.BlockCount());
+    }
+
+    TempDir dir;
+    QString romPath;
+    QuelmoDocument doc;
+};
+
+TEST_F(RoomDocumentTest, EachLevelHasItsOwnRooms) {
+    ASSERT_TRUE(doc.HasRooms());
+    EXPECT_EQ(doc.RoomCount(), 2);
+    EXPECT_EQ(doc.RoomWidth(), 4);
+    EXPECT_EQ(doc.RoomCellBlock(1, 2, 3), 20);
+    EXPECT_EQ(doc.RoomCellPosition(1, 2, 3), std::int64_t(kRooms0 + 12 + 11));
+    doc.NextLevel();
+    EXPECT_EQ(doc.RoomCount(), 1);
+    EXPECT_EQ(doc.RoomCells(0), (std::vector<int>{0, 2, 0, 1, 3, 1})) << "column by column";
+}
+
+TEST_F(RoomDocumentTest, APutIsUndoneAndRedoneOnItsLevelAndRoom) {
+    QSignalSpy rooms(&doc, &QuelmoDocument::RoomChanged);
+    doc.SelectBlock(9);
+    doc.PutBlockInRoom(1, 0, 2);
+    EXPECT_EQ(Rom(kRooms0 + 12 + 2), 9);
+    EXPECT_TRUE(doc.IsModified());
+    doc.NextLevel();
+    doc.SelectBlock(3);
+    doc.PutBlockInRoom(0, 1, 0); // column 0, row 1: the room's second byte
+    EXPECT_EQ(Rom(kRooms1 + 1), 3);
+    doc.PutBlockInRoom(0, 1, 0);
+    EXPECT_EQ(doc.UndoStack().count(), 2) << "a put that changes nothing records nothing";
+
+    doc.UndoStack().undo();
+    EXPECT_EQ(Rom(kRooms1 + 1), 1);
+    doc.UndoStack().undo();
+    EXPECT_EQ(doc.CurrentLevel(), 0);
+    EXPECT_EQ(doc.CurrentRoom(), 1);
+    ASSERT_FALSE(rooms.isEmpty());
+    EXPECT_EQ(rooms.last().at(0).toInt(), 1) << "undo shows the room of the put";
+    EXPECT_EQ(Rom(kRooms0 + 12 + 2), 0);
+    EXPECT_FALSE(doc.IsModified());
+    doc.UndoStack().redo();
+    doc.UndoStack().redo();
+    EXPECT_EQ(doc.CurrentLevel(), 1);
+    EXPECT_EQ(Rom(kRooms0 + 12 + 2), 9);
+    EXPECT_EQ(Rom(kRooms1 + 1), 3);
+}
+
+TEST_F(RoomDocumentTest, AStrokeIsOneStep) {
+    doc.SelectBlock(5);
+    doc.BeginRoomStroke();
+    doc.PutBlockInRoom(0, 0, 0);
+    doc.PutBlockInRoom(0, 0, 1);
+    doc.PutBlockInRoom(0, 0, 1);
+    doc.PutBlockInRoom(1, 2, 3);
+    doc.EndRoomStroke();
+    doc.PutBlockInRoom(0, 2, 0);
+    EXPECT_EQ(doc.UndoStack().count(), 2) << "the put after the stroke is a step of its own";
+    doc.UndoStack().undo();
+    EXPECT_EQ(Rom(kRooms0 + 8), 3);
+    EXPECT_EQ(Rom(kRooms0), 5);
+    doc.UndoStack().undo();
+    EXPECT_EQ(std::vector<std::uint8_t>(doc.RomData().begin() + kRooms0,
+                                        doc.RomData().begin() + kRooms0 + 24),
+              [] {
+                  std::vector<std::uint8_t> both = kRoom0;
+                  both.insert(both.end(), kRoom1.begin(), kRoom1.end());
+                  return both;
+              }());
+    EXPECT_EQ(doc.CurrentRoom(), 0) << "the room of the stroke's first put";
+    EXPECT_FALSE(doc.IsModified());
+}
+
+struct RefusedPut {
+    std::string name;
+    std::int32_t block;
+    std::int32_t room;
+    int row;
+    int column;
+};
+
+class RoomDocumentRefusedPutTest : public RoomDocumentTest,
+                                   public ::testing::WithParamInterface<RefusedPut> {};
+
+TEST_P(RoomDocumentRefusedPutTest, ChangesAndRecordsNothing) {
+    const RefusedPut& c = GetParam();
+    const RomImage before = doc.RomData();
+    doc.SelectBlock(c.block);
+    doc.PutBlockInRoom(c.room, c.row, c.column);
+    EXPECT_EQ(doc.RomData(), before);
+    EXPECT_EQ(doc.UndoStack().count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomDocument, RoomDocumentRefusedPutTest,
+                         ::testing::Values(RefusedPut{"SameBlock", 3, 0, 0, 3},
+                                           RefusedPut{"NoSuchRoom", 4, 2, 0, 0},
+                                           RefusedPut{"NoSuchRow", 4, 0, 3, 0},
+                                           RefusedPut{"NoSuchColumn", 4, 0, 0, -1}),
+                         CaseName());
+
+TEST_F(RoomDocumentTest, UsageFollowsPutsAndUndo) {
+    QSignalSpy usage(&doc, &QuelmoDocument::UsageChanged);
+    EXPECT_EQ(doc.Usage().Uses[3], 4u);
+    EXPECT_EQ(doc.Usage().Rooms[15], 2u);
+    EXPECT_EQ(doc.Usage().Uses[4], 0u);
+    EXPECT_EQ(doc.FindUses(15), (std::vector<RoomCellPlace>{{0, 2, 3}, {1, 0, 0}, {1, 0, 1}}));
+    doc.SelectBlock(4);
+    doc.BeginRoomStroke();
+    doc.PutBlockInRoom(0, 2, 3); // the last 15 of room 0
+    doc.PutBlockInRoom(1, 2, 3); // over the 20, which no block is
+    doc.EndRoomStroke();
+    EXPECT_EQ(doc.Usage(), Recounted());
+    EXPECT_EQ(doc.Usage().Rooms[15], 1u);
+    EXPECT_EQ(doc.Usage().Uses[4], 2u);
+    EXPECT_GE(usage.count(), 1);
+    doc.UndoStack().undo();
+    EXPECT_EQ(doc.Usage(), Recounted());
+    doc.NextLevel();
+    EXPECT_EQ(doc.Usage().Uses.size(), 4u) << "the level's blocks";
+    EXPECT_EQ(doc.Usage(), Recounted());
+}
+
+TEST_F(RoomDocumentTest, SaveWritesOnlyTheChangedRoomBytes) {
+    const std::string before = ReadFileBytes(romPath);
+    doc.SelectBlock(7);
+    doc.PutBlockInRoom(0, 1, 1);
+    doc.PutBlockInRoom(1, 0, 0);
+    doc.SelectBlock(2);
+    doc.PutBlockInRoom(0, 1, 1); // the same byte again
+    ASSERT_EQ(doc.SaveRom(), SaveOutcome::Saved);
+    EXPECT_FALSE(doc.IsModified());
+    const std::string after = ReadFileBytes(romPath);
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i])
+            changed.push_back(i);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{kRooms0 + 5, kRooms0 + 12}));
+    EXPECT_EQ(after[kRooms0 + 5], char(2));
+}
+
+TEST(RoomDocument, WithoutRoomLocationThereAreNoRooms) {
+    TempDir dir;
+    QuelmoDocument doc;
+    doc.OpenDefinition(dir.Write("game.ini", "[General]\nTSADataLocation=10\n"
+                                             "NumberOfBlocksToLoad=4\nNumberOfRooms=-1\n"));
+    doc.OpenRom(dir.Write("game.nes", std::string(0x100, '\1')));
+    EXPECT_FALSE(doc.HasRooms());
+    EXPECT_EQ(doc.RoomCount(), 0);
+    EXPECT_TRUE(doc.Usage().Uses.empty());
+    doc.PutBlockInRoom(0, 0, 0);
+    EXPECT_EQ(doc.UndoStack().count(), 0);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(RoomDocument, RoomsBeyondTheLimitsAreRefusedAsBlocksAre) {
+    TempDir dir;
+    QuelmoDocument doc;
+    doc.OpenRom(dir.Write("game.nes", std::string(0x100, '\0')));
+    try {
+        doc.OpenDefinition(dir.Write("game.ini", "[General]\nRoomLocation=0\nRoomWidth=255\n"
+                                                 "RoomHeight=255\nNumberOfRooms=300\n"));
+        FAIL() << "opened";
+    } catch (const QuelmoError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "NumberOfRooms is $12C with rooms of 255\u00D7255 cells; Quelmo handles at most "
+                  "16777216 cells.");
+    }
+    EXPECT_FALSE(doc.IsEditing());
+}
+
+} // namespace
+} // namespace quelmo::testing
