@@ -452,8 +452,9 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
     // The level's table as the editor loads it, so its counts are refused alike.
     GoToLevel(*document, ChooseLevel(def, parser, named));
     // A table of rooms alone leaves the blocks; one of blocks alone, the rooms.
-    const bool rooms = TableJsonHasRooms(json);
-    if (!rooms || TableJsonHasBlocks(json)) {
+    const TableJsonParts parts = TableJsonHolds(json);
+    const bool rooms = parts.rooms;
+    if (!rooms || parts.blocks) {
         document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
                                               std::int64_t(document->TSABlocks().size())));
         const TableGamePalettes game = ReadTableGamePalettes(json);

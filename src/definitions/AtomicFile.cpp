@@ -312,32 +312,29 @@ void ReplaceByRename(const std::string& target, const struct stat* existing,
     SyncFolderOf(target);
 }
 
-bool PWriteAll(int fd, const char* data, std::size_t size, off_t at) {
+// Moves all `size` bytes at `at` with `move` (pread or pwrite), in chunks,
+// through short counts and interruptions; false on an error or end of file.
+template <typename Bytes, typename Move>
+bool MoveAll(Move move, int fd, Bytes* data, std::size_t size, off_t at) {
     while (size > 0) {
-        const ssize_t put = ::pwrite(fd, data, std::min(size, kChunk), at);
-        if (put < 0 && errno == EINTR)
+        const ssize_t moved = move(fd, data, std::min(size, kChunk), at);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (moved <= 0)
             return false;
-        data += put;
-        size -= std::size_t(put);
-        at += put;
+        data += moved;
+        size -= std::size_t(moved);
+        at += moved;
     }
     return true;
 }
 
+bool PWriteAll(int fd, const char* data, std::size_t size, off_t at) {
+    return MoveAll(::pwrite, fd, data, size, at);
+}
+
 bool PReadAll(int fd, char* data, std::size_t size, off_t at) {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, data, size, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= std::size_t(got);
-        at += got;
-    }
-    return true;
+    return MoveAll(::pread, fd, data, size, at);
 }
 
 // Gives the open file `fd`, `size` bytes long already, the content `data`

@@ -11,6 +11,7 @@
 
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
+#include "export/JsonTable.h"
 #include "render/Captions.h"
 #include "render/HoverText.h"
 
@@ -131,43 +132,9 @@ std::string BinBytes(const RoomLayout& layout, const RomImage& rom) {
     return out;
 }
 
-[[noreturn]] void Refuse(const std::string& text) {
-    throw QuelmoError(text);
-}
-
-std::string ValueText(const QJsonValue& value) {
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return text.mid(1).chopped(1).toStdString();
-}
-
-std::optional<std::int64_t> JsonWholeNumber(const QJsonValue& value) {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 1e15)
-        return std::nullopt;
-    return std::int64_t(number);
-}
-
-QJsonObject ParseObject(std::string_view bytes) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(
-        QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), &error);
-    if (document.isNull())
-        Refuse("The table is not JSON: " + error.errorString().toStdString() + " at byte " +
-               std::to_string(error.offset) + ".");
-    return document.object();
-}
-
-void CheckStatedSize(const QJsonObject& table, const char* member, int expected, const char* what) {
-    if (!table.contains(QLatin1String(member)))
-        return;
-    const auto stated = JsonWholeNumber(table.value(QLatin1String(member)));
-    if (stated != expected)
-        Refuse(std::string("The table's \"") + member + "\" is " +
-               ValueText(table.value(QLatin1String(member))) + "; the definition's rooms are " +
-               std::to_string(expected) + " " + what + ".");
-}
+using json_table::CheckStatedSize;
+using json_table::Refuse;
+using json_table::ValueText;
 
 } // namespace
 
@@ -222,20 +189,17 @@ std::string RoomsText(TableFormat format, const TSADataFileStr& def, std::int32_
     return BinBytes(layout, rom);
 }
 
-bool TableJsonHasRooms(std::string_view bytes) {
-    return ParseObject(bytes).contains(QLatin1String("rooms"));
-}
-
-bool TableJsonHasBlocks(std::string_view bytes) {
-    return ParseObject(bytes).contains(QLatin1String("blocks"));
+TableJsonParts TableJsonHolds(std::string_view bytes) {
+    const QJsonObject table = json_table::Parse(bytes).object();
+    return {table.contains(QLatin1String("blocks")), table.contains(QLatin1String("rooms"))};
 }
 
 std::vector<RoomCellValues> ReadRoomsJson(std::string_view bytes, const RoomLayout& layout) {
-    const QJsonObject table = ParseObject(bytes);
+    const QJsonObject table = json_table::Parse(bytes).object();
     if (!table.value(QLatin1String("rooms")).isArray())
         Refuse("The table has no \"rooms\" list.");
-    CheckStatedSize(table, "width", layout.Width, "cells wide");
-    CheckStatedSize(table, "height", layout.Height, "cells high");
+    CheckStatedSize(table, "width", layout.Width, "rooms", "cells wide");
+    CheckStatedSize(table, "height", layout.Height, "rooms", "cells high");
     const QJsonArray list = table.value(QLatin1String("rooms")).toArray();
     if (list.size() != layout.Count)
         Refuse("The table holds " + std::to_string(list.size()) + " rooms; the definition has " +
@@ -262,7 +226,7 @@ std::vector<RoomCellValues> ReadRoomsJson(std::string_view bytes, const RoomLayo
                     values.push_back(std::nullopt);
                     continue;
                 }
-                const auto cell = JsonWholeNumber(row.at(c));
+                const auto cell = json_table::WholeNumber(row.at(c));
                 if (!cell || *cell < 0 || *cell > 255)
                     Refuse(name + ", row " + std::to_string(r) + ", column " + std::to_string(c) +
                            " is " + ValueText(row.at(c)) +

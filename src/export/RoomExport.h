@@ -29,12 +29,13 @@ namespace quelmo {
                                     std::int32_t level, const RoomLayout& layout,
                                     const RomImage& rom);
 
-// Whether a JSON table has a "rooms" member. Raises ReadTableJson's text for
-// a text that is not JSON.
-[[nodiscard]] bool TableJsonHasRooms(std::string_view bytes);
-
-// Whether a JSON table has a "blocks" member; as above.
-[[nodiscard]] bool TableJsonHasBlocks(std::string_view bytes);
+// Which of the members "blocks" and "rooms" a JSON table has. Raises
+// ReadTableJson's text for a text that is not JSON.
+struct TableJsonParts {
+    bool blocks = false;
+    bool rooms = false;
+};
+[[nodiscard]] TableJsonParts TableJsonHolds(std::string_view bytes);
 
 // The "cells" of every entry of "rooms", as RoomsText writes them; the
 // table must hold exactly the layout's count of rooms of its shape, and a

@@ -11,55 +11,20 @@
 
 #include "definitions/Error.h"
 #include "definitions/RegularFile.h"
+#include "export/JsonTable.h"
 #include "render/Captions.h"
 
 namespace quelmo {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& text) {
-    throw QuelmoError(text);
-}
+using json_table::CheckStatedSize;
+using json_table::Parse;
+using json_table::Refuse;
+using json_table::ValueText;
 
 std::string BlockName(std::size_t block) {
     return "Block $" + BlockNumberText(std::int32_t(block)).toStdString();
-}
-
-// The value as JSON text, for messages.
-std::string ValueText(const QJsonValue& value) {
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return text.mid(1).chopped(1).toStdString(); // without the brackets around it
-}
-
-// The JSON number as a whole number, or nothing for any other value.
-std::optional<std::int64_t> JsonWholeNumber(const QJsonValue& value) {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 1e15)
-        return std::nullopt;
-    return std::int64_t(number);
-}
-
-void CheckStatedSize(const QJsonObject& table, const char* member, int expected, const char* what) {
-    if (!table.contains(QLatin1String(member)))
-        return;
-    const auto stated = JsonWholeNumber(table.value(QLatin1String(member)));
-    if (stated != expected)
-        Refuse(std::string("The table's \"") + member + "\" is " +
-               ValueText(table.value(QLatin1String(member))) + "; the definition's blocks are " +
-               std::to_string(expected) + " " + what + ".");
-}
-
-QJsonDocument Parse(std::string_view bytes) {
-    QJsonParseError error;
-    // Parsed from the bytes in place rather than from a copy of them.
-    QJsonDocument document = QJsonDocument::fromJson(
-        QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), &error);
-    if (document.isNull())
-        Refuse("The table is not JSON: " + error.errorString().toStdString() + " at byte " +
-               std::to_string(error.offset) + ".");
-    return document;
 }
 
 } // namespace
@@ -77,8 +42,8 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
     if (!document.isObject() || !document.object().value(QLatin1String("blocks")).isArray())
         Refuse("The table has no \"blocks\" list.");
     const QJsonObject table = document.object();
-    CheckStatedSize(table, "height", height, "cells high");
-    CheckStatedSize(table, "width", width, "cells wide");
+    CheckStatedSize(table, "height", height, "blocks", "cells high");
+    CheckStatedSize(table, "width", width, "blocks", "cells wide");
 
     const QJsonArray list = table.value(QLatin1String("blocks")).toArray();
     if (list.size() != blockCount)
@@ -108,7 +73,7 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
                 Refuse(BlockName(b) + ", row " + std::to_string(r) + " does not have " +
                        std::to_string(width) + " cells, as the definition's blocks do.");
             for (int c = 0; c < width; ++c) {
-                const auto cell = JsonWholeNumber(row.at(c));
+                const auto cell = json_table::WholeNumber(row.at(c));
                 if (!cell || *cell < 0 || *cell > 255)
                     Refuse(BlockName(b) + ", row " + std::to_string(r) + ", column " +
                            std::to_string(c) + " is " + ValueText(row.at(c)) +
@@ -129,7 +94,7 @@ TableGamePalettes ReadTableGamePalettes(std::string_view bytes) {
         const QJsonValue value = list.at(b).toObject().value(QLatin1String("attribute"));
         if (value.isUndefined() || value.isNull())
             continue;
-        const auto number = JsonWholeNumber(value);
+        const auto number = json_table::WholeNumber(value);
         if (!number || *number < 0 || *number > 255)
             Refuse(BlockName(std::size_t(b)) + "'s attribute is " + ValueText(value) +
                    "; an attribute byte holds a number from 0 to 255.");
@@ -151,7 +116,7 @@ TableGamePalettes ReadTableGamePalettes(std::string_view bytes) {
         if (!palettes.at(p).isArray() || palette.size() != 4)
             refuse();
         for (qsizetype c = 0; c < 4; ++c) {
-            const auto number = JsonWholeNumber(palette.at(c));
+            const auto number = json_table::WholeNumber(palette.at(c));
             if (!number || *number < 0 || *number > 255)
                 refuse();
             read[std::size_t(p)][std::size_t(c)] = std::uint8_t(*number);
@@ -162,7 +127,7 @@ TableGamePalettes ReadTableGamePalettes(std::string_view bytes) {
 }
 
 std::optional<std::int32_t> TableJsonLevel(std::string_view bytes) {
-    const auto level = JsonWholeNumber(Parse(bytes).object().value(QLatin1String("level")));
+    const auto level = json_table::WholeNumber(Parse(bytes).object().value(QLatin1String("level")));
     if (!level || *level < INT32_MIN || *level > INT32_MAX)
         return std::nullopt;
     return std::int32_t(*level);

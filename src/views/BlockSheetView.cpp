@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/BlockSheetView.h"
+#include "views/ScaledContent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kWidestRow = 512; // screen pixels the blocks of a row fill at most
 constexpr int kHintHeight = 240;
-
-// Whole viewport pixels: floor, so a pixel just left of the view is -1, not 0.
-QPoint ViewPixel(const QMouseEvent* event) {
-    const QPointF pos = event->position();
-    return QPoint(int(std::floor(pos.x())), int(std::floor(pos.y())));
-}
 
 int ScaleFor(const SheetLayout& layout) {
     const std::int64_t width = layout.Width();
@@ -89,30 +84,12 @@ std::optional<std::int32_t> BlockSheetView::BlockAtViewportPixel(QPoint pixel) c
 void BlockSheetView::ScrollIntoView(std::int32_t block) {
     if (block < 0 || block >= layout_.blocks)
         return;
-    const QRect place = ViewportPlace(block);
-    QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
-    const int starts[2] = {place.left(), place.top()};
-    const int sizes[2] = {place.width(), place.height()};
-    const int shown[2] = {viewport()->width(), viewport()->height()};
-    for (int k = 0; k < 2; ++k) {
-        // The least scroll that shows the whole block, its top left first.
-        if (starts[k] < 0 || sizes[k] > shown[k])
-            bars[k]->setValue(bars[k]->value() + starts[k]);
-        else if (starts[k] + sizes[k] > shown[k])
-            bars[k]->setValue(bars[k]->value() + starts[k] + sizes[k] - shown[k]);
-    }
+    ScrollPlaceIntoView(*this, ViewportPlace(block));
 }
 
 void BlockSheetView::UpdateScrollBars() {
-    const QSize shown = viewport()->size();
-    const std::int64_t width = layout_.Width() * scale_;
-    const std::int64_t height = layout_.Height() * scale_;
-    horizontalScrollBar()->setRange(0, int(std::max<std::int64_t>(0, width - shown.width())));
-    horizontalScrollBar()->setPageStep(shown.width());
-    horizontalScrollBar()->setSingleStep(std::max(1, layout_.blockWidth * scale_));
-    verticalScrollBar()->setRange(0, int(std::max<std::int64_t>(0, height - shown.height())));
-    verticalScrollBar()->setPageStep(shown.height());
-    verticalScrollBar()->setSingleStep(std::max(1, layout_.blockHeight * scale_));
+    SetScrollRanges(*this, layout_.Width(), layout_.Height(), scale_,
+                    QSize(layout_.blockWidth, layout_.blockHeight));
 }
 
 QSize BlockSheetView::sizeHint() const {
@@ -128,33 +105,11 @@ QSize BlockSheetView::minimumSizeHint() const {
 }
 
 void BlockSheetView::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    if (layout_.IsEmpty() || !draw_)
-        return;
-    // The exposed rectangle in sheet pixels, whole sheet pixels outward.
-    const QRect exposed = event->rect();
-    const std::int64_t x0 =
-        (std::int64_t(exposed.left()) + horizontalScrollBar()->value()) / scale_;
-    const std::int64_t y0 = (std::int64_t(exposed.top()) + verticalScrollBar()->value()) / scale_;
-    const std::int64_t x1 = std::min(
-        layout_.Width(),
-        (std::int64_t(exposed.right()) + 1 + horizontalScrollBar()->value() + scale_ - 1) / scale_);
-    const std::int64_t y1 = std::min(
-        layout_.Height(),
-        (std::int64_t(exposed.bottom()) + 1 + verticalScrollBar()->value() + scale_ - 1) / scale_);
-    if (x1 <= x0 || y1 <= y0)
-        return;
-    const Bitmap32 part = draw_(SheetRegion{x0, y0, int(x1 - x0), int(y1 - y0)},
-                                current_ >= 0 ? std::optional(current_) : std::nullopt);
     // Places after the last block are transparent: the background shows there.
-    const QImage image(reinterpret_cast<const uchar*>(part.Bits()), part.Width(), part.Height(),
-                       qsizetype(part.Width()) * 4, QImage::Format_ARGB32);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(int(x0 * scale_ - horizontalScrollBar()->value()),
-                            int(y0 * scale_ - verticalScrollBar()->value()), part.Width() * scale_,
-                            part.Height() * scale_),
-                      image);
+    PaintExposed(*this, event, draw_ ? layout_.Width() : 0, layout_.Height(), scale_,
+                 QImage::Format_ARGB32, [&](const SheetRegion& region) {
+                     return draw_(region, current_ >= 0 ? std::optional(current_) : std::nullopt);
+                 });
 }
 
 void BlockSheetView::resizeEvent(QResizeEvent* event) {

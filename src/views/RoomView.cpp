@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/RoomView.h"
+#include "views/ScaledContent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int kHintWidth = 256;
 constexpr int kHintHeight = 240;
-
-QPoint ViewPixel(const QMouseEvent* event) {
-    const QPointF pos = event->position();
-    return QPoint(int(std::floor(pos.x())), int(std::floor(pos.y())));
-}
 
 // The largest whole scale at which the room fits `room` screen pixels, at
 // least 1 to 1.
@@ -67,17 +63,10 @@ void RoomView::ScrollToCell(RoomViewCell cell) {
     if (layout_.IsEmpty() || cell.row < 0 || cell.row >= layout_.rows || cell.column < 0 ||
         cell.column >= layout_.columns)
         return;
-    QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
-    const int starts[2] = {cell.column * layout_.cellWidth * scale_ - bars[0]->value(),
-                           cell.row * layout_.cellHeight * scale_ - bars[1]->value()};
-    const int sizes[2] = {layout_.cellWidth * scale_, layout_.cellHeight * scale_};
-    const int shown[2] = {viewport()->width(), viewport()->height()};
-    for (int k = 0; k < 2; ++k) {
-        if (starts[k] < 0 || sizes[k] > shown[k])
-            bars[k]->setValue(bars[k]->value() + starts[k]);
-        else if (starts[k] + sizes[k] > shown[k])
-            bars[k]->setValue(bars[k]->value() + starts[k] + sizes[k] - shown[k]);
-    }
+    ScrollPlaceIntoView(
+        *this, QRect(cell.column * layout_.cellWidth * scale_ - horizontalScrollBar()->value(),
+                     cell.row * layout_.cellHeight * scale_ - verticalScrollBar()->value(),
+                     layout_.cellWidth * scale_, layout_.cellHeight * scale_));
 }
 
 std::optional<RoomViewCell> RoomView::CellAtViewportPixel(QPoint pixel) const {
@@ -92,15 +81,8 @@ std::optional<RoomViewCell> RoomView::CellAtViewportPixel(QPoint pixel) const {
 }
 
 void RoomView::UpdateScrollBars() {
-    const QSize shown = viewport()->size();
-    const std::int64_t width = layout_.Width() * scale_;
-    const std::int64_t height = layout_.Height() * scale_;
-    horizontalScrollBar()->setRange(0, int(std::max<std::int64_t>(0, width - shown.width())));
-    horizontalScrollBar()->setPageStep(shown.width());
-    horizontalScrollBar()->setSingleStep(std::max(1, layout_.cellWidth * scale_));
-    verticalScrollBar()->setRange(0, int(std::max<std::int64_t>(0, height - shown.height())));
-    verticalScrollBar()->setPageStep(shown.height());
-    verticalScrollBar()->setSingleStep(std::max(1, layout_.cellHeight * scale_));
+    SetScrollRanges(*this, layout_.Width(), layout_.Height(), scale_,
+                    QSize(layout_.cellWidth, layout_.cellHeight));
 }
 
 QSize RoomView::sizeHint() const {
@@ -115,29 +97,8 @@ QSize RoomView::minimumSizeHint() const {
 }
 
 void RoomView::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    if (layout_.IsEmpty() || !draw_)
-        return;
-    // The exposed rectangle in room pixels, whole room pixels outward.
-    const QRect exposed = event->rect();
-    const int left = horizontalScrollBar()->value();
-    const int top = verticalScrollBar()->value();
-    const std::int64_t x0 = (std::int64_t(exposed.left()) + left) / scale_;
-    const std::int64_t y0 = (std::int64_t(exposed.top()) + top) / scale_;
-    const std::int64_t x1 =
-        std::min(layout_.Width(), (std::int64_t(exposed.right()) + 1 + left + scale_ - 1) / scale_);
-    const std::int64_t y1 = std::min(
-        layout_.Height(), (std::int64_t(exposed.bottom()) + 1 + top + scale_ - 1) / scale_);
-    if (x1 <= x0 || y1 <= y0)
-        return;
-    const Bitmap32 part = draw_(SheetRegion{x0, y0, int(x1 - x0), int(y1 - y0)});
-    const QImage image(reinterpret_cast<const uchar*>(part.Bits()), part.Width(), part.Height(),
-                       qsizetype(part.Width()) * 4, QImage::Format_RGB32);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(int(x0 * scale_ - left), int(y0 * scale_ - top), part.Width() * scale_,
-                            part.Height() * scale_),
-                      image);
+    PaintExposed(*this, event, layout_.Width(), layout_.Height(), scale_, QImage::Format_RGB32,
+                 draw_);
 }
 
 void RoomView::resizeEvent(QResizeEvent* event) {
