@@ -274,19 +274,16 @@ void QuelmoDocument::OverwriteRom() {
 void QuelmoDocument::ReloadRom() {
     RomImage loaded;
     LoadRomFile(romFileName_, loaded);
-    if (editing_) {
-        EditingState state = StartEditing(definition_, loaded, currentLevel_, true);
-        RomImage saved = CopyOfRom(loaded);
-        rom_.swap(loaded);
-        savedRom_.swap(saved);
-        savedCrc_.reset();
+    std::optional<EditingState> state;
+    if (editing_)
+        state = StartEditing(definition_, loaded, currentLevel_, true);
+    RomImage saved = CopyOfRom(loaded);
+    rom_.swap(loaded);
+    savedRom_.swap(saved);
+    savedCrc_.reset();
+    if (state) {
         undoStack_.clear(); // its edits were dropped with the old image
-        Restart(std::move(state), currentBlock_, selectedTile_);
-    } else {
-        RomImage saved = CopyOfRom(loaded);
-        rom_.swap(loaded);
-        savedRom_.swap(saved);
-        savedCrc_.reset();
+        Restart(std::move(*state), currentBlock_, selectedTile_);
     }
     romChangedOnDisk_ = false;
     reloadFailureTold_ = false;
