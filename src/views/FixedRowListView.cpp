@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <limits>
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHoverEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+
+#include "views/FixedRowListAccessible.h"
 
 namespace quelmo {
 
@@ -35,6 +38,12 @@ FixedRowListView::FixedRowListView(QWidget* parent) : QAbstractItemView(parent) 
     rowHeight_ = std::max(1, fontMetrics().height());
     // As the one-column table this replaces: Tab steps through the rows.
     setTabKeyNavigation(true);
+    // Assistive tools read the rows as a list's items.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&FixedRowListAccessible::Create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 int FixedRowListView::RowCount() const {

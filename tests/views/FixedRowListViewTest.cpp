@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -212,6 +213,39 @@ TEST_F(FixedRowListViewTest, AMillionRowsAndAResetToAFew) {
     EXPECT_FALSE(view.indexAt(QPoint(0, 0)).isValid());
     Press(Qt::Key_Down);
     EXPECT_FALSE(view.currentIndex().isValid());
+}
+
+// Assistive tools read the rows as a list's items, made as they are asked
+// for, and follow a reset.
+TEST_F(FixedRowListViewTest, AssistiveToolsReadTheRows) {
+    Show(1 << 20);
+    view.setCurrentIndex(Row(7));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), 1 << 20);
+    QAccessibleInterface* item = list->child(7);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), "7");
+    EXPECT_TRUE(item->state().selected);
+    EXPECT_EQ(item->parent(), list);
+    EXPECT_EQ(list->indexOfChild(item), 7);
+    EXPECT_EQ(list->child(7), item);
+    EXPECT_EQ(list->focusChild(), item);
+    const QRect third = view.visualRect(Row(2));
+    EXPECT_EQ(item->rect().size(), third.size());
+    QAccessibleInterface* under = list->childAt(view.viewport()->mapToGlobal(third.center()).x(),
+                                                view.viewport()->mapToGlobal(third.center()).y());
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->text(QAccessible::Name), "2");
+    EXPECT_EQ(list->child(1 << 20), nullptr);
+
+    model->SetRows(3);
+    EXPECT_EQ(list->childCount(), 3);
+    EXPECT_EQ(list->child(7), nullptr);
+    ASSERT_NE(list->child(2), nullptr);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), "2");
 }
 
 // As a combo box's list: it opens on the current entry, drawn selected, and
