@@ -78,7 +78,7 @@ void FixedRowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
         return;
     // The range may wait for a delayed layout; the place must not.
-    updateGeometries();
+    UpdateScrollBars();
     const std::int64_t h = rowHeight_;
     const std::int64_t top = index.row() * h;
     const std::int64_t page = viewport()->height();
@@ -236,7 +236,7 @@ QRegion FixedRowListView::visualRegionForSelection(const QItemSelection& selecti
     return region;
 }
 
-void FixedRowListView::updateGeometries() {
+void FixedRowListView::UpdateScrollBars() {
     const std::int64_t rows = RowCount();
     QScrollBar* bar = verticalScrollBar();
     if (verticalScrollMode() == ScrollPerPixel) {
@@ -251,6 +251,10 @@ void FixedRowListView::updateGeometries() {
         bar->setRange(0, ClampToInt(std::max<std::int64_t>(0, rows - page)));
     }
     horizontalScrollBar()->setRange(0, 0);
+}
+
+void FixedRowListView::updateGeometries() {
+    UpdateScrollBars();
     QAbstractItemView::updateGeometries();
 }
 

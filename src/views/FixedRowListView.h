@@ -54,6 +54,7 @@ class FixedRowListView : public QAbstractItemView {
     // The first row at or below contents y, which may lie past the last row.
     std::int64_t RowAtContentsY(std::int64_t y) const;
     void TakeRowHeight();
+    void UpdateScrollBars();
 
     int rowHeight_ = 1;
     QPersistentModelIndex hover_;
