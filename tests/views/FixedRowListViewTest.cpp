@@ -166,10 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                    100 - kShown}),
     CaseName());
 
+constexpr int kRightEdge = -2; // x: the viewport's width, just right of the rows
+
 struct PointCase {
     const char* name;
-    int x, y; // in rows' heights from the viewport's top-left; x in pixels
-    int row;  // -1: none
+    int x;      // pixels, or kRightEdge
+    int rows;   // y: this many rows' heights
+    int pixels; // plus these pixels
+    int row;    // -1: none
 };
 
 class FixedRowListViewIndexAt : public FixedRowListViewTest,
@@ -178,17 +182,19 @@ class FixedRowListViewIndexAt : public FixedRowListViewTest,
 TEST_P(FixedRowListViewIndexAt, FindsTheRowUnderAPoint) {
     const PointCase& c = GetParam();
     Show(4); // fewer rows than the viewport holds
-    const int x = c.x < 0 ? c.x : std::min(c.x, view.viewport()->width());
-    EXPECT_EQ(view.indexAt(QPoint(x, c.y * view.RowHeight() + (c.y < 0 ? 0 : 1))).row(), c.row);
+    const int x = c.x == kRightEdge ? view.viewport()->width() : c.x;
+    EXPECT_EQ(view.indexAt(QPoint(x, c.rows * view.RowHeight() + c.pixels)).row(), c.row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, FixedRowListViewIndexAt,
-                         ::testing::Values(PointCase{"FirstRow", 0, 0, 0},
-                                           PointCase{"LastRow", 50, 3, 3},
-                                           PointCase{"PastTheLastRow", 50, 4, -1},
-                                           PointCase{"AboveTheFirstRow", 50, -1, -1},
-                                           PointCase{"LeftOfTheRows", -1, 1, -1},
-                                           PointCase{"RightOfTheRows", 100000, 1, -1}),
+                         ::testing::Values(PointCase{"FirstRowsTop", 0, 0, 0, 0},
+                                           PointCase{"FirstRowsBottom", 50, 1, -1, 0},
+                                           PointCase{"SecondRowsTop", 50, 1, 0, 1},
+                                           PointCase{"LastRowsBottom", 50, 4, -1, 3},
+                                           PointCase{"PastTheLastRow", 50, 4, 0, -1},
+                                           PointCase{"AboveTheFirstRow", 50, 0, -1, -1},
+                                           PointCase{"LeftOfTheRows", -1, 1, 0, -1},
+                                           PointCase{"RightOfTheRows", kRightEdge, 1, 0, -1}),
                          CaseName());
 
 // A million rows cost nothing to lay out and scroll the same as a hundred;
