@@ -487,7 +487,8 @@ void TfrmQuelmo::StartCheckSummary() {
     if (!note.isEmpty())
         StatusBar->showMessage(note, kStatusShownMs);
     // A large definition takes a while to check, and the window must not wait
-    // for advice: the check runs on copies, off the GUI thread. The check of
+    // for advice: the check runs off the GUI thread, on a copy of the
+    // definition and a snapshot of the image. The check of
     // an older start only remembers its pair; what it found is dropped.
     auto* watcher = new QFutureWatcher<CheckSummary>(this);
     checkWatcher_ = watcher;
@@ -514,27 +515,19 @@ void TfrmQuelmo::StartCheckSummary() {
                                    kStatusShownMs);
         emit CheckFinished();
     });
-    // Without unsaved changes the image is the file's bytes, so the check's
-    // thread reads the file again, as it reads the definition, and nothing
-    // is copied here. With them, the image is copied and the file's CRC-32
-    // taken from the document.
-    std::optional<RomImage> image;
+    // The check reads the document's image through a snapshot, so nothing
+    // is copied or read again here. Without unsaved changes the image is the
+    // file's bytes and its thread sums them; with them, the file's CRC-32
+    // comes from the document.
     std::optional<std::uint32_t> fileCrc;
-    if (document_->IsModified()) {
-        image = CopyOfRom(document_->RomData());
+    if (document_->IsModified())
         fileCrc = document_->RomFileCrc32();
-    }
     watcher->setFuture(QtConcurrent::run(
-        [fileName = document_->DefinitionFileName(), romFileName = document_->RomFileName(),
-         definition = document_->TSADataFile(), image = std::move(image),
-         fileCrc]() mutable -> CheckSummary {
+        [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
+         image = document_->RomSnapshot(), fileCrc]() -> CheckSummary {
             CheckSummary result;
             try {
-                RomImage rom;
-                if (image)
-                    rom.swap(*image);
-                else
-                    LoadRomFile(romFileName, rom);
+                const RomImage& rom = *image;
                 result.romCrc = fileCrc ? *fileCrc : RomCrc32(rom);
                 const std::vector<Finding> findings =
                     CheckDefinitionFile(fileName, definition, rom);
@@ -553,7 +546,7 @@ void TfrmQuelmo::StartCheckSummary() {
 void TfrmQuelmo::actCheckDefinitionExecute() {
     if (!document_->IsEditing() || definitionCheckWatcher_)
         return;
-    // The check of a large definition takes a while: it runs on copies, off
+    // The check of a large definition takes a while: it runs on a snapshot, off
     // the GUI thread, and its findings show when it is done. An editing start
     // in between makes them stale, so they are dropped.
     struct Outcome {
@@ -581,9 +574,9 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
     });
     watcher->setFuture(QtConcurrent::run([fileName = document_->DefinitionFileName(),
                                           definition = document_->TSADataFile(),
-                                          rom = CopyOfRom(document_->RomData())]() -> Outcome {
+                                          rom = document_->RomSnapshot()]() -> Outcome {
         try {
-            return Outcome{CheckDefinitionFile(fileName, definition, rom), std::nullopt};
+            return Outcome{CheckDefinitionFile(fileName, definition, *rom), std::nullopt};
         } catch (const std::bad_alloc&) {
             return Outcome{{}, Text("Out of memory")};
         } catch (const std::exception& e) {

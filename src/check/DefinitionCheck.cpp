@@ -194,9 +194,9 @@ void CheckPieces(const Table& table, const TableScope& scope, const RomImage& ro
 // between blocks.
 void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
                 const RomImage& rom, const std::optional<INesHeader>& header, FindingList& out) {
-    const std::vector<std::int32_t> positions = TableCellPositions(def, scope.level.value_or(0));
+    const std::int32_t level = scope.level.value_or(0);
     const std::int64_t cellsPerBlock = std::int64_t(def.TSADataHeight) * def.TSADataWidth;
-    if (positions.empty() || cellsPerBlock == 0)
+    if (cellsPerBlock == 0)
         return;
     const std::int64_t size = std::int64_t(rom.size());
     const bool chr = header && header->chrBytes > 0;
@@ -205,57 +205,13 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
                       : std::string(key::TSADataLocation.name);
     };
 
-    std::int64_t outside = 0, inChr = 0;
-    std::int64_t firstOutside = -1, firstInChr = -1;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        const std::int64_t pos = positions[i];
-        if (pos < 0 || pos >= size) {
-            if (outside++ == 0)
-                firstOutside = std::int64_t(i);
-            continue;
-        }
-        if (chr && pos >= header->chrStart && pos < ChrEnd(*header) && inChr++ == 0)
-            firstInChr = std::int64_t(i);
-    }
-    auto cellsText = [](std::int64_t n) {
-        return std::to_string(n) + (n == 1 ? " cell" : " cells");
-    };
-    if (outside > 0) {
-        const std::int64_t block = firstOutside / cellsPerBlock;
-        out.AddIfKept(
-            Severity::Error, "cell-outside-file", scope.level,
-            [&] { return PlaceIn(scope, keyOf(block), positions[std::size_t(firstOutside)]); },
-            [&] {
-                return TableName(scope) + " has " + cellsText(outside) +
-                       " outside the ROM image, which is " + std::to_string(size) +
-                       " bytes; the first is in " + BlockText(block) + " at " +
-                       DollarHex(positions[std::size_t(firstOutside)]) +
-                       ". Such cells show tile 0 and are never saved.";
-            });
-    }
-    if (inChr > 0) {
-        const std::int64_t block = firstInChr / cellsPerBlock;
-        out.AddIfKept(
-            Severity::Warning, "table-in-chr", scope.level,
-            [&] { return PlaceIn(scope, keyOf(block), positions[std::size_t(firstInChr)]); },
-            [&] {
-                return TableName(scope) + " has " + cellsText(inChr) + " in the CHR ROM area " +
-                       DollarHex(header->chrStart) + " to " + DollarHex(ChrEnd(*header) - 1) +
-                       "; the first is in " + BlockText(block) + " at " +
-                       DollarHex(positions[std::size_t(firstInChr)]) +
-                       ". Block tables are usually in PRG ROM.";
-            });
-    }
-
-    // Shared bytes with two bits per ROM byte rather than a list per cell:
-    // "some block has it" and "two blocks or more have it".
-    const std::size_t blockCount = positions.size() / std::size_t(cellsPerBlock);
+    // The table is walked a block at a time, never listed whole: a table of
+    // millions of cells would need megabytes for the list alone.
     std::vector<std::int64_t> cells; // one block's positions in the image, each once
-    auto blockCells = [&](std::size_t b) {
+    auto takeCells = [&](std::span<const std::int32_t> positions) {
         cells.clear();
         bool ascending = true; // the usual walk: no sorting needed
-        for (std::int64_t k = 0; k < cellsPerBlock; ++k) {
-            const std::int64_t pos = positions[b * std::size_t(cellsPerBlock) + std::size_t(k)];
+        for (const std::int32_t pos : positions) {
             if (pos >= 0 && pos < size) {
                 ascending = ascending && (cells.empty() || cells.back() < pos);
                 cells.push_back(pos);
@@ -266,14 +222,82 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
             cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
         }
     };
-    if (blockCount < 2)
+    // Calls visit(b) with each block's cells taken, while it returns true.
+    auto eachBlock = [&](auto&& visit) {
+        ForEachBlockCellPositions(def, level,
+                                  [&](std::int32_t b, std::span<const std::int32_t> positions) {
+                                      takeCells(positions);
+                                      return visit(std::size_t(b));
+                                  });
+    };
+
+    std::int64_t outside = 0, inChr = 0;
+    std::int64_t firstOutsideBlock = -1, firstInChrBlock = -1;
+    std::int64_t firstOutsideAt = 0, firstInChrAt = 0;
+    std::size_t blockCount = 0;
+    // While every block's bytes lie past the last block's, no byte is shared.
+    bool apart = true;
+    std::int64_t highest = -1;
+    ForEachBlockCellPositions(
+        def, level, [&](std::int32_t b, std::span<const std::int32_t> positions) {
+            ++blockCount;
+            for (const std::int64_t pos : positions) {
+                if (pos < 0 || pos >= size) {
+                    if (outside++ == 0) {
+                        firstOutsideBlock = b;
+                        firstOutsideAt = pos;
+                    }
+                    continue;
+                }
+                if (chr && pos >= header->chrStart && pos < ChrEnd(*header) && inChr++ == 0) {
+                    firstInChrBlock = b;
+                    firstInChrAt = pos;
+                }
+            }
+            if (apart) {
+                takeCells(positions);
+                if (!cells.empty()) {
+                    apart = cells.front() > highest;
+                    highest = cells.back();
+                }
+            }
+            return true;
+        });
+    auto cellsText = [](std::int64_t n) {
+        return std::to_string(n) + (n == 1 ? " cell" : " cells");
+    };
+    if (outside > 0) {
+        out.AddIfKept(
+            Severity::Error, "cell-outside-file", scope.level,
+            [&] { return PlaceIn(scope, keyOf(firstOutsideBlock), firstOutsideAt); },
+            [&] {
+                return TableName(scope) + " has " + cellsText(outside) +
+                       " outside the ROM image, which is " + std::to_string(size) +
+                       " bytes; the first is in " + BlockText(firstOutsideBlock) + " at " +
+                       DollarHex(firstOutsideAt) + ". Such cells show tile 0 and are never saved.";
+            });
+    }
+    if (inChr > 0) {
+        out.AddIfKept(
+            Severity::Warning, "table-in-chr", scope.level,
+            [&] { return PlaceIn(scope, keyOf(firstInChrBlock), firstInChrAt); },
+            [&] {
+                return TableName(scope) + " has " + cellsText(inChr) + " in the CHR ROM area " +
+                       DollarHex(header->chrStart) + " to " + DollarHex(ChrEnd(*header) - 1) +
+                       "; the first is in " + BlockText(firstInChrBlock) + " at " +
+                       DollarHex(firstInChrAt) + ". Block tables are usually in PRG ROM.";
+            });
+    }
+
+    // Shared bytes with two bits per ROM byte rather than a list per cell:
+    // "some block has it" and "two blocks or more have it".
+    if (blockCount < 2 || apart)
         return; // no other block to share a byte with
     const auto romBytes = static_cast<std::size_t>(size);
     std::vector<bool> some(romBytes, false), many(romBytes, false);
     std::int64_t shared = 0;
     std::optional<std::size_t> laterBlock; // the lowest block to share a byte with an earlier one
-    for (std::size_t b = 0; b < blockCount; ++b) {
-        blockCells(b);
+    eachBlock([&](std::size_t b) {
         for (const std::int64_t pos : cells) {
             if (!some[std::size_t(pos)]) {
                 some[std::size_t(pos)] = true;
@@ -284,33 +308,38 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
                     laterBlock = b;
             }
         }
-    }
+        return true;
+    });
     std::optional<std::pair<std::uint32_t, std::uint32_t>> firstPair; // (earlier, later)
     std::int64_t firstPairAt = 0;
     if (laterBlock) {
         // The later block's bytes that an earlier block has; of those, the one
         // whose first owner is lowest (then the lowest position) names the pair.
         std::vector<bool> before(romBytes, false);
-        for (std::size_t b = 0; b < *laterBlock; ++b) {
-            blockCells(b);
-            for (const std::int64_t pos : cells)
-                before[std::size_t(pos)] = true;
-        }
-        blockCells(*laterBlock);
         std::vector<std::int64_t> candidates;
-        for (const std::int64_t pos : cells)
-            if (before[std::size_t(pos)])
-                candidates.push_back(pos);
-        for (std::size_t b = 0; b < *laterBlock && !firstPair; ++b) {
-            blockCells(b);
+        eachBlock([&](std::size_t b) {
+            if (b < *laterBlock) {
+                for (const std::int64_t pos : cells)
+                    before[std::size_t(pos)] = true;
+                return true;
+            }
+            for (const std::int64_t pos : cells)
+                if (before[std::size_t(pos)])
+                    candidates.push_back(pos);
+            return false;
+        });
+        eachBlock([&](std::size_t b) {
+            if (b >= *laterBlock)
+                return false;
             for (const std::int64_t pos : candidates) {
                 if (std::binary_search(cells.begin(), cells.end(), pos)) {
                     firstPair = std::pair{std::uint32_t(b), std::uint32_t(*laterBlock)};
                     firstPairAt = pos; // candidates ascend, so this is the lowest
-                    break;
+                    return false;
                 }
             }
-        }
+            return true;
+        });
     }
     if (firstPair) {
         out.AddIfKept(
@@ -399,9 +428,13 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
     const std::int64_t blocks = table.NumberOfBlocksToLoad;
     const std::string key(key::AttributeLocation.name);
     std::vector<bool> onCell(std::size_t(std::max<std::int64_t>(size, 0)), false);
-    for (const std::int32_t pos : TableCellPositions(def, scope.level.value_or(0)))
-        if (pos >= 0 && pos < size)
-            onCell[std::size_t(pos)] = true;
+    ForEachBlockCellPositions(def, scope.level.value_or(0),
+                              [&](std::int32_t, std::span<const std::int32_t> positions) {
+                                  for (const std::int32_t pos : positions)
+                                      if (pos >= 0 && pos < size)
+                                          onCell[std::size_t(pos)] = true;
+                                  return true;
+                              });
     std::int64_t outside = 0, firstOutside = -1, covered = 0, firstCovered = -1;
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t pos = *keys.AttributeLocation + b * std::int64_t(keys.AttributeStep);
@@ -461,9 +494,13 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
     std::vector<bool> tableByte;
     if (countsUsable) {
         tableByte.assign(std::size_t(std::max<std::int64_t>(size, 0)), false);
-        for (const std::int32_t pos : TableCellPositions(def, scope.level.value_or(0)))
-            if (pos >= 0 && pos < size)
-                tableByte[std::size_t(pos)] = true;
+        ForEachBlockCellPositions(def, scope.level.value_or(0),
+                                  [&](std::int32_t, std::span<const std::int32_t> positions) {
+                                      for (const std::int32_t pos : positions)
+                                          if (pos >= 0 && pos < size)
+                                              tableByte[std::size_t(pos)] = true;
+                                      return true;
+                                  });
         if (const auto attributes = table.GamePalettes.AttributeLocation)
             for (std::int64_t b = 0; b < blocks; ++b) {
                 const std::int64_t pos =

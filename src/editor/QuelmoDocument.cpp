@@ -2,6 +2,7 @@
 #include "editor/QuelmoDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -67,14 +68,14 @@ std::uint8_t DefinitionPaletteByte(const TSADataFileStr& definition, int box) {
 std::uint8_t QuelmoDocument::PaletteByte(int box) const {
     if (HasGamePalettes()) {
         const std::int64_t first = *BackgroundPalettePosition(definition_, currentLevel_);
-        return ReadRomByte(rom_, first + 4 * currentPalette_ + (box - 1));
+        return ReadRomByte(RomData(), first + 4 * currentPalette_ + (box - 1));
     }
     return DefinitionPaletteByte(definition_, box);
 }
 
 std::uint32_t QuelmoDocument::RomFileCrc32() const {
     if (!savedCrc_)
-        savedCrc_ = saved_.FileCrc32(rom_);
+        savedCrc_ = saved_.FileCrc32(RomData());
     return *savedCrc_;
 }
 
@@ -96,7 +97,7 @@ bool QuelmoDocument::HasAttributes() const {
 CellPalettes QuelmoDocument::BlockPalettes(std::int32_t block) const {
     if (!editing_)
         return {};
-    return BlockCellPalettes(definition_, currentLevel_, rom_, block);
+    return BlockCellPalettes(definition_, currentLevel_, RomData(), block);
 }
 
 std::optional<std::int64_t> QuelmoDocument::AttributePositionOf(std::int32_t block) const {
@@ -185,7 +186,7 @@ void QuelmoDocument::OpenDefinitionFile(const QString& path) {
         WatchFiles();
         return;
     }
-    EditingState state = StartEditing(loaded, rom_, currentLevel_);
+    EditingState state = StartEditing(loaded, RomData(), currentLevel_);
     definitionFileName_ = path;
     definition_ = std::move(loaded);
     savedPalette_ = palette;
@@ -202,14 +203,14 @@ void QuelmoDocument::OpenRom(const QString& path) {
     reloadFailureTold_ = false;
     if (definitionFileName_.isEmpty()) {
         romFileName_ = path;
-        rom_.swap(loaded);
+        TakeRom(std::move(loaded));
         ClearSavedBytes();
         WatchFiles();
         return;
     }
     EditingState state = StartEditing(definition_, loaded, currentLevel_);
     romFileName_ = path;
-    rom_.swap(loaded);
+    TakeRom(std::move(loaded));
     ClearSavedBytes();
     undoStack_.clear();
     Adopt(std::move(state));
@@ -227,24 +228,24 @@ SaveOutcome QuelmoDocument::SaveRom() {
     } catch (const QuelmoError&) {
         return SaveOutcome::ChangedOnDisk; // gone, or no longer a ROM this reads
     }
-    if (merged.size() != rom_.size())
+    if (merged.size() != RomData().size())
         return SaveOutcome::ChangedOnDisk;
     bool clash = false;
     saved_.EachChange(
-        rom_, [&](std::size_t i, std::uint8_t file) { clash = clash || merged[i] != file; });
+        RomData(), [&](std::size_t i, std::uint8_t file) { clash = clash || merged[i] != file; });
     if (clash)
         return SaveOutcome::ChangedOnDisk;
     // The user's bytes go onto the file's current content.
-    saved_.EachChange(rom_, [&](std::size_t i, std::uint8_t) { merged[i] = rom_[i]; });
-    if (merged == rom_) {
-        SaveRomFile(romFileName_, rom_);
+    saved_.EachChange(RomData(), [&](std::size_t i, std::uint8_t) { merged[i] = RomData()[i]; });
+    if (merged == RomData()) {
+        SaveRomFile(romFileName_, RomData());
         ClearSavedBytes();
     } else {
         // Another program changed other bytes: the blocks and tiles shown are
         // read from the merged image, built before anything is written.
         EditingState state = StartEditing(definition_, merged, currentLevel_);
         SaveRomFile(romFileName_, merged);
-        rom_.swap(merged);
+        TakeRom(std::move(merged));
         ClearSavedBytes();
         Restart(std::move(state), currentBlock_, selectedTile_);
     }
@@ -256,7 +257,7 @@ SaveOutcome QuelmoDocument::SaveRom() {
 
 void QuelmoDocument::OverwriteRom() {
     StoreBlocks();
-    SaveRomFile(romFileName_, rom_);
+    SaveRomFile(romFileName_, RomData());
     ClearSavedBytes();
     romChangedOnDisk_ = false;
     reloadFailureTold_ = false;
@@ -270,7 +271,7 @@ void QuelmoDocument::ReloadRom() {
     std::optional<EditingState> state;
     if (editing_)
         state = StartEditing(definition_, loaded, currentLevel_, true);
-    rom_.swap(loaded);
+    TakeRom(std::move(loaded));
     ClearSavedBytes();
     if (state) {
         undoStack_.clear(); // its edits were dropped with the old image
@@ -327,7 +328,7 @@ void QuelmoDocument::CheckRomOnDisk() {
     try {
         RomImage disk;
         LoadRomFile(romFileName_, disk);
-        if (saved_.IsFileContent(rom_, disk))
+        if (saved_.IsFileContent(RomData(), disk))
             return; // this program's own save, or a change that was undone
         if (modified_) {
             emit Notice(name + QStringLiteral(" changed on disk"));
@@ -335,12 +336,12 @@ void QuelmoDocument::CheckRomOnDisk() {
         }
         if (editing_) {
             EditingState state = StartEditing(definition_, disk, currentLevel_, true);
-            rom_.swap(disk);
+            TakeRom(std::move(disk));
             ClearSavedBytes();
             undoStack_.clear();
             Restart(std::move(state), currentBlock_, selectedTile_);
         } else {
-            rom_.swap(disk);
+            TakeRom(std::move(disk));
             ClearSavedBytes();
         }
         romChangedOnDisk_ = false;
@@ -370,7 +371,7 @@ void QuelmoDocument::CheckDefinitionOnDisk() {
                                                      loaded.PaletteByte3, loaded.PaletteByte4};
         if (editing_) {
             StoreBlocks(); // the ROM's unsaved edits stay in the image
-            EditingState state = StartEditing(loaded, rom_, currentLevel_);
+            EditingState state = StartEditing(loaded, RomData(), currentLevel_);
             definition_ = std::move(loaded);
             savedPalette_ = palette;
             undoStack_.clear();
@@ -395,10 +396,10 @@ void QuelmoDocument::UpdateModified() {
         // write-back changes only pieces set aside: a cell that differs from
         // its byte was edited (KeepCells) or its byte was written since the
         // table was read (WriteRom); every other cell wrote back what it read.
-        const std::vector<std::uint8_t> before = saved_.KeptPiecesOf(rom_);
-        StoreTSABlocks(definition_, currentLevel_, blocks_, rom_);
-        modified = saved_.Differs(rom_);
-        saved_.PutBackKeptPieces(before, rom_);
+        const std::vector<std::uint8_t> before = saved_.KeptPiecesOf(RomData());
+        StoreTSABlocks(definition_, currentLevel_, blocks_, WritableRom());
+        modified = saved_.Differs(RomData());
+        saved_.PutBackKeptPieces(before, WritableRom());
     }
     if (modified != modified_) {
         modified_ = modified;
@@ -407,17 +408,31 @@ void QuelmoDocument::UpdateModified() {
 }
 
 void QuelmoDocument::WriteRom(std::int64_t position, std::uint8_t value) {
-    if (!InImage(rom_, position))
+    if (!InImage(RomData(), position))
         return;
-    saved_.Keep(rom_, position);
-    rom_[std::size_t(position)] = value;
+    saved_.Keep(RomData(), position);
+    WritableRom()[std::size_t(position)] = value;
 }
 
 void QuelmoDocument::KeepCells(std::int32_t block) {
     for (int row = 0; row < definition_.TSADataHeight; ++row)
         for (int column = 0; column < definition_.TSADataWidth; ++column)
             if (const auto position = CellPosition(definition_, currentLevel_, block, row, column))
-                saved_.Keep(rom_, *position);
+                saved_.Keep(RomData(), *position);
+}
+
+RomImage& QuelmoDocument::WritableRom() {
+    // A snapshot's holder may be reading the image on another thread: it
+    // keeps that one, and the write goes to a copy.
+    if (image_.use_count() > 1)
+        image_ = std::make_shared<RomImage>(*image_);
+    else
+        std::atomic_thread_fence(std::memory_order_acquire); // after the holder's last read
+    return *image_;
+}
+
+void QuelmoDocument::TakeRom(RomImage&& image) {
+    image_ = std::make_shared<RomImage>(std::move(image));
 }
 
 void QuelmoDocument::ClearSavedBytes() {
@@ -452,7 +467,7 @@ void QuelmoDocument::SavePaletteConfig() {
 // --- Navigation ----------------------------------------------------------------
 
 void QuelmoDocument::StoreBlocks() {
-    StoreTSABlocks(definition_, currentLevel_, blocks_, rom_);
+    StoreTSABlocks(definition_, currentLevel_, blocks_, WritableRom());
     if (blocksOnRooms_ && HasRooms()) {
         RecountUsage();
         emit RoomEdited(-1);
@@ -491,10 +506,10 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
     EditingState state;
     if (const auto rooms = RoomLayoutOf(CurrentRoomKeys(definition_, level)))
         CheckRoomLayoutLimits(*rooms);
-    LoadTSABlocks(definition_, level, rom_, state.blocks);
+    LoadTSABlocks(definition_, level, RomData(), state.blocks);
     if (strip_)
         state.strip = std::make_unique<Bitmap32>(*strip_);
-    BuildPatternStrip(state.strip, definition_, level, rom_, palette_);
+    BuildPatternStrip(state.strip, definition_, level, RomData(), palette_);
     currentLevel_ = level;
     blocks_.swap(state.blocks);
     strip_ = std::move(state.strip);
@@ -516,7 +531,7 @@ void QuelmoDocument::OpenLevel(std::int32_t level) {
     if (!LevelsInUse(definition_))
         level = 0;
     StoreBlocks();
-    EditingState state = StartEditing(definition_, rom_, level, true);
+    EditingState state = StartEditing(definition_, RomData(), level, true);
     undoStack_.clear(); // its cells were on the level before
     Adopt(std::move(state));
     UpdateModified();
@@ -551,10 +566,16 @@ void QuelmoDocument::GoToPlace(std::optional<std::int32_t> level,
         std::int64_t(definition_.TSADataHeight) * definition_.TSADataWidth;
     if (!romPosition || cellsPerBlock == 0)
         return;
-    const std::vector<std::int32_t> positions = TableCellPositions(definition_, currentLevel_);
-    const auto cell = std::find(positions.begin(), positions.end(), *romPosition);
-    if (cell != positions.end())
-        SelectBlock(std::int32_t((cell - positions.begin()) / cellsPerBlock));
+    std::optional<std::int32_t> found;
+    ForEachBlockCellPositions(definition_, currentLevel_,
+                              [&](std::int32_t block, std::span<const std::int32_t> positions) {
+                                  if (std::find(positions.begin(), positions.end(), *romPosition) !=
+                                      positions.end())
+                                      found = block;
+                                  return !found;
+                              });
+    if (found)
+        SelectBlock(*found);
 }
 
 // --- Editing -----------------------------------------------------------------
@@ -622,7 +643,7 @@ void QuelmoDocument::PickCellTile(int row, int column) {
     // The table reads a cell outside the file as 0, but an edit may have
     // given it a tile that can never be saved: it picks what the game has.
     const auto position = CellPosition(definition_, currentLevel_, currentBlock_, row, column);
-    SelectTile(position && InImage(rom_, *position) ? (*grid)[row][column] : 0);
+    SelectTile(position && InImage(RomData(), *position) ? (*grid)[row][column] : 0);
 }
 
 void QuelmoDocument::FillBlock() {
@@ -640,8 +661,8 @@ std::optional<BlockClip> QuelmoDocument::CopyBlock() const {
     const ConstTSADataStr grid = blocks_[std::size_t(currentBlock_)];
     BlockClip clip{grid.Rows(), grid.Columns(), {grid.Cells().begin(), grid.Cells().end()}, {}};
     const auto position = AttributePositionOf(currentBlock_);
-    if (HasAttributes() && position && InImage(rom_, *position))
-        clip.attribute = rom_[std::size_t(*position)];
+    if (HasAttributes() && position && InImage(RomData(), *position))
+        clip.attribute = RomData()[std::size_t(*position)];
     return clip;
 }
 
@@ -652,8 +673,8 @@ void QuelmoDocument::PasteBlock(const BlockClip& clip) {
         return;
     const auto position = AttributePositionOf(currentBlock_);
     const bool newAttribute = clip.attribute && HasAttributes() && position &&
-                              InImage(rom_, *position) &&
-                              rom_[std::size_t(*position)] != *clip.attribute;
+                              InImage(RomData(), *position) &&
+                              RomData()[std::size_t(*position)] != *clip.attribute;
     const QString text = QStringLiteral("Paste Block");
     if (!newAttribute) {
         PushCells(clip.cells, text);
@@ -665,7 +686,7 @@ void QuelmoDocument::PasteBlock(const BlockClip& clip) {
     undoStack_.beginMacro(text);
     PushCells(clip.cells, text);
     undoStack_.push(new SetBlockAttributeCommand(*this, currentLevel_, currentBlock_,
-                                                 rom_[std::size_t(*position)], attribute,
+                                                 RomData()[std::size_t(*position)], attribute,
                                                  CellPalette(format, attribute, 0, 0)));
     undoStack_.endMacro();
 }
@@ -717,7 +738,7 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
     if (const auto position = CellPosition(definition_, currentLevel_, block, row, column))
-        saved_.Keep(rom_, *position);
+        saved_.Keep(RomData(), *position);
     grid[row][column] = tile;
     emit BlockEdited(block);
     UpdateModified();
@@ -728,11 +749,11 @@ void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
         const int colour = std::clamp(box, 1, 4) - 1;
         const std::int64_t position =
             *BackgroundPalettePosition(definition_, currentLevel_) + 4 * currentPalette_ + colour;
-        if (!InImage(rom_, position) || rom_[std::size_t(position)] == colourNumber)
+        if (!InImage(RomData(), position) || RomData()[std::size_t(position)] == colourNumber)
             return;
         typing_ = true; // the box being typed in keeps its text
         undoStack_.push(new SetColourCommand(*this, currentLevel_, currentPalette_, colour,
-                                             rom_[std::size_t(position)], colourNumber));
+                                             RomData()[std::size_t(position)], colourNumber));
         typing_ = false;
         return;
     }
@@ -750,7 +771,7 @@ void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
         definition_.PaletteByte4 = colourNumber;
         break;
     }
-    BuildPatternStrip(strip_, definition_, currentLevel_, rom_, palette_);
+    BuildPatternStrip(strip_, definition_, currentLevel_, RomData(), palette_);
     emit PaletteChanged();
 }
 
@@ -776,7 +797,7 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
     const auto after = blocks.Cells();
     for (std::size_t i = 0; i < positions.size() && i < before.size(); ++i)
         if (before[i] != after[i])
-            saved_.Keep(rom_, positions[i]);
+            saved_.Keep(RomData(), positions[i]);
     blocks_.swap(blocks);
     emit BlockEdited(currentBlock_);
     UpdateModified();
@@ -793,13 +814,13 @@ void QuelmoDocument::DecodeTiles() {
     const auto position = BackgroundPalettePosition(definition_, currentLevel_);
     if (!position) {
         gameStrips_ = {};
-        BuildPatternStrip(strip_, definition_, currentLevel_, rom_, palette_);
+        BuildPatternStrip(strip_, definition_, currentLevel_, RomData(), palette_);
         return;
     }
-    gameStrips_ = BuildGameStrips(definition_, currentLevel_, rom_, palette_);
-    BuildPatternStrip(
-        strip_, definition_, currentLevel_, rom_,
-        GamePaletteColours(ReadBackgroundPalettes(rom_, *position), currentPalette_, palette_));
+    gameStrips_ = BuildGameStrips(definition_, currentLevel_, RomData(), palette_);
+    BuildPatternStrip(strip_, definition_, currentLevel_, RomData(),
+                      GamePaletteColours(ReadBackgroundPalettes(RomData(), *position),
+                                         currentPalette_, palette_));
 }
 
 void QuelmoDocument::SetPaletteNow(int palette) {
@@ -823,9 +844,9 @@ void QuelmoDocument::SelectPalette(int palette) {
 
 void QuelmoDocument::PushAttribute(std::uint8_t attribute, int palette) {
     const auto position = AttributePositionOf(currentBlock_);
-    if (!position || !InImage(rom_, *position))
+    if (!position || !InImage(RomData(), *position))
         return;
-    const std::uint8_t old = rom_[std::size_t(*position)];
+    const std::uint8_t old = RomData()[std::size_t(*position)];
     if (old == attribute)
         return;
     undoStack_.push(
@@ -839,11 +860,11 @@ void QuelmoDocument::SetCellPalette(int row, int column, int palette) {
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
     const auto position = AttributePositionOf(currentBlock_);
-    if (!position || !InImage(rom_, *position))
+    if (!position || !InImage(RomData(), *position))
         return;
     const AttributeFormatKind format =
         CurrentGamePalettes(definition_, currentLevel_).AttributeFormat;
-    PushAttribute(WithCellPalette(format, rom_[std::size_t(*position)], row, column, palette),
+    PushAttribute(WithCellPalette(format, RomData()[std::size_t(*position)], row, column, palette),
                   palette);
 }
 
@@ -852,11 +873,11 @@ void QuelmoDocument::SetBlockPalette(int palette) {
         return;
     const ConstTSADataStr grid = blocks_[std::size_t(currentBlock_)];
     const auto position = AttributePositionOf(currentBlock_);
-    if (!position || !InImage(rom_, *position))
+    if (!position || !InImage(RomData(), *position))
         return;
     const AttributeFormatKind format =
         CurrentGamePalettes(definition_, currentLevel_).AttributeFormat;
-    std::uint8_t attribute = rom_[std::size_t(*position)];
+    std::uint8_t attribute = RomData()[std::size_t(*position)];
     // Every quarter the block's cells cover; a 2x2 block keeps the other pairs.
     for (int r = 0; r < std::min(grid.Rows(), 4); r += 2)
         for (int c = 0; c < std::min(grid.Columns(), 4); c += 2)
@@ -873,7 +894,7 @@ void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
     if (block != currentBlock_)
         ShowBlock(block);
     const auto position = AttributePositionOf(block);
-    if (!position || !InImage(rom_, *position))
+    if (!position || !InImage(RomData(), *position))
         return;
     WriteRom(*position, attribute);
     RoomBytesWritten(*position);
@@ -924,7 +945,7 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
     if (!first || !editing_)
         return;
     const std::int64_t position = *first + 4 * palette + colour;
-    if (!InImage(rom_, position))
+    if (!InImage(RomData(), position))
         return;
     WriteRom(position, number);
     RoomBytesWritten(position);
@@ -945,17 +966,19 @@ void QuelmoDocument::TakeRooms() {
     stroke_ = 0;
     blocksOnRooms_ = false;
     if (roomLayout_) {
-        for (const std::int32_t position : TableCellPositions(definition_, currentLevel_))
-            if (InRoomSpan(*roomLayout_, position)) {
-                blocksOnRooms_ = true;
-                break;
-            }
+        ForEachBlockCellPositions(definition_, currentLevel_,
+                                  [&](std::int32_t, std::span<const std::int32_t> positions) {
+                                      for (const std::int32_t position : positions)
+                                          if (InRoomSpan(*roomLayout_, position))
+                                              blocksOnRooms_ = true;
+                                      return !blocksOnRooms_;
+                                  });
     }
     RecountUsage();
 }
 
 void QuelmoDocument::RecountUsage() {
-    usage_ = roomLayout_ ? CountBlockUsage(rom_, *roomLayout_, BlockCount()) : BlockUsage();
+    usage_ = roomLayout_ ? CountBlockUsage(RomData(), *roomLayout_, BlockCount()) : BlockUsage();
 }
 
 void QuelmoDocument::RoomBytesWritten(std::int64_t position) {
@@ -978,7 +1001,7 @@ int QuelmoDocument::RoomCellBlock(std::int32_t room, int row, int column) const 
         row >= roomLayout_->Height || column >= roomLayout_->Width)
         return -1;
     const std::int64_t position = ::quelmo::RoomCellPosition(*roomLayout_, room, row, column);
-    return InImage(rom_, position) ? rom_[std::size_t(position)] : -1;
+    return InImage(RomData(), position) ? RomData()[std::size_t(position)] : -1;
 }
 
 std::int64_t QuelmoDocument::RoomCellPosition(std::int32_t room, int row, int column) const {
@@ -990,7 +1013,7 @@ std::int64_t QuelmoDocument::RoomCellPosition(std::int32_t room, int row, int co
 std::vector<int> QuelmoDocument::RoomCells(std::int32_t room) const {
     if (!HasRooms() || room < 0 || room >= roomLayout_->Count)
         return {};
-    return ReadRoom(rom_, *roomLayout_, room);
+    return ReadRoom(RomData(), *roomLayout_, room);
 }
 
 void QuelmoDocument::PutBlockInRoom(std::int32_t room, int row, int column) {
@@ -1017,7 +1040,7 @@ void QuelmoDocument::EndRoomStroke() {
 std::vector<RoomCellPlace> QuelmoDocument::FindUses(std::int32_t block) const {
     if (!HasRooms())
         return {};
-    return FindBlockInRooms(rom_, *roomLayout_, block);
+    return FindBlockInRooms(RomData(), *roomLayout_, block);
 }
 
 void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCellChange>& changes,
@@ -1044,7 +1067,7 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
     const bool recount = touched.size() > 64;
     if (!recount)
         for (const std::int32_t r : touched)
-            AddRoomUsage(rom_, layout, r, -1, usage_);
+            AddRoomUsage(RomData(), layout, r, -1, usage_);
     const auto write = [&](const RoomCellChange& change, std::uint8_t value) {
         const std::int64_t position =
             ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column);
@@ -1060,7 +1083,7 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
         RecountUsage();
     else
         for (const std::int32_t r : touched)
-            AddRoomUsage(rom_, layout, r, +1, usage_);
+            AddRoomUsage(RomData(), layout, r, +1, usage_);
     std::vector<std::int32_t> rooms;
     for (const RoomCellChange& change : changes)
         rooms.push_back(change.room);
@@ -1075,7 +1098,7 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
 std::vector<std::vector<std::int32_t>> QuelmoDocument::RoomsUsingEachBlock() const {
     if (!HasRooms())
         return {};
-    return RoomsUsingBlocks(rom_, *roomLayout_, BlockCount());
+    return RoomsUsingBlocks(RomData(), *roomLayout_, BlockCount());
 }
 
 void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
@@ -1122,7 +1145,7 @@ Bitmap32 QuelmoDocument::ComposeRoomImageRegion(std::int32_t room, const SheetRe
 Bitmap32 QuelmoDocument::ComposeRoomSheetImage(int columns, bool grid) const {
     if (!HasRooms())
         throw QuelmoError("There are no rooms to draw.");
-    return ComposeRoomSheet(rom_, *roomLayout_, Painter(grid), columns);
+    return ComposeRoomSheet(RomData(), *roomLayout_, Painter(grid), columns);
 }
 
 } // namespace quelmo

@@ -48,7 +48,10 @@ class QuelmoDocument : public QObject {
     const QString& DefinitionFileName() const { return definitionFileName_; }
     const QString& RomFileName() const { return romFileName_; }
     const TSADataFileStr& TSADataFile() const { return definition_; }
-    const RomImage& RomData() const { return rom_; }
+    const RomImage& RomData() const { return *image_; }
+    // The image as it is now, for reading on another thread: an edit made
+    // meanwhile goes to a copy, so what the holder sees never changes.
+    std::shared_ptr<const RomImage> RomSnapshot() const { return image_; }
     const BlockTable& TSABlocks() const { return blocks_; }
     const NESPaletteTable& NESPalette() const { return palette_; }
     // The decoded tiles of the current pattern table; null before editing
@@ -370,11 +373,15 @@ class QuelmoDocument : public QObject {
     void KeepCells(std::int32_t block);
     // The image is the file's content again.
     void ClearSavedBytes();
+    // The image to write to, no longer shared with a snapshot.
+    RomImage& WritableRom();
+    // Makes `image` the document's image, as read from the file.
+    void TakeRom(RomImage&& image);
 
     QString definitionFileName_;
     QString romFileName_;
     TSADataFileStr definition_;
-    RomImage rom_;
+    std::shared_ptr<RomImage> image_ = std::make_shared<RomImage>(); // shared by RomSnapshot
     BlockTable blocks_;
     NESPaletteTable palette_{};
     std::unique_ptr<Bitmap32> strip_;
@@ -389,7 +396,7 @@ class QuelmoDocument : public QObject {
     int highlightX_ = 0;
     int highlightY_ = 0;
     bool editing_ = false;
-    SavedBytes saved_; // beside rom_: the bytes last read from or saved to the ROM file
+    SavedBytes saved_; // beside the image: the bytes last read from or saved to the ROM file
     mutable std::optional<std::uint32_t> savedCrc_; // of those bytes, once asked for
     std::array<std::uint8_t, 4> savedPalette_{};    // as last read from or saved to the definition
     bool modified_ = false;

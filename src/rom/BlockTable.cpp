@@ -334,4 +334,29 @@ std::vector<std::int32_t> TableCellPositions(const TSADataFileStr& def, std::int
     return positions;
 }
 
+void ForEachBlockCellPositions(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                               const BlockPositionsVisit& visit) {
+    const std::optional<TableLayout> table = SelectTable(def, CurrentLevel);
+    if (!table)
+        return;
+    if (table->count < 0)
+        RaiseRangeCheckError();
+    CheckTableLimits(table->count, table->height, table->width);
+    const std::size_t width = std::size_t(table->width);
+    std::vector<std::int32_t> positions(std::size_t(table->height) * width);
+    if (positions.empty())
+        return;
+    const int lastRow = table->height - 1;
+    const int lastColumn = table->width - 1;
+    bool going = true;
+    // Either order of the walk ends a block at its last row and column.
+    WalkTable(*table, table->count, [&](std::int32_t b, int r, int c, std::int32_t pos) {
+        if (!going)
+            return;
+        positions[std::size_t(r) * width + std::size_t(c)] = pos;
+        if (r == lastRow && c == lastColumn)
+            going = visit(b, positions);
+    });
+}
+
 } // namespace quelmo

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -124,5 +125,14 @@ void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
 // allocated.
 [[nodiscard]] std::vector<std::int32_t> TableCellPositions(const TSADataFileStr& def,
                                                            std::int32_t CurrentLevel);
+
+// The same positions a block at a time, without a list of them all: calls
+// visit(block, positions) for each block in order, with its cells'
+// positions row by row, until visit returns false. Raises what
+// TableCellPositions raises.
+using BlockPositionsVisit =
+    std::function<bool(std::int32_t block, std::span<const std::int32_t> positions)>;
+void ForEachBlockCellPositions(const TSADataFileStr& def, std::int32_t CurrentLevel,
+                               const BlockPositionsVisit& visit);
 
 } // namespace quelmo

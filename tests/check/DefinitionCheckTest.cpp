@@ -345,6 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "The table has 6 ROM bytes shared by two blocks or more; the first pair is "
                     "block $01 and block $02, at $202. Saving writes the later block's cell "
                     "last."}}},
+        CheckCase{"ALaterBlockBelowAnEarlierOneOverlapsIt",
+                  Changed("TSADataLocation=10",
+                          "ManuallySpecifyBlockLocations=1\nManualBlock0=$302\n"
+                          "ManualBlock1=$300\nManualBlock2=$200\n"),
+                  Rom::Good,
+                  {{"blocks-overlap", W, kNoLevel,
+                    "The table has 6 ROM bytes shared by two blocks or more; the first pair is "
+                    "block $00 and block $01, at $302. Saving writes the later block's cell "
+                    "last."}}},
         CheckCase{"PiecePartlyOutside",
                   Changed("PatternTableLocation=4010", "PatternTableLocation=5020"),
                   Rom::Good,

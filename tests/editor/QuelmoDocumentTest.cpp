@@ -409,6 +409,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ShadowCase{"BlockOnItsOwn", 2, 1, 1, true}),
     CaseName());
 
+// A check on another thread reads a snapshot: what it sees never changes,
+// whatever is edited, written back or saved meanwhile.
+TEST_F(DocumentTest, ASnapshotKeepsTheImageItWasTakenOf) {
+    doc.OpenDefinition(levelsPath);
+    doc.OpenRom(romPath);
+    const std::shared_ptr<const RomImage> snapshot = doc.RomSnapshot();
+    const RomImage taken = *snapshot;
+    doc.SelectTile(0x99);
+    doc.SetCell(0, 0);
+    doc.NextBlock(); // writes the edit back into the image
+    EXPECT_EQ(doc.RomData()[0x10], 0x99);
+    EXPECT_EQ(*snapshot, taken);
+    doc.SaveRom();
+    EXPECT_EQ(*snapshot, taken);
+    EXPECT_EQ(ReadFileBytes(romPath)[0x10], char(0x99));
+}
+
 TEST_F(DocumentTest, AFailedSaveStaysModified) {
     doc.OpenDefinition(levelsPath);
     doc.OpenRom(romPath);
