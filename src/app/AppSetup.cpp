@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppSetup.h"
 
+#include <cstdint>
+#include <thread>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -10,8 +13,13 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QProxyStyle>
+#ifdef QUELMO_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "definitions/AtomicFile.h"
 
@@ -63,6 +71,43 @@ class ApplicationStyle : public QProxyStyle {
         return QProxyStyle::standardIcon(which, option, widget);
     }
 };
+
+// The font set-up begun before the application object exists: fontconfig
+// reads its configuration files and caches, milliseconds of work that would
+// otherwise wait for the display connection and then hold up the window.
+struct FontSetUp {
+    std::thread thread;
+    void Wait() {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~FontSetUp() { Wait(); }
+};
+
+FontSetUp& PendingFontSetUp() {
+    static FontSetUp setUp;
+    return setUp;
+}
+
+// The window icon at each size, drawn from the desktop icon at build time.
+struct WindowIconPixels {
+    int size;
+    const std::uint32_t* pixels; // 0xAARRGGBB, not premultiplied
+};
+#include "window-icon.inc"
+
+QIcon WindowIcon() {
+    QIcon icon;
+    for (const WindowIconPixels& image : kWindowIconSizes) {
+        // The pixels are used where they are, and kept unpremultiplied: the
+        // window system takes them in that form, so showing the window
+        // converts nothing.
+        const QImage pixels(reinterpret_cast<const uchar*>(image.pixels), image.size, image.size,
+                            QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(pixels, Qt::NoFormatConversion));
+    }
+    return icon;
+}
 
 bool HaveTahoma() {
     // Debian's fonts-wine puts it in one known place; registering that file is
@@ -229,22 +274,27 @@ SortedFiles SortFilesByKind(const QStringList& paths) {
     return sorted;
 }
 
+void BeginFontSetUp() {
+#ifdef QUELMO_HAVE_FONTCONFIG
+    FontSetUp& setUp = PendingFontSetUp();
+    if (!setUp.thread.joinable())
+        setUp.thread = std::thread([] { FcInit(); });
+#endif
+}
+
 void SetUpApplication(QApplication& app) {
     // A save beyond the file-size limit then reports an error, not a crash.
     IgnoreFileSizeSignal();
     QCoreApplication::setApplicationName(QStringLiteral("Quelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
     app.setStyle(new ApplicationStyle);
+    PendingFontSetUp().Wait();
     QFont font = HaveTahoma() ? QFont(QStringLiteral("Tahoma"))
                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     app.setFont(font);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1/io.github.quelmo.quelmo.png").arg(size),
-                     QSize(size, size));
-    app.setWindowIcon(icon);
+    app.setWindowIcon(WindowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.quelmo"));
 }
 

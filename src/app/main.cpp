@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
         std::fputs(command.output.toLocal8Bit().constData(), command.exitCode ? stderr : stdout);
         return command.exitCode;
     }
+    quelmo::BeginFontSetUp();
     QApplication app(argc, argv);
     quelmo::SetUpApplication(app);
     quelmo::TfrmQuelmo window(quelmo::MakeQtDialogs());
