@@ -62,6 +62,7 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    GiveFirstIcon();
     BuildLayout();
     BuildMenu();
     RestoreBlockSheet();
@@ -414,6 +415,7 @@ void TfrmQuelmo::mnuExitClick() {
 
 void TfrmQuelmo::OnEditingStarted() {
     ++editingStarts_;
+    FitPatternTableLabel(); // may come before the first frame
     for (QWidget* w :
          std::initializer_list<QWidget*>{imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3],
                                          imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,

@@ -176,11 +176,16 @@ class TfrmQuelmo : public QMainWindow {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildLayout(); // QuelmoLayout.cpp
     void BuildMenu();   // QuelmoLayout.cpp
+    // What the first frame does not show waits until it is painted.
+    void GiveFirstIcon();        // QuelmoLayout.cpp
+    void AfterFirstPaint();      // QuelmoLayout.cpp
+    void FitPatternTableLabel(); // QuelmoLayout.cpp
     // The block sheet shown or hidden as the last run left it, and kept so
     // for the next run as the window goes.
     void RestoreBlockSheet();  // QuelmoLayout.cpp
@@ -223,6 +228,7 @@ class TfrmQuelmo : public QMainWindow {
     QString foundNote_; // how the definition being opened was found, for the status bar
     std::function<void()> exitHandler_;
     bool centred_ = false;
+    bool painted_ = false;                // the first frame was painted
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
     std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
 #include <QUndoStack>
 
 #include "app/BlockListModel.h"
@@ -68,7 +69,6 @@ void TfrmQuelmo::BuildLayout() {
     lblTSABlock = MakeLabel(ClientArea, "lblTSABlock", Text("TSA Block:"), {8, 16, 58, 13}, true);
     lblPatternTable =
         MakeLabel(ClientArea, "lblPatternTable", Text("Pattern Table:"), {216, 16, 80, 13}, true);
-    FitLabel(lblPatternTable);
 
     imgTSABlock = new ImageView(ClientArea);
     imgTSABlock->setObjectName(Text("imgTSABlock"));
@@ -498,6 +498,41 @@ void TfrmQuelmo::showEvent(QShowEvent* event) {
     }
     // Shortcuts work at once, even where no window manager hands out focus.
     activateWindow();
+}
+
+void TfrmQuelmo::GiveFirstIcon() {
+    // The window shows first with the icon's sizes up to 64 pixels, all that
+    // panels and menus use. The large ones are a third of a megabyte, which
+    // the display server takes twice as the window is made (for its platform
+    // window, then for the widget) before it can map it; they follow once
+    // the first frame is painted.
+    const QIcon icon = QApplication::windowIcon();
+    QIcon small;
+    for (const QSize& size : icon.availableSizes())
+        if (size.width() <= 64 && size.height() <= 64)
+            small.addPixmap(icon.pixmap(size));
+    if (!small.isNull() && small.availableSizes() != icon.availableSizes())
+        setWindowIcon(small);
+}
+
+void TfrmQuelmo::FitPatternTableLabel() {
+    // Its bold caption's layout is the first text layout there is; the label
+    // only shows once editing starts.
+    FitLabel(lblPatternTable);
+}
+
+void TfrmQuelmo::AfterFirstPaint() {
+    if (testAttribute(Qt::WA_SetWindowIcon))
+        setWindowIcon(QApplication::windowIcon());
+    FitPatternTableLabel();
+}
+
+void TfrmQuelmo::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] { AfterFirstPaint(); });
+    }
 }
 
 bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
