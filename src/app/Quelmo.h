@@ -170,6 +170,8 @@ class TfrmQuelmo : public QMainWindow {
     // File > Check Definition is done: its findings were shown, or dropped
     // when an editing start came first.
     void DefinitionCheckFinished();
+    // The window's first frame is painted (and posted events since handled).
+    void FirstFramePainted();
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
@@ -183,7 +185,6 @@ class TfrmQuelmo : public QMainWindow {
     void BuildLayout(); // QuelmoLayout.cpp
     void BuildMenu();   // QuelmoLayout.cpp
     // What the first frame does not show waits until it is painted.
-    void GiveFirstIcon();        // QuelmoLayout.cpp
     void AfterFirstPaint();      // QuelmoLayout.cpp
     void FitPatternTableLabel(); // QuelmoLayout.cpp
     // The block sheet shown or hidden as the last run left it, and kept so

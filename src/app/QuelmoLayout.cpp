@@ -500,21 +500,6 @@ void TfrmQuelmo::showEvent(QShowEvent* event) {
     activateWindow();
 }
 
-void TfrmQuelmo::GiveFirstIcon() {
-    // The window shows first with the icon's sizes up to 64 pixels, all that
-    // panels and menus use. The large ones are a third of a megabyte, which
-    // the display server takes twice as the window is made (for its platform
-    // window, then for the widget) before it can map it; they follow once
-    // the first frame is painted.
-    const QIcon icon = QApplication::windowIcon();
-    QIcon small;
-    for (const QSize& size : icon.availableSizes())
-        if (size.width() <= 64 && size.height() <= 64)
-            small.addPixmap(icon.pixmap(size));
-    if (!small.isNull() && small.availableSizes() != icon.availableSizes())
-        setWindowIcon(small);
-}
-
 void TfrmQuelmo::FitPatternTableLabel() {
     // Its bold caption's layout is the first text layout there is; the label
     // only shows once editing starts.
@@ -522,9 +507,8 @@ void TfrmQuelmo::FitPatternTableLabel() {
 }
 
 void TfrmQuelmo::AfterFirstPaint() {
-    if (testAttribute(Qt::WA_SetWindowIcon))
-        setWindowIcon(QApplication::windowIcon());
     FitPatternTableLabel();
+    emit FirstFramePainted();
 }
 
 void TfrmQuelmo::paintEvent(QPaintEvent* event) {
