@@ -8,10 +8,10 @@
 set -euo pipefail
 
 packages=(qt6-base-dev cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-wine
-          # the SVG image plugin (icons drawn at build time), fontconfig's
-          # headers, the desktop and manual-page checks, the Debian package
-          # build (dpkg-shlibdeps, file) and the sample generator
-          libqt6svg6 libfontconfig-dev desktop-file-utils appstream man-db dpkg-dev file python3 "$@")
+          # the SVG image plugin (icons drawn at build time), the desktop and
+          # manual-page checks, the Debian package build (dpkg-shlibdeps,
+          # file) and the sample generator
+          libqt6svg6 desktop-file-utils appstream man-db dpkg-dev file python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do

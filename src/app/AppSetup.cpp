@@ -2,7 +2,6 @@
 #include "app/AppSetup.h"
 
 #include <cstdint>
-#include <thread>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -17,9 +16,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
-#ifdef QUELMO_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include "definitions/AtomicFile.h"
 
@@ -71,23 +67,6 @@ class ApplicationStyle : public QProxyStyle {
         return QProxyStyle::standardIcon(which, option, widget);
     }
 };
-
-// The font set-up begun before the application object exists: fontconfig
-// reads its configuration files and caches, milliseconds of work that would
-// otherwise wait for the display connection and then hold up the window.
-struct FontSetUp {
-    std::thread thread;
-    void Wait() {
-        if (thread.joinable())
-            thread.join();
-    }
-    ~FontSetUp() { Wait(); }
-};
-
-FontSetUp& PendingFontSetUp() {
-    static FontSetUp setUp;
-    return setUp;
-}
 
 // The window icon at each size, drawn from the desktop icon at build time.
 struct WindowIconPixels {
@@ -274,21 +253,12 @@ SortedFiles SortFilesByKind(const QStringList& paths) {
     return sorted;
 }
 
-void BeginFontSetUp() {
-#ifdef QUELMO_HAVE_FONTCONFIG
-    FontSetUp& setUp = PendingFontSetUp();
-    if (!setUp.thread.joinable())
-        setUp.thread = std::thread([] { FcInit(); });
-#endif
-}
-
 void SetUpApplication(QApplication& app) {
     // A save beyond the file-size limit then reports an error, not a crash.
     IgnoreFileSizeSignal();
     QCoreApplication::setApplicationName(QStringLiteral("Quelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
     app.setStyle(new ApplicationStyle);
-    PendingFontSetUp().Wait();
     QFont font = HaveTahoma() ? QFont(QStringLiteral("Tahoma"))
                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(11);

@@ -13,11 +13,6 @@ namespace quelmo {
 // outside fontconfig's path; the fixed layout depends on those metrics.
 void SetUpApplication(QApplication& app);
 
-// Starts the part of the font set-up that needs no application object on
-// another thread, to run while the application connects to the display;
-// SetUpApplication waits for it. Optional: without it, all is done there.
-void BeginFontSetUp();
-
 // What `quelmo [DEFINITION [ROM]]` asks for.
 struct CommandLine {
     QStringList files; // to open, in the order given

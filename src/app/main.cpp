@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
         std::fputs(command.output.toLocal8Bit().constData(), command.exitCode ? stderr : stdout);
         return command.exitCode;
     }
-    quelmo::BeginFontSetUp();
     QApplication app(argc, argv);
     quelmo::SetUpApplication(app);
     // The window is made and mapped with the icon's sizes up to 64 pixels,
