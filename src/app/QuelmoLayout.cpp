@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +12,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QStyleOptionViewItem>
-#include <QTableView>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -24,6 +21,7 @@
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
 #include "views/BlockSheetView.h"
+#include "views/FixedRowListView.h"
 #include "views/ImageView.h"
 #include "views/PaletteBoxFilter.h"
 #include "views/RoomView.h"
@@ -114,33 +112,13 @@ void TfrmQuelmo::BuildLayout() {
     cbBlock->setGeometry(48, 296, 145, 21);
     cbBlock->setEditable(false);
     // Entries are made on demand and all of one height; the box keeps its
-    // size instead of measuring every entry. A one-column table without
-    // headers lists them: its rows have a fixed height, so it finds a row's
-    // place at once, where a list view lays out every row when first shown.
+    // size instead of measuring every entry, and the list keeps nothing per
+    // entry, so a new table and the first popup cost the same at any size.
     blockList_ = new BlockListModel(cbBlock);
-    auto* blockView = new QTableView(cbBlock);
-    blockView->horizontalHeader()->hide();
-    blockView->horizontalHeader()->setStretchLastSection(true);
-    blockView->verticalHeader()->hide();
-    blockView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    blockView->setShowGrid(false);
-    blockView->setWordWrap(false);
-    blockView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    blockView->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* blockView = new FixedRowListView(cbBlock);
     blockView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cbBlock->setView(blockView);
     cbBlock->setModel(blockList_);
-    // The rows take the height the box's own delegate gives an entry.
-    connect(blockList_, &QAbstractItemModel::modelReset, blockView, [blockView] {
-        if (blockView->model()->rowCount() == 0)
-            return;
-        QStyleOptionViewItem option;
-        option.initFrom(blockView);
-        const int height =
-            blockView->itemDelegate()->sizeHint(option, blockView->model()->index(0, 0)).height();
-        if (height != blockView->verticalHeader()->defaultSectionSize())
-            blockView->verticalHeader()->setDefaultSectionSize(height);
-    });
     cbBlock->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* dropDown = new DropDownListStyle;
     dropDown->setParent(cbBlock);

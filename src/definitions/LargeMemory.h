@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace quelmo {
 
@@ -44,5 +46,68 @@ template <typename T> struct LargeAllocator {
 
     template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
 };
+
+// An allocator for whole files read into memory. Large buffers start on a
+// 2 MiB boundary, so that every 2 MiB of them can be a huge page (a plain
+// allocation starts just past one and wastes the first and the last), and
+// an allocator made ForOverwrite leaves new elements uninitialised, since the
+// read fills them at once: zeroing first would touch every page twice.
+template <typename T> class FileBufferAllocator {
+  public:
+    using value_type = T;
+
+    FileBufferAllocator() = default;
+    template <typename U>
+    FileBufferAllocator(const FileBufferAllocator<U>& other) noexcept
+        : forOverwrite_(other.ForOverwriting()) {}
+
+    static FileBufferAllocator ForOverwrite() {
+        FileBufferAllocator allocator;
+        allocator.forOverwrite_ = true;
+        return allocator;
+    }
+    bool ForOverwriting() const { return forOverwrite_; }
+
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kLargeMemoryBytes)
+            return std::allocator<T>().allocate(n);
+        const std::size_t rounded = (bytes + 4095) & ~std::size_t(4095);
+        void* data = ::operator new(rounded, std::align_val_t(kLargeMemoryBytes));
+        AdviseLargePages(data, bytes);
+        return static_cast<T*>(data);
+    }
+    void deallocate(T* data, std::size_t n) noexcept {
+        if (n * sizeof(T) < kLargeMemoryBytes)
+            std::allocator<T>().deallocate(data, n);
+        else
+            ::operator delete(data, std::align_val_t(kLargeMemoryBytes));
+    }
+
+    template <typename U> void construct(U* at) {
+        if (forOverwrite_)
+            ::new (static_cast<void*>(at)) U;
+        else
+            ::new (static_cast<void*>(at)) U();
+    }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+
+    // A copy of a buffer is made element by element, and grows as usual.
+    FileBufferAllocator select_on_container_copy_construction() const { return {}; }
+
+    template <typename U> bool operator==(const FileBufferAllocator<U>&) const noexcept {
+        return true;
+    }
+
+  private:
+    bool forOverwrite_ = false;
+};
+
+// The bytes of a whole file, as read by ReadRegularFile.
+using FileBytes = std::vector<std::uint8_t, FileBufferAllocator<std::uint8_t>>;
 
 } // namespace quelmo

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <QFile>
@@ -67,6 +68,14 @@ class Descriptor {
     int fd_;
 };
 
+// A buffer that the read fills: file buffers skip zeroing what it overwrites.
+template <typename Bytes> Bytes EmptyBuffer() {
+    if constexpr (std::is_same_v<Bytes, FileBytes>)
+        return Bytes(FileBytes::allocator_type::ForOverwrite());
+    else
+        return Bytes();
+}
+
 template <typename Bytes> void ResizeBuffer(Bytes& bytes, std::uint64_t size) {
     try {
         if (size > bytes.capacity()) {
@@ -110,7 +119,7 @@ std::optional<Bytes> ReadRegularFile(const QString& fileName, std::uint64_t maxB
 
     // The stated size is only a hint: files in /proc state 0, and a file may
     // grow while it is read. One byte beyond the limit shows that it did.
-    Bytes bytes;
+    Bytes bytes = EmptyBuffer<Bytes>();
     ResizeBuffer(bytes, std::min<std::uint64_t>(std::uint64_t(info.st_size), maxBytes) + 1);
     std::uint64_t used = 0;
     for (;;) {
@@ -141,5 +150,7 @@ template std::optional<std::string> ReadRegularFile<std::string>(const QString&,
                                                                  std::string_view);
 template std::optional<std::vector<std::uint8_t>>
 ReadRegularFile<std::vector<std::uint8_t>>(const QString&, std::uint64_t, std::string_view);
+template std::optional<FileBytes> ReadRegularFile<FileBytes>(const QString&, std::uint64_t,
+                                                             std::string_view);
 
 } // namespace quelmo

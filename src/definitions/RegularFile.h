@@ -9,10 +9,12 @@
 
 #include <QString>
 
+#include "definitions/LargeMemory.h"
+
 namespace quelmo {
 
 // Reads the whole content of the regular file `fileName` (a symlink to one
-// counts) into Bytes, which is std::string or std::vector<std::uint8_t>.
+// counts) into Bytes, which is std::string, std::vector<std::uint8_t> or FileBytes.
 // Nothing when no file exists there (the file or a folder on its path is
 // missing). The kind of file is checked before it is opened, so a FIFO or a
 // device can never block or stream without end, and at most maxBytes are
@@ -32,5 +34,7 @@ extern template std::optional<std::string>
 ReadRegularFile<std::string>(const QString&, std::uint64_t, std::string_view);
 extern template std::optional<std::vector<std::uint8_t>>
 ReadRegularFile<std::vector<std::uint8_t>>(const QString&, std::uint64_t, std::string_view);
+extern template std::optional<FileBytes> ReadRegularFile<FileBytes>(const QString&, std::uint64_t,
+                                                                    std::string_view);
 
 } // namespace quelmo

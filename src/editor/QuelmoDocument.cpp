@@ -74,7 +74,7 @@ std::uint8_t QuelmoDocument::PaletteByte(int box) const {
 
 std::uint32_t QuelmoDocument::RomFileCrc32() const {
     if (!savedCrc_)
-        savedCrc_ = RomCrc32(savedRom_);
+        savedCrc_ = saved_.FileCrc32(rom_);
     return *savedCrc_;
 }
 
@@ -198,22 +198,19 @@ void QuelmoDocument::OpenDefinitionFile(const QString& path) {
 void QuelmoDocument::OpenRom(const QString& path) {
     RomImage loaded;
     LoadRomFile(path, loaded);
-    RomImage saved = CopyOfRom(loaded);
     romChangedOnDisk_ = false;
     reloadFailureTold_ = false;
     if (definitionFileName_.isEmpty()) {
         romFileName_ = path;
         rom_.swap(loaded);
-        savedRom_.swap(saved);
-        savedCrc_.reset();
+        ClearSavedBytes();
         WatchFiles();
         return;
     }
     EditingState state = StartEditing(definition_, loaded, currentLevel_);
     romFileName_ = path;
     rom_.swap(loaded);
-    savedRom_.swap(saved);
-    savedCrc_.reset();
+    ClearSavedBytes();
     undoStack_.clear();
     Adopt(std::move(state));
     UpdateModified();
@@ -230,28 +227,25 @@ SaveOutcome QuelmoDocument::SaveRom() {
     } catch (const QuelmoError&) {
         return SaveOutcome::ChangedOnDisk; // gone, or no longer a ROM this reads
     }
-    if (merged.size() != savedRom_.size() || rom_.size() != savedRom_.size())
+    if (merged.size() != rom_.size())
         return SaveOutcome::ChangedOnDisk;
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        if (rom_[i] != savedRom_[i] && merged[i] != savedRom_[i])
-            return SaveOutcome::ChangedOnDisk;
+    bool clash = false;
+    saved_.EachChange(
+        rom_, [&](std::size_t i, std::uint8_t file) { clash = clash || merged[i] != file; });
+    if (clash)
+        return SaveOutcome::ChangedOnDisk;
     // The user's bytes go onto the file's current content.
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        if (rom_[i] != savedRom_[i])
-            merged[i] = rom_[i];
+    saved_.EachChange(rom_, [&](std::size_t i, std::uint8_t) { merged[i] = rom_[i]; });
     if (merged == rom_) {
         SaveRomFile(romFileName_, rom_);
-        savedRom_ = rom_;
-        savedCrc_.reset();
+        ClearSavedBytes();
     } else {
         // Another program changed other bytes: the blocks and tiles shown are
         // read from the merged image, built before anything is written.
         EditingState state = StartEditing(definition_, merged, currentLevel_);
-        RomImage saved = CopyOfRom(merged);
         SaveRomFile(romFileName_, merged);
         rom_.swap(merged);
-        savedRom_.swap(saved);
-        savedCrc_.reset();
+        ClearSavedBytes();
         Restart(std::move(state), currentBlock_, selectedTile_);
     }
     reloadFailureTold_ = false;
@@ -263,8 +257,7 @@ SaveOutcome QuelmoDocument::SaveRom() {
 void QuelmoDocument::OverwriteRom() {
     StoreBlocks();
     SaveRomFile(romFileName_, rom_);
-    savedRom_ = rom_;
-    savedCrc_.reset();
+    ClearSavedBytes();
     romChangedOnDisk_ = false;
     reloadFailureTold_ = false;
     UpdateModified();
@@ -277,10 +270,8 @@ void QuelmoDocument::ReloadRom() {
     std::optional<EditingState> state;
     if (editing_)
         state = StartEditing(definition_, loaded, currentLevel_, true);
-    RomImage saved = CopyOfRom(loaded);
     rom_.swap(loaded);
-    savedRom_.swap(saved);
-    savedCrc_.reset();
+    ClearSavedBytes();
     if (state) {
         undoStack_.clear(); // its edits were dropped with the old image
         Restart(std::move(*state), currentBlock_, selectedTile_);
@@ -336,7 +327,7 @@ void QuelmoDocument::CheckRomOnDisk() {
     try {
         RomImage disk;
         LoadRomFile(romFileName_, disk);
-        if (disk == savedRom_)
+        if (saved_.IsFileContent(rom_, disk))
             return; // this program's own save, or a change that was undone
         if (modified_) {
             emit Notice(name + QStringLiteral(" changed on disk"));
@@ -344,17 +335,13 @@ void QuelmoDocument::CheckRomOnDisk() {
         }
         if (editing_) {
             EditingState state = StartEditing(definition_, disk, currentLevel_, true);
-            RomImage saved = CopyOfRom(disk);
             rom_.swap(disk);
-            savedRom_.swap(saved);
-            savedCrc_.reset();
+            ClearSavedBytes();
             undoStack_.clear();
             Restart(std::move(state), currentBlock_, selectedTile_);
         } else {
-            RomImage saved = CopyOfRom(disk);
             rom_.swap(disk);
-            savedRom_.swap(saved);
-            savedCrc_.reset();
+            ClearSavedBytes();
         }
         romChangedOnDisk_ = false;
         reloadFailureTold_ = false;
@@ -402,25 +389,40 @@ void QuelmoDocument::CheckDefinitionOnDisk() {
 
 void QuelmoDocument::UpdateModified() {
     bool modified = false;
-    if (editing_) {
-        if (rom_.size() != savedRom_.size()) {
-            modified = true;
-        } else {
-            // Compared in place rather than on a copy of the whole image: the
-            // bytes under the table are set aside, the blocks written, the
-            // image compared, and those bytes put back. Every cell at a
-            // position read the same byte, so putting them back restores it.
-            BlockTable under;
-            LoadTSABlocks(definition_, currentLevel_, rom_, under);
-            StoreTSABlocks(definition_, currentLevel_, blocks_, rom_);
-            modified = rom_ != savedRom_;
-            StoreTSABlocks(definition_, currentLevel_, under, rom_);
-        }
+    if (editing_ && !saved_.Empty()) {
+        // The blocks are written into the image for a moment, its changed
+        // pieces compared with the file's, and put back as they were. The
+        // write-back changes only pieces set aside: a cell that differs from
+        // its byte was edited (KeepCells) or its byte was written since the
+        // table was read (WriteRom); every other cell wrote back what it read.
+        const std::vector<std::uint8_t> before = saved_.KeptPiecesOf(rom_);
+        StoreTSABlocks(definition_, currentLevel_, blocks_, rom_);
+        modified = saved_.Differs(rom_);
+        saved_.PutBackKeptPieces(before, rom_);
     }
     if (modified != modified_) {
         modified_ = modified;
         emit ModifiedChanged(modified);
     }
+}
+
+void QuelmoDocument::WriteRom(std::int64_t position, std::uint8_t value) {
+    if (!InImage(rom_, position))
+        return;
+    saved_.Keep(rom_, position);
+    rom_[std::size_t(position)] = value;
+}
+
+void QuelmoDocument::KeepCells(std::int32_t block) {
+    for (int row = 0; row < definition_.TSADataHeight; ++row)
+        for (int column = 0; column < definition_.TSADataWidth; ++column)
+            if (const auto position = CellPosition(definition_, currentLevel_, block, row, column))
+                saved_.Keep(rom_, *position);
+}
+
+void QuelmoDocument::ClearSavedBytes() {
+    saved_.Clear();
+    savedCrc_.reset();
 }
 
 void QuelmoDocument::SavePaletteConfig() {
@@ -681,6 +683,7 @@ void QuelmoDocument::WriteCells(std::int32_t level, std::int32_t block,
     TSADataStr grid = blocks_[std::size_t(block)];
     if (cells.size() != grid.Cells().size())
         return;
+    KeepCells(block);
     std::copy(cells.begin(), cells.end(), grid.Cells().begin());
     emit BlockEdited(block);
     UpdateModified();
@@ -713,6 +716,8 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
     TSADataStr grid = blocks_[std::size_t(block)];
     if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
         return;
+    if (const auto position = CellPosition(definition_, currentLevel_, block, row, column))
+        saved_.Keep(rom_, *position);
     grid[row][column] = tile;
     emit BlockEdited(block);
     UpdateModified();
@@ -766,6 +771,12 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
          (blocks.Rows() != blocks_.Rows() || blocks.Columns() != blocks_.Columns())))
         RaiseRangeCheckError();
     undoStack_.clear(); // its edits would undo into the new cells
+    const std::vector<std::int32_t> positions = TableCellPositions(definition_, currentLevel_);
+    const auto before = blocks_.Cells();
+    const auto after = blocks.Cells();
+    for (std::size_t i = 0; i < positions.size() && i < before.size(); ++i)
+        if (before[i] != after[i])
+            saved_.Keep(rom_, positions[i]);
     blocks_.swap(blocks);
     emit BlockEdited(currentBlock_);
     UpdateModified();
@@ -864,7 +875,7 @@ void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
     const auto position = AttributePositionOf(block);
     if (!position || !InImage(rom_, *position))
         return;
-    rom_[std::size_t(*position)] = attribute;
+    WriteRom(*position, attribute);
     RoomBytesWritten(*position);
     emit BlockEdited(block);
     FollowBlockPalette();
@@ -879,17 +890,15 @@ void QuelmoDocument::ReplaceGamePalettes(const std::vector<std::optional<std::ui
     if (HasAttributes()) {
         for (std::size_t b = 0; b < attributes.size() && b < blocks_.size(); ++b) {
             const auto position = AttributePositionOf(std::int32_t(b));
-            if (attributes[b] && position && InImage(rom_, *position))
-                rom_[std::size_t(*position)] = *attributes[b];
+            if (attributes[b] && position)
+                WriteRom(*position, *attributes[b]);
         }
     }
     const auto first = BackgroundPalettePosition(definition_, currentLevel_);
     if (palettes && first) {
         for (int p = 0; p < 4; ++p)
             for (int c = 0; c < 4; ++c)
-                if (InImage(rom_, *first + 4 * p + c))
-                    rom_[std::size_t(*first + 4 * p + c)] =
-                        (*palettes)[std::size_t(p)][std::size_t(c)];
+                WriteRom(*first + 4 * p + c, (*palettes)[std::size_t(p)][std::size_t(c)]);
     }
     if (HasGamePalettes()) {
         currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
@@ -917,7 +926,7 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
     const std::int64_t position = *first + 4 * palette + colour;
     if (!InImage(rom_, position))
         return;
-    rom_[std::size_t(position)] = number;
+    WriteRom(position, number);
     RoomBytesWritten(position);
     const bool shown = palette == currentPalette_;
     currentPalette_ = palette;
@@ -1039,8 +1048,7 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
     const auto write = [&](const RoomCellChange& change, std::uint8_t value) {
         const std::int64_t position =
             ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column);
-        if (InImage(rom_, position))
-            rom_[std::size_t(position)] = value;
+        WriteRom(position, value);
     };
     if (forward)
         for (const RoomCellChange& change : changes)
@@ -1087,8 +1095,8 @@ void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
                     rooms[std::size_t(room)]
                          [std::size_t(row) * std::size_t(layout.Width) + std::size_t(column)];
                 const std::int64_t position = ::quelmo::RoomCellPosition(layout, room, row, column);
-                if (value && InImage(rom_, position))
-                    rom_[std::size_t(position)] = *value;
+                if (value)
+                    WriteRom(position, *value);
             }
     RecountUsage();
     emit RoomEdited(-1);

@@ -20,6 +20,7 @@
 #include "rom/BlockTable.h"
 #include "rom/RomImage.h"
 #include "rom/Rooms.h"
+#include "rom/SavedBytes.h"
 
 class QFileSystemWatcher;
 
@@ -363,6 +364,12 @@ class QuelmoDocument : public QObject {
     // Records a change of the current block's cells as one step, unless it
     // changes nothing.
     void PushCells(std::vector<std::uint8_t> cells, const QString& text);
+    // Every write to the image goes through these, so that the file's bytes
+    // are set aside first (the table's write-back aside: see UpdateModified).
+    void WriteRom(std::int64_t position, std::uint8_t value);
+    void KeepCells(std::int32_t block);
+    // The image is the file's content again.
+    void ClearSavedBytes();
 
     QString definitionFileName_;
     QString romFileName_;
@@ -382,8 +389,8 @@ class QuelmoDocument : public QObject {
     int highlightX_ = 0;
     int highlightY_ = 0;
     bool editing_ = false;
-    RomImage savedRom_; // the bytes last read from or saved to the ROM file
-    mutable std::optional<std::uint32_t> savedCrc_; // of savedRom_, once asked for
+    SavedBytes saved_; // beside rom_: the bytes last read from or saved to the ROM file
+    mutable std::optional<std::uint32_t> savedCrc_; // of those bytes, once asked for
     std::array<std::uint8_t, 4> savedPalette_{};    // as last read from or saved to the definition
     bool modified_ = false;
     // The ROM changed on disk in a way no reload took in: the next save asks.

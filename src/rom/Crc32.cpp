@@ -29,8 +29,8 @@ constexpr Tables kTables = MakeTables();
 
 } // namespace
 
-std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size, std::uint32_t before) {
+    std::uint32_t crc = before ^ 0xFFFFFFFFu;
     std::size_t i = 0;
     for (; i + 4 <= size; i += 4) {
         crc ^= std::uint32_t(bytes[i]) | std::uint32_t(bytes[i + 1]) << 8 |

@@ -3,7 +3,6 @@
 
 #include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
-#include "definitions/LargeMemory.h"
 #include "definitions/RegularFile.h"
 
 namespace quelmo {
@@ -17,11 +16,7 @@ void LoadRomFile(const QString& fileName, RomImage& RomData) {
 }
 
 RomImage CopyOfRom(const RomImage& rom) {
-    RomImage copy;
-    copy.reserve(rom.size());
-    AdviseLargePages(copy.data(), copy.capacity());
-    copy.assign(rom.begin(), rom.end());
-    return copy;
+    return RomImage(rom);
 }
 
 void SaveRomFile(const QString& fileName, const RomImage& RomData) {

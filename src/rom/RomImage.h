@@ -6,11 +6,14 @@
 
 #include <QString>
 
+#include "definitions/LargeMemory.h"
+
 namespace quelmo {
 
 // The whole ROM file as bytes; position i is the file's byte i (an .nes
 // file's 16-byte header included). Nothing in it is interpreted.
-using RomImage = std::vector<std::uint8_t>;
+// A large image lies in huge pages (see FileBufferAllocator).
+using RomImage = FileBytes;
 
 // ROM files larger than this are refused unread.
 inline constexpr std::uint64_t kMaxRomBytes = 64 * 1024 * 1024;
@@ -21,8 +24,8 @@ inline constexpr std::uint64_t kMaxRomBytes = 64 * 1024 * 1024;
 // On error `RomData` is left exactly as it was.
 void LoadRomFile(const QString& fileName, RomImage& RomData);
 
-// A copy of the image. Its memory is advised for huge pages, so a copy of
-// a large ROM costs a few page faults instead of one per 4 KiB.
+// A copy of the image. A large one lies in huge pages, so it costs a few
+// page faults instead of one per 4 KiB.
 RomImage CopyOfRom(const RomImage& rom);
 
 // Replaces the file's content with `RomData`, atomically: the new content is

@@ -273,6 +273,8 @@ TEST_F(DocumentTest, ReplaceBlocksTakesOnlyATableOfTheSameShape) {
     EXPECT_TRUE(doc.IsModified());
     doc.SaveRom();
     EXPECT_EQ(ReadFileBytes(romPath)[0x5F], char(0x5A));
+    doc.ReplaceBlocks(blocks); // what the file now holds
+    EXPECT_FALSE(doc.IsModified());
 }
 
 // Edits on two levels and several blocks, then undo and redo of all of them:
