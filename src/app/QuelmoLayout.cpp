@@ -479,8 +479,8 @@ void TfrmQuelmo::showEvent(QShowEvent* event) {
 }
 
 void TfrmQuelmo::FitPatternTableLabel() {
-    // Its bold caption's layout is the first text layout there is; the label
-    // only shows once editing starts.
+    // Laying out its bold caption loads the bold face, which nothing in the
+    // first frame uses: the label only shows once editing starts.
     FitLabel(lblPatternTable);
 }
 
