@@ -8,9 +8,9 @@
 set -euo pipefail
 
 packages=(qt6-base-dev cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-wine
-          # the SVG icon engine (window icon), the desktop and manual-page
-          # checks, the Debian package build (dpkg-shlibdeps, file) and the
-          # sample generator
+          # the SVG image plugin (icons drawn at build time), the desktop and
+          # manual-page checks, the Debian package build (dpkg-shlibdeps,
+          # file) and the sample generator
           libqt6svg6 desktop-file-utils appstream man-db dpkg-dev file python3 "$@")
 
 missing=()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppSetup.h"
 
+#include <cstdint>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -10,7 +12,9 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QProxyStyle>
 
 #include "definitions/AtomicFile.h"
@@ -63,6 +67,26 @@ class ApplicationStyle : public QProxyStyle {
         return QProxyStyle::standardIcon(which, option, widget);
     }
 };
+
+// The window icon at each size, drawn from the desktop icon at build time.
+struct WindowIconPixels {
+    int size;
+    const std::uint32_t* pixels; // 0xAARRGGBB, not premultiplied
+};
+#include "window-icon.inc"
+
+QIcon WindowIcon() {
+    QIcon icon;
+    for (const WindowIconPixels& image : kWindowIconSizes) {
+        // The pixels are used where they are, and kept unpremultiplied: the
+        // window system takes them in that form, so showing the window
+        // converts nothing.
+        const QImage pixels(reinterpret_cast<const uchar*>(image.pixels), image.size, image.size,
+                            QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(pixels, Qt::NoFormatConversion));
+    }
+    return icon;
+}
 
 bool HaveTahoma() {
     // Debian's fonts-wine puts it in one known place; registering that file is
@@ -240,11 +264,7 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     app.setFont(font);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1/io.github.quelmo.quelmo.png").arg(size),
-                     QSize(size, size));
-    app.setWindowIcon(icon);
+    app.setWindowIcon(WindowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quelmo.quelmo"));
 }
 

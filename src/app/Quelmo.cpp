@@ -414,6 +414,7 @@ void TfrmQuelmo::mnuExitClick() {
 
 void TfrmQuelmo::OnEditingStarted() {
     ++editingStarts_;
+    FitPatternTableLabel(); // may come before the first frame
     for (QWidget* w :
          std::initializer_list<QWidget*>{imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3],
                                          imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,

@@ -170,17 +170,23 @@ class TfrmQuelmo : public QMainWindow {
     // File > Check Definition is done: its findings were shown, or dropped
     // when an editing start came first.
     void DefinitionCheckFinished();
+    // The window's first frame is painted (and posted events since handled).
+    void FirstFramePainted();
 
   protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildLayout(); // QuelmoLayout.cpp
     void BuildMenu();   // QuelmoLayout.cpp
+    // What the first frame does not show waits until it is painted.
+    void AfterFirstPaint();      // QuelmoLayout.cpp
+    void FitPatternTableLabel(); // QuelmoLayout.cpp
     // The block sheet shown or hidden as the last run left it, and kept so
     // for the next run as the window goes.
     void RestoreBlockSheet();  // QuelmoLayout.cpp
@@ -223,6 +229,7 @@ class TfrmQuelmo : public QMainWindow {
     QString foundNote_; // how the definition being opened was found, for the status bar
     std::function<void()> exitHandler_;
     bool centred_ = false;
+    bool painted_ = false;                // the first frame was painted
     BlockListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
     std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUndoStack>
 
 #include "app/BlockListModel.h"
@@ -66,7 +67,6 @@ void TfrmQuelmo::BuildLayout() {
     lblTSABlock = MakeLabel(ClientArea, "lblTSABlock", Text("TSA Block:"), {8, 16, 58, 13}, true);
     lblPatternTable =
         MakeLabel(ClientArea, "lblPatternTable", Text("Pattern Table:"), {216, 16, 80, 13}, true);
-    FitLabel(lblPatternTable);
 
     imgTSABlock = new ImageView(ClientArea);
     imgTSABlock->setObjectName(Text("imgTSABlock"));
@@ -476,6 +476,25 @@ void TfrmQuelmo::showEvent(QShowEvent* event) {
     }
     // Shortcuts work at once, even where no window manager hands out focus.
     activateWindow();
+}
+
+void TfrmQuelmo::FitPatternTableLabel() {
+    // Laying out its bold caption loads the bold face, which nothing in the
+    // first frame uses: the label only shows once editing starts.
+    FitLabel(lblPatternTable);
+}
+
+void TfrmQuelmo::AfterFirstPaint() {
+    FitPatternTableLabel();
+    emit FirstFramePainted();
+}
+
+void TfrmQuelmo::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] { AfterFirstPaint(); });
+    }
 }
 
 bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -56,6 +57,20 @@ TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
     }
     EXPECT_EQ(window.StatusPanel->text(), "ROM Not Loaded");
     EXPECT_EQ(window.txtPal[0]->maxLength(), 2);
+}
+
+// The program gives the window the large sizes of its icon, and the hidden
+// pattern table label its width, once the first frame is painted: that must
+// come, and once.
+TEST(QuelmoWindowLayout, TheFirstFrameIsFollowedByWhatItDidNotShow) {
+    TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    QSignalSpy painted(&window, &TfrmQuelmo::FirstFramePainted);
+    window.show();
+    ASSERT_TRUE(painted.wait(5000)) << "no first frame";
+    EXPECT_GE(window.lblPatternTable->width(), window.lblPatternTable->sizeHint().width());
+    window.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.count(), 1);
 }
 
 TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
