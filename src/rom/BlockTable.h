@@ -88,7 +88,7 @@ class BlockTable {
     std::size_t count_ = 0;
     int rows_ = 0;
     int columns_ = 0;
-    std::vector<std::uint8_t> cells_;
+    std::vector<std::uint8_t, FileBufferAllocator<std::uint8_t>> cells_; // filled at once
 };
 
 // Rebuilds `TSABlocks` from the ROM image for the current table (the current
