@@ -190,6 +190,19 @@ void CheckPieces(const Table& table, const TableScope& scope, const RomImage& ro
     }
 }
 
+// One flag per byte of an image of `size` bytes: set where a cell of the
+// table lies.
+std::vector<bool> TableBytes(const TSADataFileStr& def, std::int32_t level, std::int64_t size) {
+    std::vector<bool> bytes(std::size_t(std::max<std::int64_t>(size, 0)), false);
+    ForEachBlockCellPositions(def, level, [&](std::int32_t, std::span<const std::int32_t> cells) {
+        for (const std::int32_t pos : cells)
+            if (pos >= 0 && pos < size)
+                bytes[std::size_t(pos)] = true;
+        return true;
+    });
+    return bytes;
+}
+
 // The cells of the table: outside the image, in the CHR area, and shared
 // between blocks.
 void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
@@ -427,14 +440,7 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
         return;
     const std::int64_t blocks = table.NumberOfBlocksToLoad;
     const std::string key(key::AttributeLocation.name);
-    std::vector<bool> onCell(std::size_t(std::max<std::int64_t>(size, 0)), false);
-    ForEachBlockCellPositions(def, scope.level.value_or(0),
-                              [&](std::int32_t, std::span<const std::int32_t> positions) {
-                                  for (const std::int32_t pos : positions)
-                                      if (pos >= 0 && pos < size)
-                                          onCell[std::size_t(pos)] = true;
-                                  return true;
-                              });
+    const std::vector<bool> onCell = TableBytes(def, scope.level.value_or(0), size);
     std::int64_t outside = 0, firstOutside = -1, covered = 0, firstCovered = -1;
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t pos = *keys.AttributeLocation + b * std::int64_t(keys.AttributeStep);
@@ -493,14 +499,7 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
     // The bytes saving writes for the table: its cells and attribute bytes.
     std::vector<bool> tableByte;
     if (countsUsable) {
-        tableByte.assign(std::size_t(std::max<std::int64_t>(size, 0)), false);
-        ForEachBlockCellPositions(def, scope.level.value_or(0),
-                                  [&](std::int32_t, std::span<const std::int32_t> positions) {
-                                      for (const std::int32_t pos : positions)
-                                          if (pos >= 0 && pos < size)
-                                              tableByte[std::size_t(pos)] = true;
-                                      return true;
-                                  });
+        tableByte = TableBytes(def, scope.level.value_or(0), size);
         if (const auto attributes = table.GamePalettes.AttributeLocation)
             for (std::int64_t b = 0; b < blocks; ++b) {
                 const std::int64_t pos =

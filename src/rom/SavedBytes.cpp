@@ -45,7 +45,8 @@ bool SavedBytes::Differs(const RomImage& image) const {
 bool SavedBytes::IsFileContent(const RomImage& image, const RomImage& other) const {
     if (other.size() != image.size())
         return false;
-    const std::size_t pieces = (image.size() + kPieceBytes - 1) / kPieceBytes;
+    if (image.empty())
+        return true; // and no null pointer reaches memcmp
     std::size_t next = 0; // the next piece compared with the image itself
     for (const std::size_t piece : kept_) {
         const std::size_t from = next * kPieceBytes;
@@ -57,8 +58,7 @@ bool SavedBytes::IsFileContent(const RomImage& image, const RomImage& other) con
         next = piece + 1;
     }
     const std::size_t from = std::min(next * kPieceBytes, image.size());
-    return pieces == 0 ||
-           std::memcmp(image.data() + from, other.data() + from, image.size() - from) == 0;
+    return std::memcmp(image.data() + from, other.data() + from, image.size() - from) == 0;
 }
 
 std::uint32_t SavedBytes::FileCrc32(const RomImage& image) const {
