@@ -98,13 +98,8 @@ int FirstUseChild(int argc, char** argv, bool bare) {
     const QString rom = QString::fromLocal8Bit(argv[3]);
     double startMs = 0, popupMs = 0;
     if (bare) {
-        QMainWindow window;
-        auto* combo = new QComboBox(&window);
-        for (int i = 0; i < 10; ++i)
-            combo->addItem(QString::number(i));
-        window.setCentralWidget(combo);
-        window.show();
-        QApplication::processEvents();
+        BareComboWindow window;
+        QComboBox* combo = window.combo;
         auto start = Clock::now();
         for (const QString& path : {definition, rom}) {
             QFile file(path);

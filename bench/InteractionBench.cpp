@@ -167,13 +167,8 @@ BENCHMARK(BM_OpenBlockList)
 
 // The same popup of a bare combo box with ten entries.
 void BM_Baseline_OpenSmallComboBox(benchmark::State& state) {
-    QMainWindow window;
-    auto* combo = new QComboBox(&window);
-    for (int i = 0; i < 10; ++i)
-        combo->addItem(QString::number(i));
-    window.setCentralWidget(combo);
-    window.show();
-    QApplication::processEvents();
+    BareComboWindow bare;
+    QComboBox* combo = bare.combo;
     for (auto _ : state) {
         const auto start = Clock::now();
         combo->showPopup();

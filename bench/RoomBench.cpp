@@ -50,15 +50,15 @@ std::vector<std::uint8_t> VariedBytes(std::size_t size) {
     return bytes;
 }
 
+// One room of width x height cells stored by rows after a 16-byte header.
+RoomLayout OneRoom(int width, int height) {
+    return {16, width, height, 1, std::int64_t(width) * height, CellOrderKind::Rows};
+}
+
 // A room of range(0) x range(1) cells read from the image and drawn whole.
 void BM_DrawRoom(benchmark::State& state) {
     const Painting painting;
-    const RoomLayout layout{16,
-                            int(state.range(0)),
-                            int(state.range(1)),
-                            1,
-                            state.range(0) * state.range(1),
-                            CellOrderKind::Rows};
+    const RoomLayout layout = OneRoom(int(state.range(0)), int(state.range(1)));
     const std::vector<std::uint8_t> rom = VariedBytes(std::size_t(16 + layout.CellsPerRoom()));
     const RoomPainter painter = painting.Painter();
     for (auto _ : state) {
@@ -73,12 +73,7 @@ BENCHMARK(BM_DrawRoom)->Args({16, 15})->Args({255, 255})->Unit(benchmark::kMilli
 // range(1) cells scrolled to its middle: only the cells that show.
 void BM_DrawRoomShown(benchmark::State& state) {
     const Painting painting;
-    const RoomLayout layout{16,
-                            int(state.range(0)),
-                            int(state.range(1)),
-                            1,
-                            state.range(0) * state.range(1),
-                            CellOrderKind::Rows};
+    const RoomLayout layout = OneRoom(int(state.range(0)), int(state.range(1)));
     const std::vector<std::uint8_t> rom = VariedBytes(std::size_t(16 + layout.CellsPerRoom()));
     const RoomPainter painter = painting.Painter();
     const SheetRegion shown{layout.Width * 8 - 960, layout.Height * 8 - 540, 1920, 1080};

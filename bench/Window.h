@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMainWindow>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -49,5 +51,20 @@ inline std::unique_ptr<TfrmQuelmo> ShownWindow() {
     QApplication::processEvents();
     return window;
 }
+
+// The baseline of the block list: a bare window whose central widget is a
+// combo box of ten entries, shown.
+struct BareComboWindow {
+    QMainWindow window;
+    QComboBox* combo = new QComboBox(&window);
+
+    BareComboWindow() {
+        for (int i = 0; i < 10; ++i)
+            combo->addItem(QString::number(i));
+        window.setCentralWidget(combo);
+        window.show();
+        QApplication::processEvents();
+    }
+};
 
 } // namespace quelmo::bench

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -186,27 +187,31 @@ void BM_CheckWorstCase(benchmark::State& state) {
         benchmark::DoNotOptimize(CheckDefinitionFile(game.definition, def, rom).size());
 }
 
-// The longest the event loop goes without turning while the window's check
-// runs after an editing start: a 1 ms timer notes each turn.
+// The longest the event loop goes without turning while `running` holds,
+// in seconds: a 1 ms timer notes each turn.
+template <typename Running> double LongestTurnWhile(Running&& running) {
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+        sinceTurn.restart();
+    });
+    tick.start(1);
+    sinceTurn.start();
+    while (running())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return double(std::max(longest, sinceTurn.nsecsElapsed())) / 1e9;
+}
+
+// The longest turn while the window's check runs after an editing start.
 void BM_EventLoopWhileChecking(benchmark::State& state) {
     const Game& game = WorstCaseGame(WorstCase(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<TfrmQuelmo> window = ShownWindow();
         window->OpenDefinitionFile(game.definition);
         window->OpenRomFile(game.rom);
-        QElapsedTimer sinceTurn;
-        qint64 longest = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTurn.nsecsElapsed());
-            sinceTurn.restart();
-        });
-        tick.start(1);
-        sinceTurn.start();
-        while (window->IsCheckRunning())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        longest = std::max(longest, sinceTurn.nsecsElapsed());
-        state.SetIterationTime(double(longest) / 1e9);
+        state.SetIterationTime(LongestTurnWhile([&] { return window->IsCheckRunning(); }));
     }
 }
 
@@ -218,20 +223,12 @@ void BM_EventLoopWhileCheckDefinition(benchmark::State& state) {
     window->OpenRomFile(game.rom);
     WaitForCheck(*window);
     for (auto _ : state) {
-        QElapsedTimer sinceTurn;
-        qint64 longest = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTurn.nsecsElapsed());
-            sinceTurn.restart();
-        });
-        tick.start(1);
-        sinceTurn.start();
-        window->actCheckDefinition->trigger();
-        while (window->IsDefinitionCheckRunning())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        longest = std::max(longest, sinceTurn.nsecsElapsed());
-        state.SetIterationTime(double(longest) / 1e9);
+        bool triggered = false;
+        state.SetIterationTime(LongestTurnWhile([&] {
+            if (!std::exchange(triggered, true))
+                window->actCheckDefinition->trigger();
+            return window->IsDefinitionCheckRunning();
+        }));
     }
 }
 

@@ -25,7 +25,6 @@
 #include <QUrl>
 
 #include "app/AppSetup.h"
-#include "app/BlockListModel.h"
 #include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "check/DefinitionCheck.h"
@@ -41,6 +40,7 @@
 #include "render/Swatch.h"
 #include "rom/Crc32.h"
 #include "views/ImageView.h"
+#include "views/NumberedListModel.h"
 #include "views/PaletteBoxFilter.h"
 
 namespace quelmo {
@@ -638,7 +638,7 @@ void TfrmQuelmo::SetBlockLabel() {
 void TfrmQuelmo::ShowBlockLabelAndList() {
     SetBlockLabel();
     const std::int32_t count = std::max(0, document_->BlockCount());
-    blockList_->SetBlockCount(count);
+    blockList_->SetCount(count);
     cbBlock->setCurrentIndex(count > 0 ? 0 : -1);
 }
 
@@ -860,7 +860,7 @@ void TfrmQuelmo::ShowBlockNumber() {
     SetBlockLabel();
     // Entry b is block b; a block beyond the list selects nothing.
     const std::int32_t block = document_->CurrentBlock();
-    cbBlock->setCurrentIndex(block >= 0 && block < blockList_->BlockCount() ? block : -1);
+    cbBlock->setCurrentIndex(block >= 0 && block < blockList_->Count() ? block : -1);
 }
 
 void TfrmQuelmo::cmdNextClick() {

@@ -37,7 +37,7 @@ inline constexpr int kVkPageUp = 33;
 inline constexpr int kVkPageDown = 34;
 
 class ImageView;
-class BlockListModel;
+class NumberedListModel;
 class SheetDock;
 class PaletteBoxFilter;
 
@@ -229,12 +229,12 @@ class TfrmQuelmo : public QMainWindow {
     QString foundNote_; // how the definition being opened was found, for the status bar
     std::function<void()> exitHandler_;
     bool centred_ = false;
-    bool painted_ = false;                // the first frame was painted
-    BlockListModel* blockList_ = nullptr; // the entries of cbBlock
-    bool exitConfirmed_ = false;          // Exit asked already; closing asks no more
-    std::optional<QPoint> blockHover_;    // the pointer over the block view, in its pixels
-    std::optional<int> tileDrag_;         // the tile a Shift+drag in the pattern table began on
-    QPoint cellCursor_;                   // the block view's cell cursor: column, row
+    bool painted_ = false;                   // the first frame was painted
+    NumberedListModel* blockList_ = nullptr; // the entries of cbBlock
+    bool exitConfirmed_ = false;             // Exit asked already; closing asks no more
+    std::optional<QPoint> blockHover_;       // the pointer over the block view, in its pixels
+    std::optional<int> tileDrag_;            // the tile a Shift+drag in the pattern table began on
+    QPoint cellCursor_;                      // the block view's cell cursor: column, row
     // The cell of the current block under a pixel of the block view.
     std::optional<BlockCell> BlockCellAt(int x, int y) const;
     void ShowCellCursor();

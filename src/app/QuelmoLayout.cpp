@@ -15,14 +15,15 @@
 #include <QTimer>
 #include <QUndoStack>
 
-#include "app/BlockListModel.h"
 #include "app/Quelmo.h"
 #include "app/WidgetHelpers.h"
+#include "render/Captions.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
 #include "views/BlockSheetView.h"
 #include "views/FixedRowListView.h"
 #include "views/ImageView.h"
+#include "views/NumberedListModel.h"
 #include "views/PaletteBoxFilter.h"
 #include "views/RoomView.h"
 #include "views/SheetDock.h"
@@ -114,7 +115,7 @@ void TfrmQuelmo::BuildLayout() {
     // Entries are made on demand and all of one height; the box keeps its
     // size instead of measuring every entry, and the list keeps nothing per
     // entry, so a new table and the first popup cost the same at any size.
-    blockList_ = new BlockListModel(cbBlock);
+    blockList_ = new NumberedListModel(BlockNumberText, cbBlock);
     auto* blockView = new FixedRowListView(cbBlock);
     blockView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cbBlock->setView(blockView);

@@ -130,6 +130,7 @@ QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& 
 void QuelmoDocument::Adopt(EditingState&& state) {
     currentLevel_ = state.level;
     blocks_.swap(state.blocks);
+    storeDue_ = false; // just read from the image
     strip_ = std::move(state.strip);
     palette_ = state.palette;
     currentBlock_ = 0;
@@ -412,6 +413,7 @@ void QuelmoDocument::WriteRom(std::int64_t position, std::uint8_t value) {
         return;
     saved_.Keep(RomData(), position);
     WritableRom()[std::size_t(position)] = value;
+    storeDue_ = true; // the table may lie on the byte
 }
 
 void QuelmoDocument::KeepCells(std::int32_t block) {
@@ -433,6 +435,7 @@ RomImage& QuelmoDocument::WritableRom() {
 
 void QuelmoDocument::TakeRom(RomImage&& image) {
     image_ = std::make_shared<RomImage>(std::move(image));
+    storeDue_ = true;
 }
 
 void QuelmoDocument::ClearSavedBytes() {
@@ -467,7 +470,13 @@ void QuelmoDocument::SavePaletteConfig() {
 // --- Navigation ----------------------------------------------------------------
 
 void QuelmoDocument::StoreBlocks() {
+    // Every block move comes here: with no cell edited and no byte of the
+    // image written since the table was read or last written back, the
+    // write-back would put every byte back as it is.
+    if (!storeDue_)
+        return;
     StoreTSABlocks(definition_, currentLevel_, blocks_, WritableRom());
+    storeDue_ = false;
     if (blocksOnRooms_ && HasRooms()) {
         RecountUsage();
         emit RoomEdited(-1);
@@ -512,6 +521,7 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
     BuildPatternStrip(state.strip, definition_, level, RomData(), palette_);
     currentLevel_ = level;
     blocks_.swap(state.blocks);
+    storeDue_ = false; // just read from the image
     strip_ = std::move(state.strip);
     currentBlock_ = 0;
     const bool gamePalettes = HasGamePalettes() || gameStrips_[0];
@@ -706,6 +716,7 @@ void QuelmoDocument::WriteCells(std::int32_t level, std::int32_t block,
         return;
     KeepCells(block);
     std::copy(cells.begin(), cells.end(), grid.Cells().begin());
+    storeDue_ = true;
     emit BlockEdited(block);
     UpdateModified();
 }
@@ -740,6 +751,7 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
     if (const auto position = CellPosition(definition_, currentLevel_, block, row, column))
         saved_.Keep(RomData(), *position);
     grid[row][column] = tile;
+    storeDue_ = true;
     emit BlockEdited(block);
     UpdateModified();
 }
@@ -792,13 +804,20 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
          (blocks.Rows() != blocks_.Rows() || blocks.Columns() != blocks_.Columns())))
         RaiseRangeCheckError();
     undoStack_.clear(); // its edits would undo into the new cells
-    const std::vector<std::int32_t> positions = TableCellPositions(definition_, currentLevel_);
-    const auto before = blocks_.Cells();
-    const auto after = blocks.Cells();
-    for (std::size_t i = 0; i < positions.size() && i < before.size(); ++i)
-        if (before[i] != after[i])
-            saved_.Keep(RomData(), positions[i]);
+    // The file's bytes of every cell that changes are set aside first.
+    ForEachBlockCellPositions(
+        definition_, currentLevel_, [&](std::int32_t b, std::span<const std::int32_t> positions) {
+            if (std::size_t(b) >= blocks_.size())
+                return false;
+            const auto before = blocks_[std::size_t(b)].Cells();
+            const auto after = blocks[std::size_t(b)].Cells();
+            for (std::size_t k = 0; k < positions.size() && k < before.size(); ++k)
+                if (before[k] != after[k])
+                    saved_.Keep(RomData(), positions[k]);
+            return true;
+        });
     blocks_.swap(blocks);
+    storeDue_ = true;
     emit BlockEdited(currentBlock_);
     UpdateModified();
 }

@@ -400,6 +400,9 @@ class QuelmoDocument : public QObject {
     mutable std::optional<std::uint32_t> savedCrc_; // of those bytes, once asked for
     std::array<std::uint8_t, 4> savedPalette_{};    // as last read from or saved to the definition
     bool modified_ = false;
+    // The table's write-back may change the image: a cell was edited or an
+    // image byte written since the table was read or last written back.
+    bool storeDue_ = false;
     // The ROM changed on disk in a way no reload took in: the next save asks.
     bool romChangedOnDisk_ = false;
     bool reloadFailureTold_ = false;

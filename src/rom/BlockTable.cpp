@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "definitions/Error.h"
 #include "rom/TableLimits.h"
@@ -100,9 +101,16 @@ inline bool InImage(const RomImage& rom, std::int32_t pos) {
 
 // The walk block by block: calls visit(block, first) with the position of
 // each block's first cell; cell k of the walk then lies at first + k * step.
-// Gives the same positions as WalkTable, wrap included.
+// Gives the same positions as WalkTable, wrap included. A visit that returns
+// false ends the walk.
 template <typename Visit>
 void WalkBlocks(const TableLayout& t, std::int32_t blocks, Visit&& visit) {
+    const auto going = [&](std::int32_t b, std::int32_t first) {
+        if constexpr (std::is_same_v<decltype(visit(b, first)), bool>)
+            return visit(b, first);
+        visit(b, first);
+        return true;
+    };
     const std::uint32_t cells = std::uint32_t(t.height) * std::uint32_t(t.width);
     const std::uint32_t before = std::uint32_t(t.before);
     if (!t.manual) {
@@ -110,7 +118,8 @@ void WalkBlocks(const TableLayout& t, std::int32_t blocks, Visit&& visit) {
             before + cells * std::uint32_t(t.step) + std::uint32_t(t.after);
         std::uint32_t first = std::uint32_t(t.start) + before;
         for (std::int32_t b = 0; b < blocks; ++b, first += stride)
-            visit(b, std::int32_t(first));
+            if (!going(b, std::int32_t(first)))
+                return;
         return;
     }
     // Manual lists are stored as runs; look each run up once, not each block.
@@ -126,7 +135,8 @@ void WalkBlocks(const TableLayout& t, std::int32_t blocks, Visit&& visit) {
             }
             base = runValue;
         }
-        visit(b, AddWrapped(base, t.before));
+        if (!going(b, AddWrapped(base, t.before)))
+            return;
     }
 }
 
@@ -342,20 +352,13 @@ void ForEachBlockCellPositions(const TSADataFileStr& def, std::int32_t CurrentLe
     if (table->count < 0)
         RaiseRangeCheckError();
     CheckTableLimits(table->count, table->height, table->width);
-    const std::size_t width = std::size_t(table->width);
-    std::vector<std::int32_t> positions(std::size_t(table->height) * width);
+    const BlockCopy copy = CopyOf(*table);
+    std::vector<std::int32_t> positions(copy.Cells());
     if (positions.empty())
         return;
-    const int lastRow = table->height - 1;
-    const int lastColumn = table->width - 1;
-    bool going = true;
-    // Either order of the walk ends a block at its last row and column.
-    WalkTable(*table, table->count, [&](std::int32_t b, int r, int c, std::int32_t pos) {
-        if (!going)
-            return;
-        positions[std::size_t(r) * width + std::size_t(c)] = pos;
-        if (r == lastRow && c == lastColumn)
-            going = visit(b, positions);
+    WalkBlocks(*table, table->count, [&](std::int32_t b, std::int32_t first) {
+        copy.EachCell(first, [&](std::size_t k, std::int32_t pos) { positions[k] = pos; });
+        return visit(b, positions);
     });
 }
 

@@ -15,7 +15,7 @@
 #include "editor/QuelmoDocument.h"
 #include "render/SheetRegion.h"
 #include "views/BlockSheetView.h"
-#include "views/RoomListModel.h"
+#include "views/NumberedListModel.h"
 #include "views/RoomView.h"
 
 namespace quelmo {
@@ -56,7 +56,8 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     cmdPreviousRoom->setObjectName(QStringLiteral("cmdPreviousRoom"));
     cbRoom = new QComboBox(RoomsPage);
     cbRoom->setObjectName(QStringLiteral("cbRoom"));
-    roomList_ = new RoomListModel(cbRoom);
+    roomList_ = new NumberedListModel(
+        [](std::int32_t room) { return QStringLiteral("Room %1").arg(room); }, cbRoom);
     auto* roomView = new QListView(cbRoom);
     roomView->setUniformItemSizes(true);
     cbRoom->setView(roomView);
@@ -155,7 +156,7 @@ void SheetDock::ShowRooms() {
     Rooms->setVisible(rooms);
     for (QWidget* control : std::initializer_list<QWidget*>{cmdPreviousRoom, cbRoom, cmdNextRoom})
         control->setEnabled(rooms);
-    roomList_->SetRoomCount(rooms ? document_.RoomCount() : 0);
+    roomList_->SetCount(rooms ? document_.RoomCount() : 0);
     if (!rooms) {
         Rooms->Clear();
         return;
@@ -168,7 +169,7 @@ void SheetDock::ShowRoom(std::int32_t room) {
         marked_.reset();
     if (!document_.HasRooms())
         return;
-    cbRoom->setCurrentIndex(room >= 0 && room < roomList_->RoomCount() ? room : -1);
+    cbRoom->setCurrentIndex(room >= 0 && room < roomList_->Count() ? room : -1);
     const int cellWidth = document_.TSABlocks().Columns() * 8;
     const int cellHeight = document_.TSABlocks().Rows() * 8;
     const RoomViewLayout layout{document_.RoomWidth(), document_.RoomHeight(), cellWidth,

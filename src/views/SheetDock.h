@@ -16,7 +16,7 @@ namespace quelmo {
 
 class BlockSheetView;
 class QuelmoDocument;
-class RoomListModel;
+class NumberedListModel;
 class RoomView;
 struct TSADataFileStr;
 
@@ -61,7 +61,7 @@ class SheetDock : public QDockWidget {
     void RedrawRoomIfItShows(std::int32_t block);
 
     QuelmoDocument& document_;
-    RoomListModel* roomList_ = nullptr;
+    NumberedListModel* roomList_ = nullptr;
     struct MarkedCell {
         std::int32_t room = 0;
         int row = 0;

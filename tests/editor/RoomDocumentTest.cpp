@@ -177,6 +177,37 @@ TEST_F(RoomDocumentTest, UsageFollowsPutsAndUndo) {
     EXPECT_EQ(doc.Usage(), Recounted());
 }
 
+// A room laid over the block table: its cells are the table's bytes, so a
+// block move writes an edited cell back into the room and the counts follow;
+// a move with nothing edited writes nothing and counts nothing again.
+TEST(RoomsOnTheTable, AMoveRecountsOnlyAfterAnEdit) {
+    TempDir dir;
+    QuelmoDocument doc;
+    doc.OpenDefinition(dir.Write("game.ini",
+                                 "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                                 "PatternTableLocation=60\nTSADataLocation=10\n"
+                                 "NumberOfBlocksToLoad=16\nRoomLocation=10\nRoomWidth=4\n"
+                                 "RoomHeight=1\nNumberOfRooms=1\n"));
+    doc.OpenRom(dir.Write("game.nes", MakeRom()));
+    QSignalSpy usage(&doc, &QuelmoDocument::UsageChanged);
+    QSignalSpy rooms(&doc, &QuelmoDocument::RoomEdited);
+    doc.NextBlock();
+    doc.PreviousBlock();
+    EXPECT_EQ(usage.count(), 0);
+    EXPECT_EQ(rooms.count(), 0);
+    EXPECT_EQ(doc.RoomCellBlock(0, 0, 0), 0);
+    EXPECT_EQ(doc.Usage().Uses[9], 0u);
+    doc.SelectTile(9);
+    doc.SetCell(0, 0); // block 0's first cell: the room's first byte
+    doc.NextBlock();
+    EXPECT_EQ(doc.RoomCellBlock(0, 0, 0), 9);
+    EXPECT_EQ(doc.Usage().Uses[9], 1u);
+    EXPECT_GE(usage.count(), 1);
+    usage.clear();
+    doc.NextBlock();
+    EXPECT_EQ(usage.count(), 0);
+}
+
 TEST_F(RoomDocumentTest, SaveWritesOnlyTheChangedRoomBytes) {
     const std::string before = ReadFileBytes(romPath);
     doc.SelectBlock(7);

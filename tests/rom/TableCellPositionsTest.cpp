@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <span>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,23 @@ TEST_P(TableCellPositionsTest, AreWhereTheWalkReadsEachCell) {
             EXPECT_EQ(cell, pos >= 0 && pos < 256 ? pos : 0) << "cell " << i - 1;
         }
     EXPECT_EQ(i, positions.size());
+
+    // A block at a time, the same positions; a visit that says stop is the last.
+    std::vector<std::int32_t> walked;
+    std::int32_t visits = 0;
+    ForEachBlockCellPositions(def, c.level,
+                              [&](std::int32_t b, std::span<const std::int32_t> cells) {
+                                  EXPECT_EQ(b, visits++);
+                                  walked.insert(walked.end(), cells.begin(), cells.end());
+                                  return true;
+                              });
+    EXPECT_EQ(walked, positions);
+    visits = 0;
+    ForEachBlockCellPositions(def, c.level, [&](std::int32_t, std::span<const std::int32_t>) {
+        ++visits;
+        return false;
+    });
+    EXPECT_EQ(visits, positions.empty() ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
