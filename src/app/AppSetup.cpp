@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+
+#include <fontconfig/fontconfig.h>
 
 #include "definitions/AtomicFile.h"
 
@@ -168,6 +171,19 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
 }
 
 } // namespace
+
+StartUpThread::StartUpThread(void (*work)()) : thread_(work) {}
+
+StartUpThread::~StartUpThread() { Wait(); }
+
+void StartUpThread::Wait() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void LoadFontConfiguration() { FcInit(); }
+
+void ConnectSessionBus() { QDBusConnection::sessionBus(); }
 
 QStringList Arguments(int argc, char** argv) {
     QStringList arguments;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <thread>
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,32 @@ namespace quelmo {
 // pixels). Debian ships no Tahoma, but fonts-wine has a metric-compatible one
 // outside fontconfig's path; the fixed layout depends on those metrics.
 void SetUpApplication(QApplication& app);
+
+// Start-up work that needs nothing of the main thread, run on a thread of its
+// own while the main thread connects to the display and builds the window.
+// Wait() joins it; so does the destructor.
+class StartUpThread {
+  public:
+    explicit StartUpThread(void (*work)());
+    ~StartUpThread();
+    StartUpThread(const StartUpThread&) = delete;
+    StartUpThread& operator=(const StartUpThread&) = delete;
+    void Wait();
+
+  private:
+    std::thread thread_;
+};
+
+// Reads the system's font configuration, which takes milliseconds. Started
+// before the application object, and waited for before any font is used, the
+// font system then finds it loaded.
+void LoadFontConfiguration();
+
+// Connects to the session bus. The accessibility bridge waits for that
+// connection the first time a widget reports a change, in the middle of
+// building the window; started as soon as the application object exists, it
+// is made meanwhile.
+void ConnectSessionBus();
 
 // What `quelmo [DEFINITION [ROM]]` asks for.
 struct CommandLine {

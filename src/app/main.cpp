@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
         std::fputs(command.output.toLocal8Bit().constData(), command.exitCode ? stderr : stdout);
         return command.exitCode;
     }
+    quelmo::StartUpThread fontConfiguration(quelmo::LoadFontConfiguration);
     QApplication app(argc, argv);
+    const quelmo::StartUpThread sessionBus(quelmo::ConnectSessionBus);
+    fontConfiguration.Wait();
     quelmo::SetUpApplication(app);
     // The window is made and mapped with the icon's sizes up to 64 pixels,
     // all that panels and menus show. The large ones are a third of a

@@ -58,9 +58,10 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     cbRoom->setObjectName(QStringLiteral("cbRoom"));
     roomList_ = new NumberedListModel(
         [](std::int32_t room) { return QStringLiteral("Room %1").arg(room); }, cbRoom);
-    auto* roomView = new QListView(cbRoom);
-    roomView->setUniformItemSizes(true);
-    cbRoom->setView(roomView);
+    // The box's own list, told that its rows are all of one height: a view
+    // of our own would cost the box a second list set up as the window is built.
+    if (auto* roomView = qobject_cast<QListView*>(cbRoom->view()))
+        roomView->setUniformItemSizes(true);
     cbRoom->setModel(roomList_);
     cbRoom->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbRoom->setMinimumContentsLength(12);
