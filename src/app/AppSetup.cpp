@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppSetup.h"
 
+#include <atomic>
 #include <cstdint>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -91,12 +94,21 @@ QIcon WindowIcon() {
     return icon;
 }
 
+// Debian's fonts-wine puts Tahoma in one known place, outside fontconfig's
+// path.
+constexpr const char* kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
+                                        "/usr/share/wine/fonts/tahomabd.ttf"};
+
+// Whether LoadFontConfiguration gave fontconfig Tahoma's regular face.
+std::atomic<bool> tahomaInFontconfig{false};
+
 bool HaveTahoma() {
-    // Debian's fonts-wine puts it in one known place; registering that file is
-    // far cheaper than listing every family on the system to look for it.
+    if (tahomaInFontconfig)
+        return true;
+    // Registering the known files is far cheaper than listing every family on
+    // the system to look for it.
     bool registered = false;
-    for (const char* path :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+    for (const char* path : kTahomaFiles) {
         const QString file = QString::fromLatin1(path);
         if (!QFile::exists(file))
             continue;
@@ -174,16 +186,32 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
 
 StartUpThread::StartUpThread(void (*work)()) : thread_(work) {}
 
-StartUpThread::~StartUpThread() { Wait(); }
+StartUpThread::~StartUpThread() {
+    Wait();
+}
 
 void StartUpThread::Wait() {
     if (thread_.joinable())
         thread_.join();
 }
 
-void LoadFontConfiguration() { FcInit(); }
+void LoadFontConfiguration() {
+    if (!FcInit())
+        return;
+    // Given to fontconfig before Qt lists the fonts, Tahoma is listed with the
+    // system's own, and the main thread registers nothing.
+    bool regular = false;
+    for (const char* file : kTahomaFiles)
+        if (access(file, R_OK) == 0 &&
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file)) &&
+            file == kTahomaFiles[0])
+            regular = true;
+    tahomaInFontconfig = regular;
+}
 
-void ConnectSessionBus() { QDBusConnection::sessionBus(); }
+void ConnectSessionBus() {
+    QDBusConnection::sessionBus();
+}
 
 QStringList Arguments(int argc, char** argv) {
     QStringList arguments;

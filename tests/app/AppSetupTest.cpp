@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QRawFont>
 
 namespace quelmo {
 namespace {
@@ -24,6 +27,33 @@ TEST(AppSetupDeathTest, IgnoresTheFileSizeSignal) {
             std::_Exit(current.sa_handler == SIG_IGN ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The window's fixed layout rests on Tahoma's metrics, and its captions on the
+// real bold face. Either way of registering the two files gives both: given
+// to fontconfig on the start-up thread, or to Qt when that thread did not run.
+TEST(AppSetupDeathTest, WindowFontIsTahomaWithItsOwnBoldFace) {
+    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+        GTEST_SKIP() << "fonts-wine is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool startUpThread : {true, false}) {
+        SCOPED_TRACE(startUpThread ? "through fontconfig" : "through Qt");
+        EXPECT_EXIT(
+            {
+                if (startUpThread)
+                    StartUpThread(LoadFontConfiguration).Wait();
+                SetUpApplication(*qApp);
+                QFont bold = QApplication::font();
+                bold.setBold(true);
+                const bool tahoma =
+                    QFontInfo(QApplication::font()).family() == QStringLiteral("Tahoma") &&
+                    QFontInfo(QApplication::font()).pixelSize() == 11;
+                // A bold made up from the regular face would name that face.
+                const bool ownBold = QRawFont::fromFont(bold).styleName() == QStringLiteral("Bold");
+                std::_Exit(tahoma && ownBold ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace
