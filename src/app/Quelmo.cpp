@@ -636,6 +636,7 @@ void TfrmQuelmo::SetBlockLabel() {
 // The label names the current block, and the list holds every block of the
 // current table with the first one selected.
 void TfrmQuelmo::ShowBlockLabelAndList() {
+    PrepareBlockList();
     SetBlockLabel();
     const std::int32_t count = std::max(0, document_->BlockCount());
     blockList_->SetCount(count);

@@ -187,6 +187,7 @@ class TfrmQuelmo : public QMainWindow {
     // What the first frame does not show waits until it is painted.
     void AfterFirstPaint();      // QuelmoLayout.cpp
     void FitPatternTableLabel(); // QuelmoLayout.cpp
+    void PrepareBlockList();     // QuelmoLayout.cpp: cbBlock's list and entries
     // The block sheet shown or hidden as the last run left it, and kept so
     // for the next run as the window goes.
     void RestoreBlockSheet();  // QuelmoLayout.cpp

@@ -112,18 +112,9 @@ void TfrmQuelmo::BuildLayout() {
     cbBlock->setObjectName(Text("cbBlock"));
     cbBlock->setGeometry(48, 296, 145, 21);
     cbBlock->setEditable(false);
-    // Entries are made on demand and all of one height; the box keeps its
-    // size instead of measuring every entry, and the list keeps nothing per
-    // entry, so a new table and the first popup cost the same at any size.
-    blockList_ = new NumberedListModel(BlockNumberText, cbBlock);
-    auto* blockView = new FixedRowListView(cbBlock);
-    blockView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cbBlock->setView(blockView);
-    cbBlock->setModel(blockList_);
+    // The box keeps its size instead of measuring every entry.
     cbBlock->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto* dropDown = new DropDownListStyle;
-    dropDown->setParent(cbBlock);
-    cbBlock->setStyle(dropDown);
+    blockList_ = new NumberedListModel(BlockNumberText, cbBlock); // set up by PrepareBlockList
     // Only a choice by the user runs the handler, never a selection made here.
     connect(cbBlock, &QComboBox::activated, this, &TfrmQuelmo::cbBlockChange);
 
@@ -211,6 +202,23 @@ void TfrmQuelmo::BuildLayout() {
     auto* roomDropDown = new DropDownListStyle;
     roomDropDown->setParent(dckSheets->cbRoom);
     dckSheets->cbRoom->setStyle(roomDropDown);
+}
+
+void TfrmQuelmo::PrepareBlockList() {
+    if (cbBlock->model() == blockList_)
+        return;
+    // Entries are made on demand and all of one height, and the list keeps
+    // nothing per entry, so a new table and the first popup cost the same at
+    // any size. Setting up the box's list is a good part of building the
+    // window, and the box shows only once editing starts: it is done after
+    // the first frame, or at the editing start if that comes first.
+    auto* blockView = new FixedRowListView(cbBlock);
+    blockView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cbBlock->setView(blockView);
+    cbBlock->setModel(blockList_);
+    auto* dropDown = new DropDownListStyle;
+    dropDown->setParent(cbBlock);
+    cbBlock->setStyle(dropDown);
 }
 
 namespace {
@@ -487,6 +495,7 @@ void TfrmQuelmo::FitPatternTableLabel() {
 
 void TfrmQuelmo::AfterFirstPaint() {
     FitPatternTableLabel();
+    PrepareBlockList();
     emit FirstFramePainted();
 }
 
