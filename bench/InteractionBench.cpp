@@ -235,7 +235,7 @@ BENCHMARK(BM_Baseline_ShowBareDock)->UseManualTime()->Unit(benchmark::kMilliseco
 // Scrolling the sheet by a page, from the top to the bottom and round again.
 void BM_ScrollBlockSheetPage(benchmark::State& state) {
     const std::unique_ptr<TfrmQuelmo> window = SheetWindow(0);
-    QScrollBar* bar = window->dckSheets->Blocks->verticalScrollBar();
+    QScrollBar* bar = window->dckSheets->Blocks()->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep();
         const auto start = Clock::now();

@@ -188,6 +188,7 @@ class TfrmQuelmo : public QMainWindow {
     void AfterFirstPaint();      // QuelmoLayout.cpp
     void FitPatternTableLabel(); // QuelmoLayout.cpp
     void PrepareBlockList();     // QuelmoLayout.cpp: cbBlock's list and entries
+    void ConnectSheets();        // QuelmoLayout.cpp: to the panel's contents, once made
     // The block sheet shown or hidden as the last run left it, and kept so
     // for the next run as the window goes.
     void RestoreBlockSheet();  // QuelmoLayout.cpp

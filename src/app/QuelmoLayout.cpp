@@ -178,14 +178,19 @@ void TfrmQuelmo::BuildLayout() {
     dckSheets = new SheetDock(*document_, this);
     addDockWidget(Qt::RightDockWidgetArea, dckSheets);
     dckSheets->hide();
-    connect(dckSheets->Blocks, &BlockSheetView::BlockClicked, this,
+    // Its contents are made when it first shows, or after the first frame.
+    connect(dckSheets, &SheetDock::ContentMade, this, [this] { ConnectSheets(); });
+}
+
+void TfrmQuelmo::ConnectSheets() {
+    BlockSheetView* blocks = dckSheets->Blocks();
+    connect(blocks, &BlockSheetView::BlockClicked, this,
             [this](std::int32_t block) { sheetBlocksClick(block); });
-    connect(dckSheets->Blocks, &BlockSheetView::BlockHovered, this,
+    connect(blocks, &BlockSheetView::BlockHovered, this,
             [this](std::int32_t block) { sheetBlocksMouseMove(block); });
-    connect(dckSheets->Blocks, &BlockSheetView::HoverLeft, this,
-            [this] { StatusBar->clearMessage(); });
+    connect(blocks, &BlockSheetView::HoverLeft, this, [this] { StatusBar->clearMessage(); });
     // The room view's tab.
-    RoomView* rooms = dckSheets->Rooms;
+    RoomView* rooms = dckSheets->Rooms();
     connect(rooms, &RoomView::CellClicked, this,
             [this](int row, int column) { roomCellsClick(row, column); });
     connect(rooms, &RoomView::CellHovered, this,
@@ -195,13 +200,16 @@ void TfrmQuelmo::BuildLayout() {
     connect(rooms, &RoomView::PutAt, this,
             [this](int row, int column) { roomCellsPutAt(row, column); });
     connect(rooms, &RoomView::PutEnded, this, [this] { roomCellsPutEnd(); });
-    connect(dckSheets->cmdNextRoom, &QPushButton::clicked, this, [this] { cmdNextRoomClick(); });
-    connect(dckSheets->cmdPreviousRoom, &QPushButton::clicked, this,
+    rooms->SetPutTool(actPutBlockInRooms->isChecked());
+    connect(actPutBlockInRooms, &QAction::toggled, rooms, &RoomView::SetPutTool);
+    connect(dckSheets->cmdNextRoom(), &QPushButton::clicked, this, [this] { cmdNextRoomClick(); });
+    connect(dckSheets->cmdPreviousRoom(), &QPushButton::clicked, this,
             [this] { cmdPreviousRoomClick(); });
-    connect(dckSheets->cbRoom, &QComboBox::activated, this, &TfrmQuelmo::cbRoomChange);
+    QComboBox* roomBox = dckSheets->cbRoom();
+    connect(roomBox, &QComboBox::activated, this, &TfrmQuelmo::cbRoomChange);
     auto* roomDropDown = new DropDownListStyle;
-    roomDropDown->setParent(dckSheets->cbRoom);
-    dckSheets->cbRoom->setStyle(roomDropDown);
+    roomDropDown->setParent(roomBox);
+    roomBox->setStyle(roomDropDown);
 }
 
 void TfrmQuelmo::PrepareBlockList() {
@@ -451,7 +459,6 @@ void TfrmQuelmo::BuildRoomsMenu() {
                              "its cells; Ctrl+click and Ctrl+drag do so without the tool");
     actPutBlockInRooms->setStatusTip(tip);
     actPutBlockInRooms->setToolTip(tip);
-    connect(actPutBlockInRooms, &QAction::toggled, dckSheets->Rooms, &RoomView::SetPutTool);
     ShowRoomsMenu();
 }
 
@@ -496,6 +503,7 @@ void TfrmQuelmo::FitPatternTableLabel() {
 void TfrmQuelmo::AfterFirstPaint() {
     FitPatternTableLabel();
     PrepareBlockList();
+    dckSheets->MakeContent();
     emit FirstFramePainted();
 }
 

@@ -39,88 +39,161 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     setFeatures(QDockWidget::DockWidgetClosable);
     setAllowedAreas(Qt::RightDockWidgetArea);
 
-    Tabs = new QTabWidget(this);
-    Tabs->setObjectName(QStringLiteral("tabSheets"));
-    Tabs->setTabBarAutoHide(true); // one tab needs no tab bar
-    Tabs->setDocumentMode(true);
-    Blocks = new BlockSheetView(Tabs);
-    Blocks->setObjectName(QStringLiteral("sheetBlocks"));
-    Tabs->addTab(Blocks, QStringLiteral("Blocks"));
-    setWidget(Tabs);
-
-    // The rooms page joins the tabs only while the definition has rooms.
-    RoomsPage = new QWidget(this);
-    RoomsPage->setObjectName(QStringLiteral("pageRooms"));
-    RoomsPage->hide();
-    cmdPreviousRoom = new QPushButton(QStringLiteral("<"), RoomsPage);
-    cmdPreviousRoom->setObjectName(QStringLiteral("cmdPreviousRoom"));
-    cbRoom = new QComboBox(RoomsPage);
-    cbRoom->setObjectName(QStringLiteral("cbRoom"));
-    roomList_ = new NumberedListModel(
-        [](std::int32_t room) { return QStringLiteral("Room %1").arg(room); }, cbRoom);
-    // The box's own list, told that its rows are all of one height: a view
-    // of our own would cost the box a second list set up as the window is built.
-    if (auto* roomView = qobject_cast<QListView*>(cbRoom->view()))
-        roomView->setUniformItemSizes(true);
-    cbRoom->setModel(roomList_);
-    cbRoom->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbRoom->setMinimumContentsLength(12);
-    cmdNextRoom = new QPushButton(QStringLiteral(">"), RoomsPage);
-    cmdNextRoom->setObjectName(QStringLiteral("cmdNextRoom"));
-    for (QPushButton* button : {cmdPreviousRoom, cmdNextRoom}) {
-        button->setFixedWidth(33);
-        button->setFocusPolicy(Qt::NoFocus); // Page Up and Page Down stay the level keys
-    }
-    chkRoomGrid = new QCheckBox(QStringLiteral("Grid"), RoomsPage);
-    chkRoomGrid->setObjectName(QStringLiteral("chkRoomGrid"));
-    chkRoomGrid->setFocusPolicy(Qt::NoFocus);
-    lblNoRooms = new QLabel(QStringLiteral("This level has no rooms."), RoomsPage);
-    lblNoRooms->setObjectName(QStringLiteral("lblNoRooms"));
-    lblNoRooms->setAlignment(Qt::AlignCenter);
-    lblNoRooms->hide();
-    Rooms = new RoomView(RoomsPage);
-    Rooms->setObjectName(QStringLiteral("viewRooms"));
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(cmdPreviousRoom);
-    bar->addWidget(cbRoom);
-    bar->addWidget(cmdNextRoom);
-    bar->addSpacing(8);
-    bar->addWidget(chkRoomGrid);
-    bar->addStretch(1);
-    auto* page = new QVBoxLayout(RoomsPage);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->addLayout(bar);
-    page->addWidget(lblNoRooms, 1);
-    page->addWidget(Rooms, 1);
-    connect(chkRoomGrid, &QCheckBox::toggled, Rooms, &RoomView::RedrawAll);
-
+    // What shows follows the document once there is something to show it in.
     const QuelmoDocument* doc = &document_;
     connect(doc, &QuelmoDocument::EditingStarted, this, [this] {
+        if (!HasContent())
+            return;
         ShowTable();
         ShowRooms();
     });
     connect(doc, &QuelmoDocument::LevelChanged, this, [this] {
+        if (!HasContent())
+            return;
         ShowTable();
         ShowRooms();
     });
-    connect(doc, &QuelmoDocument::BlockChanged, Blocks, &BlockSheetView::SetCurrentBlock);
-    connect(doc, &QuelmoDocument::BlockEdited, Blocks, &BlockSheetView::RedrawBlock);
-    connect(doc, &QuelmoDocument::BlockEdited, this,
-            [this](int block) { RedrawRoomIfItShows(block); });
-    connect(doc, &QuelmoDocument::PaletteChanged, Blocks, &BlockSheetView::RedrawAll);
-    connect(doc, &QuelmoDocument::PaletteChanged, Rooms, &RoomView::RedrawAll);
-    connect(doc, &QuelmoDocument::RoomChanged, this, [this](int room) { ShowRoom(room); });
-    connect(doc, &QuelmoDocument::RoomEdited, this, [this](int room) {
-        if (room < 0 || room == document_.CurrentRoom()) // -1: any room
-            Rooms->RedrawAll();
+    connect(doc, &QuelmoDocument::RoomChanged, this, [this](int room) {
+        if (HasContent())
+            ShowRoom(room);
     });
+    connect(doc, &QuelmoDocument::RoomEdited, this, [this](int room) {
+        if (HasContent() && (room < 0 || room == document_.CurrentRoom())) // -1: any room
+            rooms_->RedrawAll();
+    });
+    connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) {
+        if (HasContent())
+            RedrawRoomIfItShows(block);
+    });
+}
+
+void SheetDock::setVisible(bool visible) {
+    if (visible)
+        MakeContent();
+    QDockWidget::setVisible(visible);
+}
+
+void SheetDock::MakeContent() {
+    if (HasContent())
+        return;
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabSheets"));
+    tabs_->setTabBarAutoHide(true); // one tab needs no tab bar
+    tabs_->setDocumentMode(true);
+    blocks_ = new BlockSheetView(tabs_);
+    blocks_->setObjectName(QStringLiteral("sheetBlocks"));
+    tabs_->addTab(blocks_, QStringLiteral("Blocks"));
+    setWidget(tabs_);
+
+    // The rooms page joins the tabs only while the definition has rooms.
+    roomsPage_ = new QWidget(this);
+    roomsPage_->setObjectName(QStringLiteral("pageRooms"));
+    roomsPage_->hide();
+    previousRoom_ = new QPushButton(QStringLiteral("<"), roomsPage_);
+    previousRoom_->setObjectName(QStringLiteral("cmdPreviousRoom"));
+    roomBox_ = new QComboBox(roomsPage_);
+    roomBox_->setObjectName(QStringLiteral("cbRoom"));
+    roomList_ = new NumberedListModel(
+        [](std::int32_t room) { return QStringLiteral("Room %1").arg(room); }, roomBox_);
+    // The box's own list, told that its rows are all of one height: a view
+    // of our own would cost the box a second list set up.
+    if (auto* roomView = qobject_cast<QListView*>(roomBox_->view()))
+        roomView->setUniformItemSizes(true);
+    roomBox_->setModel(roomList_);
+    roomBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    roomBox_->setMinimumContentsLength(12);
+    nextRoom_ = new QPushButton(QStringLiteral(">"), roomsPage_);
+    nextRoom_->setObjectName(QStringLiteral("cmdNextRoom"));
+    for (QPushButton* button : {previousRoom_, nextRoom_}) {
+        button->setFixedWidth(33);
+        button->setFocusPolicy(Qt::NoFocus); // Page Up and Page Down stay the level keys
+    }
+    roomGrid_ = new QCheckBox(QStringLiteral("Grid"), roomsPage_);
+    roomGrid_->setObjectName(QStringLiteral("chkRoomGrid"));
+    roomGrid_->setFocusPolicy(Qt::NoFocus);
+    noRooms_ = new QLabel(QStringLiteral("This level has no rooms."), roomsPage_);
+    noRooms_->setObjectName(QStringLiteral("lblNoRooms"));
+    noRooms_->setAlignment(Qt::AlignCenter);
+    noRooms_->hide();
+    rooms_ = new RoomView(roomsPage_);
+    rooms_->setObjectName(QStringLiteral("viewRooms"));
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(previousRoom_);
+    bar->addWidget(roomBox_);
+    bar->addWidget(nextRoom_);
+    bar->addSpacing(8);
+    bar->addWidget(roomGrid_);
+    bar->addStretch(1);
+    auto* page = new QVBoxLayout(roomsPage_);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->addLayout(bar);
+    page->addWidget(noRooms_, 1);
+    page->addWidget(rooms_, 1);
+    connect(roomGrid_, &QCheckBox::toggled, rooms_, &RoomView::RedrawAll);
+
+    const QuelmoDocument* doc = &document_;
+    connect(doc, &QuelmoDocument::BlockChanged, blocks_, &BlockSheetView::SetCurrentBlock);
+    connect(doc, &QuelmoDocument::BlockEdited, blocks_, &BlockSheetView::RedrawBlock);
+    connect(doc, &QuelmoDocument::PaletteChanged, blocks_, &BlockSheetView::RedrawAll);
+    connect(doc, &QuelmoDocument::PaletteChanged, rooms_, &RoomView::RedrawAll);
     // Which blocks are unused may have changed.
-    connect(doc, &QuelmoDocument::UsageChanged, Blocks, &BlockSheetView::RedrawAll);
+    connect(doc, &QuelmoDocument::UsageChanged, blocks_, &BlockSheetView::RedrawAll);
+
+    if (document_.IsEditing()) {
+        ShowTable();
+        ShowRooms();
+    }
+    emit ContentMade();
+}
+
+QTabWidget* SheetDock::Tabs() {
+    MakeContent();
+    return tabs_;
+}
+
+BlockSheetView* SheetDock::Blocks() {
+    MakeContent();
+    return blocks_;
+}
+
+QWidget* SheetDock::RoomsPage() {
+    MakeContent();
+    return roomsPage_;
+}
+
+QPushButton* SheetDock::cmdPreviousRoom() {
+    MakeContent();
+    return previousRoom_;
+}
+
+QComboBox* SheetDock::cbRoom() {
+    MakeContent();
+    return roomBox_;
+}
+
+QPushButton* SheetDock::cmdNextRoom() {
+    MakeContent();
+    return nextRoom_;
+}
+
+QCheckBox* SheetDock::chkRoomGrid() {
+    MakeContent();
+    return roomGrid_;
+}
+
+QLabel* SheetDock::lblNoRooms() {
+    MakeContent();
+    return noRooms_;
+}
+
+RoomView* SheetDock::Rooms() {
+    MakeContent();
+    return rooms_;
 }
 
 void SheetDock::ShowTable() {
     const SheetLayout layout = SheetLayoutOf(document_.TSABlocks());
-    Blocks->SetSheet(
+    blocks_->SetSheet(
         layout, [this, layout](const SheetRegion& region, std::optional<std::int32_t> framed) {
             // With rooms, the blocks no room uses are marked.
             std::span<const std::uint32_t> uses;
@@ -131,35 +204,36 @@ void SheetDock::ShowTable() {
                 [this](std::size_t b) { return document_.BlockPalettes(std::int32_t(b)); }, layout,
                 region, framed, uses);
         });
-    Blocks->SetCurrentBlock(document_.CurrentBlock());
+    blocks_->SetCurrentBlock(document_.CurrentBlock());
 }
 
 bool SheetDock::HasRoomsTab() const {
-    return Tabs->indexOf(RoomsPage) >= 0;
+    return HasContent() && tabs_->indexOf(roomsPage_) >= 0;
 }
 
 void SheetDock::ShowRoomsTab() {
+    MakeContent();
     if (!HasRoomsTab())
         return;
     show();
-    Tabs->setCurrentWidget(RoomsPage);
+    tabs_->setCurrentWidget(roomsPage_);
 }
 
 void SheetDock::ShowRooms() {
     marked_.reset();
     const bool tab = document_.IsEditing() && DefinitionHasRooms(document_.TSADataFile());
     if (tab && !HasRoomsTab())
-        Tabs->addTab(RoomsPage, QStringLiteral("Rooms"));
+        tabs_->addTab(roomsPage_, QStringLiteral("Rooms"));
     else if (!tab && HasRoomsTab())
-        Tabs->removeTab(Tabs->indexOf(RoomsPage));
+        tabs_->removeTab(tabs_->indexOf(roomsPage_));
     const bool rooms = tab && document_.HasRooms();
-    lblNoRooms->setVisible(tab && !rooms);
-    Rooms->setVisible(rooms);
-    for (QWidget* control : std::initializer_list<QWidget*>{cmdPreviousRoom, cbRoom, cmdNextRoom})
+    noRooms_->setVisible(tab && !rooms);
+    rooms_->setVisible(rooms);
+    for (QWidget* control : std::initializer_list<QWidget*>{previousRoom_, roomBox_, nextRoom_})
         control->setEnabled(rooms);
     roomList_->SetCount(rooms ? document_.RoomCount() : 0);
     if (!rooms) {
-        Rooms->Clear();
+        rooms_->Clear();
         return;
     }
     ShowRoom(document_.CurrentRoom());
@@ -170,13 +244,13 @@ void SheetDock::ShowRoom(std::int32_t room) {
         marked_.reset();
     if (!document_.HasRooms())
         return;
-    cbRoom->setCurrentIndex(room >= 0 && room < roomList_->Count() ? room : -1);
+    roomBox_->setCurrentIndex(room >= 0 && room < roomList_->Count() ? room : -1);
     const int cellWidth = document_.TSABlocks().Columns() * 8;
     const int cellHeight = document_.TSABlocks().Rows() * 8;
     const RoomViewLayout layout{document_.RoomWidth(), document_.RoomHeight(), cellWidth,
                                 cellHeight};
-    Rooms->SetRoom(layout, [this, room, layout](const SheetRegion& region) {
-        Bitmap32 part = document_.ComposeRoomImageRegion(room, region, chkRoomGrid->isChecked());
+    rooms_->SetRoom(layout, [this, room, layout](const SheetRegion& region) {
+        Bitmap32 part = document_.ComposeRoomImageRegion(room, region, roomGrid_->isChecked());
         if (marked_ && marked_->room == room)
             FramePlace(part, region,
                        SheetRegion{std::int64_t(marked_->column) * layout.cellWidth,
@@ -188,19 +262,20 @@ void SheetDock::ShowRoom(std::int32_t room) {
 }
 
 void SheetDock::MarkRoomCell(std::int32_t room, int row, int column) {
+    MakeContent();
     if (!document_.HasRooms())
         return;
     marked_ = MarkedCell{room, row, column};
     ShowRoom(room);
-    Rooms->ScrollToCell(RoomViewCell{row, column});
+    rooms_->ScrollToCell(RoomViewCell{row, column});
 }
 
 void SheetDock::RedrawRoomIfItShows(std::int32_t block) {
-    if (!document_.HasRooms() || !Rooms->isVisible())
+    if (!document_.HasRooms() || !rooms_->isVisible())
         return;
     const std::vector<int> cells = document_.RoomCells(document_.CurrentRoom());
     if (std::find(cells.begin(), cells.end(), block) != cells.end())
-        Rooms->RedrawAll();
+        rooms_->RedrawAll();
 }
 
 } // namespace quelmo

@@ -32,10 +32,18 @@ bool DefinitionHasRooms(const TSADataFileStr& definition);
 // block, the room follows the current room, and every edit, level, palette
 // and file shows at once. With rooms, blocks no room uses are marked in the
 // sheet. The window turns clicks and hovers into document calls.
+//
+// The panel starts hidden, so its contents are made only when it is first
+// shown or one of them is asked for (MakeContent), then brought up to date
+// with the document; ContentMade tells the window to connect to them.
 class SheetDock : public QDockWidget {
     Q_OBJECT
   public:
     explicit SheetDock(QuelmoDocument& document, QWidget* parent = nullptr);
+
+    void setVisible(bool visible) override;
+    void MakeContent();
+    bool HasContent() const { return tabs_ != nullptr; }
 
     // Shows the panel on its tab "Rooms", when there is one.
     void ShowRoomsTab();
@@ -44,15 +52,19 @@ class SheetDock : public QDockWidget {
     // into view; the frame goes when another room, level or file shows.
     void MarkRoomCell(std::int32_t room, int row, int column);
 
-    QTabWidget* Tabs = nullptr;
-    BlockSheetView* Blocks = nullptr;
-    QWidget* RoomsPage = nullptr;
-    QPushButton* cmdPreviousRoom = nullptr;
-    QComboBox* cbRoom = nullptr;
-    QPushButton* cmdNextRoom = nullptr;
-    QCheckBox* chkRoomGrid = nullptr;
-    QLabel* lblNoRooms = nullptr; // "This level has no rooms."
-    RoomView* Rooms = nullptr;
+    // The contents, made when first asked for.
+    QTabWidget* Tabs();
+    BlockSheetView* Blocks();
+    QWidget* RoomsPage();
+    QPushButton* cmdPreviousRoom();
+    QComboBox* cbRoom();
+    QPushButton* cmdNextRoom();
+    QCheckBox* chkRoomGrid();
+    QLabel* lblNoRooms(); // "This level has no rooms."
+    RoomView* Rooms();
+
+  signals:
+    void ContentMade();
 
   private:
     void ShowTable(); // the current table from its first block
@@ -61,6 +73,15 @@ class SheetDock : public QDockWidget {
     void RedrawRoomIfItShows(std::int32_t block);
 
     QuelmoDocument& document_;
+    QTabWidget* tabs_ = nullptr;
+    BlockSheetView* blocks_ = nullptr;
+    QWidget* roomsPage_ = nullptr;
+    QPushButton* previousRoom_ = nullptr;
+    QComboBox* roomBox_ = nullptr;
+    QPushButton* nextRoom_ = nullptr;
+    QCheckBox* roomGrid_ = nullptr;
+    QLabel* noRooms_ = nullptr;
+    RoomView* rooms_ = nullptr;
     NumberedListModel* roomList_ = nullptr;
     struct MarkedCell {
         std::int32_t room = 0;

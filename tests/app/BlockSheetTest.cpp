@@ -43,7 +43,7 @@ const char* const kTwoLevels = "[General]\r\n"
 
 class BlockSheetTest : public EditorTest {
   protected:
-    BlockSheetView* Sheet() const { return window->dckSheets->Blocks; }
+    BlockSheetView* Sheet() const { return window->dckSheets->Blocks(); }
 
     // Closes the window and opens a new one, as a new run would.
     void NewWindow() {

@@ -503,7 +503,7 @@ TEST_P(HoverText, SaysWhatIsUnderThePointer) {
     case Over::Sheet:
         window->actBlockSheet->trigger();
         QApplication::processEvents(); // laid out
-        QTest::mouseMove(window->dckSheets->Blocks->viewport(), c.at);
+        QTest::mouseMove(window->dckSheets->Blocks()->viewport(), c.at);
         break;
     }
     EXPECT_EQ(window->StatusBar->currentMessage(), c.text);

@@ -65,7 +65,7 @@ class RoomViewTest : public EditorTest {
         definitionPath = dir.Write("rooms.ini", kRoomsDefinition);
     }
 
-    RoomView* View() const { return window->dckSheets->Rooms; }
+    RoomView* View() const { return window->dckSheets->Rooms(); }
     const QuelmoDocument& Doc() const { return window->Document(); }
     std::uint8_t Byte(int position) const { return std::uint8_t(Doc().RomData()[position]); }
 
@@ -74,7 +74,7 @@ class RoomViewTest : public EditorTest {
         ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
         window->actRooms->trigger();
         QApplication::processEvents();
-        ASSERT_TRUE(window->dckSheets->RoomsPage->isVisible());
+        ASSERT_TRUE(window->dckSheets->RoomsPage()->isVisible());
     }
 
     // The middle of a cell on the view's viewport.
@@ -109,7 +109,7 @@ class RoomViewTest : public EditorTest {
     void ExpectRoomShown(std::optional<RoomViewCell> framed = std::nullopt) {
         QApplication::processEvents();
         const Bitmap32 room = Doc().ComposeRoomImage(Doc().CurrentRoom(),
-                                                     window->dckSheets->chkRoomGrid->isChecked());
+                                                     window->dckSheets->chkRoomGrid()->isChecked());
         const QImage shown = Shown(Viewport());
         const int scale = View()->Scale();
         const RoomViewLayout& layout = View()->Layout();
@@ -142,7 +142,7 @@ TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
     OpenBoth();
     window->actBlockSheet->trigger();
     QApplication::processEvents();
-    QTabWidget* tabs = window->dckSheets->Tabs;
+    QTabWidget* tabs = window->dckSheets->Tabs();
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_FALSE(tabs->tabBar()->isVisible());
     for (QAction* action : {window->actRooms, window->actNextRoom, window->actPreviousRoom,
@@ -152,7 +152,7 @@ TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
     EXPECT_EQ(Status(), "Block $01: first cell at ROM $0014 (PRG $0004)");
     window->actRooms->trigger(); // F3 finds nothing to show
     window->actFindUses->trigger();
-    EXPECT_EQ(tabs->currentWidget(), window->dckSheets->Blocks);
+    EXPECT_EQ(tabs->currentWidget(), window->dckSheets->Blocks());
     EXPECT_TRUE(dialogs->errors.isEmpty());
 }
 
@@ -167,16 +167,16 @@ TEST_F(RoomViewTest, ALevelWithoutRoomsSaysSo) {
                                 "RoomLocation=1050\r\nRoomWidth=4\r\nRoomHeight=3\r\n"
                                 "NumberOfRooms=3\r\n");
     OpenAndShowRooms();
-    EXPECT_TRUE(window->dckSheets->lblNoRooms->isVisible());
-    EXPECT_EQ(window->dckSheets->lblNoRooms->text(), "This level has no rooms.");
+    EXPECT_TRUE(window->dckSheets->lblNoRooms()->isVisible());
+    EXPECT_EQ(window->dckSheets->lblNoRooms()->text(), "This level has no rooms.");
     EXPECT_FALSE(window->actFindUses->isEnabled());
     EXPECT_TRUE(window->actFindUses->isVisible());
     window->FormKeyUp(kVkPageUp);
     QApplication::processEvents();
-    EXPECT_FALSE(window->dckSheets->lblNoRooms->isVisible());
+    EXPECT_FALSE(window->dckSheets->lblNoRooms()->isVisible());
     EXPECT_TRUE(View()->isVisible());
     EXPECT_TRUE(window->actFindUses->isEnabled());
-    EXPECT_EQ(window->dckSheets->cbRoom->count(), 3);
+    EXPECT_EQ(window->dckSheets->cbRoom()->count(), 3);
     ExpectRoomShown();
 }
 
@@ -185,28 +185,28 @@ TEST_F(RoomViewTest, ALevelWithoutRoomsSaysSo) {
 TEST_F(RoomViewTest, ShowsTheCurrentRoomAndStepsThroughThem) {
     OpenAndShowRooms();
     SheetDock* dock = window->dckSheets;
-    EXPECT_EQ(dock->Tabs->count(), 2);
-    EXPECT_TRUE(dock->Tabs->tabBar()->isVisible());
-    EXPECT_EQ(dock->Tabs->currentWidget(), dock->RoomsPage);
+    EXPECT_EQ(dock->Tabs()->count(), 2);
+    EXPECT_TRUE(dock->Tabs()->tabBar()->isVisible());
+    EXPECT_EQ(dock->Tabs()->currentWidget(), dock->RoomsPage());
     EXPECT_EQ(window->actRooms->shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_EQ(dock->cbRoom->count(), 3);
-    EXPECT_EQ(dock->cbRoom->currentText(), "Room 0");
+    EXPECT_EQ(dock->cbRoom()->count(), 3);
+    EXPECT_EQ(dock->cbRoom()->currentText(), "Room 0");
     ExpectRoomShown();
 
-    dock->cmdNextRoom->click();
+    dock->cmdNextRoom()->click();
     EXPECT_EQ(Doc().CurrentRoom(), 1);
-    EXPECT_EQ(dock->cbRoom->currentIndex(), 1);
+    EXPECT_EQ(dock->cbRoom()->currentIndex(), 1);
     ExpectRoomShown(); // with the hatched cell of block $20
     Type(Qt::Key_Right, Qt::AltModifier);
     Type(Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(Doc().CurrentRoom(), 0) << "after the last room comes the first";
-    dock->cmdPreviousRoom->click();
+    dock->cmdPreviousRoom()->click();
     EXPECT_EQ(Doc().CurrentRoom(), 2);
     Type(Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(Doc().CurrentRoom(), 1);
     window->cbRoomChange(2);
     EXPECT_EQ(Doc().CurrentRoom(), 2);
-    dock->chkRoomGrid->setChecked(true);
+    dock->chkRoomGrid()->setChecked(true);
     ExpectRoomShown();
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
@@ -311,6 +311,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, RoomPut,
                                            PutCase{"PutTool", true, Qt::NoModifier}),
                          CaseName());
 
+// The panel's contents are made only when it first shows. Made after the
+// editing start, a room change and the put tool, they show the room chosen,
+// take the tool, and reach the document.
+TEST_F(RoomViewTest, ThePanelMadeLateShowsAndPutsAsBefore) {
+    OpenBoth();
+    ASSERT_FALSE(window->dckSheets->HasContent());
+    window->Document().SelectBlock(12);
+    window->cbRoomChange(2);
+    window->actPutBlockInRooms->trigger();
+    window->actRooms->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->dckSheets->RoomsPage()->isVisible());
+    EXPECT_EQ(window->dckSheets->cbRoom()->currentIndex(), 2);
+    ExpectRoomShown();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0, 1));
+    EXPECT_EQ(Byte(RoomByte(2, 0, 1)), 12);
+    window->dckSheets->cmdNextRoom()->click();
+    EXPECT_EQ(Doc().CurrentRoom(), 0) << "the next room after the last is the first";
+}
+
 // The put tool is in the Edit menu, its caption naming the modifier.
 TEST_F(RoomViewTest, ThePutToolIsInTheEditMenu) {
     OpenBoth();
@@ -340,7 +360,7 @@ TEST_F(RoomViewTest, ABlockEditRedrawsTheRoom) {
 // starts again.
 TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
     OpenAndShowRooms();
-    window->dckSheets->Tabs->setCurrentWidget(window->dckSheets->Blocks);
+    window->dckSheets->Tabs()->setCurrentWidget(window->dckSheets->Blocks());
     window->Document().SelectBlock(1);
     const struct {
         std::int32_t room;
@@ -359,7 +379,7 @@ TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
         window->actFindUses->trigger();
         EXPECT_EQ(Status(), use.text);
         EXPECT_EQ(Doc().CurrentRoom(), use.room);
-        EXPECT_EQ(window->dckSheets->Tabs->currentWidget(), window->dckSheets->RoomsPage);
+        EXPECT_EQ(window->dckSheets->Tabs()->currentWidget(), window->dckSheets->RoomsPage());
         ExpectRoomShown(RoomViewCell{use.row, use.column});
     }
     EXPECT_EQ(window->actFindUses->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -389,7 +409,7 @@ TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {
         EXPECT_TRUE(Status().endsWith(hover.usage)) << Status().toStdString();
     }
 
-    BlockSheetView* sheet = window->dckSheets->Blocks;
+    BlockSheetView* sheet = window->dckSheets->Blocks();
     const SheetLayout& layout = sheet->Layout();
     const int scale = sheet->Scale();
     // The top-right pixel of block b, where the mark is.
