@@ -414,7 +414,8 @@ void TfrmQuelmo::mnuExitClick() {
 
 void TfrmQuelmo::OnEditingStarted() {
     ++editingStarts_;
-    FitPatternTableLabel(); // may come before the first frame
+    MakeEditingControls();  // may come before the first frame
+    FitPatternTableLabel(); // so may this
     for (QWidget* w :
          std::initializer_list<QWidget*>{imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3],
                                          imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,
@@ -636,7 +637,6 @@ void TfrmQuelmo::SetBlockLabel() {
 // The label names the current block, and the list holds every block of the
 // current table with the first one selected.
 void TfrmQuelmo::ShowBlockLabelAndList() {
-    PrepareBlockList();
     SetBlockLabel();
     const std::int32_t count = std::max(0, document_->BlockCount());
     blockList_->SetCount(count);

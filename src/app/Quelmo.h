@@ -187,7 +187,7 @@ class TfrmQuelmo : public QMainWindow {
     // What the first frame does not show waits until it is painted.
     void AfterFirstPaint();      // QuelmoLayout.cpp
     void FitPatternTableLabel(); // QuelmoLayout.cpp
-    void PrepareBlockList();     // QuelmoLayout.cpp: cbBlock's list and entries
+    void MakeEditingControls();  // QuelmoLayout.cpp: all that shows once editing starts
     void ConnectSheets();        // QuelmoLayout.cpp: to the panel's contents, once made
     // The block sheet shown or hidden as the last run left it, and kept so
     // for the next run as the window goes.

@@ -58,6 +58,37 @@ void TfrmQuelmo::BuildLayout() {
     ClientArea->setFixedSize(480, 372);
     setCentralWidget(ClientArea);
 
+    StatusBar = new QStatusBar(ClientArea);
+    StatusBar->setObjectName(Text("StatusBar"));
+    StatusBar->setGeometry(0, 353, 480, 19);
+    StatusBar->setSizeGripEnabled(false);
+    StatusPanel = new QLabel(Text("ROM Not Loaded"), StatusBar);
+    StatusPanel->setObjectName(Text("StatusPanel0"));
+    StatusPanel->setTextFormat(Qt::PlainText);
+    StatusBar->addWidget(StatusPanel, 1);
+
+    lblDefinitionHint = new QLabel(ClientArea);
+    lblDefinitionHint->setObjectName(Text("lblDefinitionHint"));
+    lblDefinitionHint->setGeometry(16, 150, 448, 40);
+    lblDefinitionHint->setAlignment(Qt::AlignCenter);
+    lblDefinitionHint->setWordWrap(true);
+    lblDefinitionHint->setTextFormat(Qt::PlainText);
+    lblDefinitionHint->hide();
+
+    // Beside the client area; hidden, the window is as it was without it.
+    dckSheets = new SheetDock(*document_, this);
+    addDockWidget(Qt::RightDockWidgetArea, dckSheets);
+    dckSheets->hide();
+    // Its contents are made when it first shows, or after the first frame.
+    connect(dckSheets, &SheetDock::ContentMade, this, [this] { ConnectSheets(); });
+}
+
+void TfrmQuelmo::MakeEditingControls() {
+    if (cbBlock)
+        return;
+    // The controls show only once editing starts. Made in the first frame
+    // they are a good part of building the window; they are made after it,
+    // or at the editing start if that comes first.
     lblGameName = MakeLabel(ClientArea, "lblGameName", QString(), {0, 0, 480, 13}, true);
     lblGameName->setAutoFillBackground(true);
     QPalette namePalette = lblGameName->palette();
@@ -114,7 +145,17 @@ void TfrmQuelmo::BuildLayout() {
     cbBlock->setEditable(false);
     // The box keeps its size instead of measuring every entry.
     cbBlock->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    blockList_ = new NumberedListModel(BlockNumberText, cbBlock); // set up by PrepareBlockList
+    // Entries are made on demand and all of one height, and the list keeps
+    // nothing per entry, so a new table and the first popup cost the same at
+    // any size.
+    blockList_ = new NumberedListModel(BlockNumberText, cbBlock);
+    auto* blockView = new FixedRowListView(cbBlock);
+    blockView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cbBlock->setView(blockView);
+    cbBlock->setModel(blockList_);
+    auto* dropDown = new DropDownListStyle;
+    dropDown->setParent(cbBlock);
+    cbBlock->setStyle(dropDown);
     // Only a choice by the user runs the handler, never a selection made here.
     connect(cbBlock, &QComboBox::activated, this, &TfrmQuelmo::cbBlockChange);
 
@@ -147,24 +188,7 @@ void TfrmQuelmo::BuildLayout() {
     for (int k = 0; k < 3; ++k)
         setTabOrder(txtPal[std::size_t(k)], txtPal[std::size_t(k + 1)]);
 
-    StatusBar = new QStatusBar(ClientArea);
-    StatusBar->setObjectName(Text("StatusBar"));
-    StatusBar->setGeometry(0, 353, 480, 19);
-    StatusBar->setSizeGripEnabled(false);
-    StatusPanel = new QLabel(Text("ROM Not Loaded"), StatusBar);
-    StatusPanel->setObjectName(Text("StatusPanel0"));
-    StatusPanel->setTextFormat(Qt::PlainText);
-    StatusBar->addWidget(StatusPanel, 1);
-
-    lblDefinitionHint = new QLabel(ClientArea);
-    lblDefinitionHint->setObjectName(Text("lblDefinitionHint"));
-    lblDefinitionHint->setGeometry(16, 150, 448, 40);
-    lblDefinitionHint->setAlignment(Qt::AlignCenter);
-    lblDefinitionHint->setWordWrap(true);
-    lblDefinitionHint->setTextFormat(Qt::PlainText);
-    lblDefinitionHint->hide();
-
-    // Everything but the status bar waits for editing to start.
+    // They wait for editing to start.
     for (QWidget* w :
          std::initializer_list<QWidget*>{lblGameName, lblTSABlock, lblPatternTable, imgTSABlock,
                                          imgPatternTable, cmdPreviousBlock, cbBlock, cmdNext})
@@ -174,12 +198,12 @@ void TfrmQuelmo::BuildLayout() {
         txtPal[std::size_t(k)]->setVisible(false);
     }
 
-    // Beside the client area; hidden, the window is as it was without it.
-    dckSheets = new SheetDock(*document_, this);
-    addDockWidget(Qt::RightDockWidgetArea, dckSheets);
-    dckSheets->hide();
-    // Its contents are made when it first shows, or after the first frame.
-    connect(dckSheets, &SheetDock::ContentMade, this, [this] { ConnectSheets(); });
+    // In front of them, as when the window is built in one go: the status
+    // bar, the hint in the middle, and the panel's contents in the tab order.
+    StatusBar->raise();
+    lblDefinitionHint->raise();
+    if (dckSheets->HasContent())
+        setTabOrder(txtPal[3], dckSheets->Tabs());
 }
 
 void TfrmQuelmo::ConnectSheets() {
@@ -210,23 +234,6 @@ void TfrmQuelmo::ConnectSheets() {
     auto* roomDropDown = new DropDownListStyle;
     roomDropDown->setParent(roomBox);
     roomBox->setStyle(roomDropDown);
-}
-
-void TfrmQuelmo::PrepareBlockList() {
-    if (cbBlock->model() == blockList_)
-        return;
-    // Entries are made on demand and all of one height, and the list keeps
-    // nothing per entry, so a new table and the first popup cost the same at
-    // any size. Setting up the box's list is a good part of building the
-    // window, and the box shows only once editing starts: it is done after
-    // the first frame, or at the editing start if that comes first.
-    auto* blockView = new FixedRowListView(cbBlock);
-    blockView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cbBlock->setView(blockView);
-    cbBlock->setModel(blockList_);
-    auto* dropDown = new DropDownListStyle;
-    dropDown->setParent(cbBlock);
-    cbBlock->setStyle(dropDown);
 }
 
 namespace {
@@ -501,8 +508,8 @@ void TfrmQuelmo::FitPatternTableLabel() {
 }
 
 void TfrmQuelmo::AfterFirstPaint() {
+    MakeEditingControls();
     FitPatternTableLabel();
-    PrepareBlockList();
     dckSheets->MakeContent();
     emit FirstFramePainted();
 }

@@ -166,11 +166,30 @@ class EditorTest : public ::testing::Test {
         dialogs = fake.get();
         window = std::make_unique<TfrmQuelmo>(std::move(fake));
         window->SetExitHandler([this] { ++exits; });
+        // As a user meets it: the window shows, and its first frame is
+        // painted before any menu can be used.
+        QSignalSpy painted(window.get(), &TfrmQuelmo::FirstFramePainted);
         window->show();
+        EXPECT_TRUE(painted.wait(5000)) << "no first frame";
         romPath = dir.Write("game.nes", MakeRom());
         definitionPath = dir.Write("game.ini", kDefinition);
     }
     void TearDown() override { window.reset(); }
+
+    // A fresh window, not yet shown: files given on the command line start
+    // editing before its first frame.
+    void NewWindowNotShown() {
+        window.reset();
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        window = std::make_unique<TfrmQuelmo>(std::move(fake));
+        window->SetExitHandler([this] { ++exits; });
+    }
+    void ShowFirstFrame() {
+        QSignalSpy painted(window.get(), &TfrmQuelmo::FirstFramePainted);
+        window->show();
+        ASSERT_TRUE(painted.wait(5000)) << "no first frame";
+    }
 
     void OpenDefinition(const QString& path) {
         dialogs->answers.push_back(path);

@@ -14,6 +14,7 @@
 #include "FakeDialogs.h"
 #include "nes/NesPalette.h"
 #include "views/ImageView.h"
+#include "views/SheetDock.h"
 
 namespace quelmo::testing {
 namespace {
@@ -33,6 +34,9 @@ QImage Grab(QWidget* widget) {
 
 TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
     TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    QSignalSpy painted(&window, &TfrmQuelmo::FirstFramePainted);
+    window.show();
+    ASSERT_TRUE(painted.wait(5000)) << "no first frame";
     // Shown as "Quelmo - The NES TSA Editor"; "[*]" becomes "*" with unsaved changes.
     EXPECT_EQ(window.windowTitle(), "Quelmo - The NES TSA Editor[*]");
     EXPECT_FALSE(window.isWindowModified());
@@ -61,12 +65,19 @@ TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
 
 // The program gives the window the large sizes of its icon, and the hidden
 // pattern table label its width, once the first frame is painted: that must
-// come, and once.
+// come, and once. The controls that wait for editing are made then too, so
+// that the first frame does not wait for them.
 TEST(QuelmoWindowLayout, TheFirstFrameIsFollowedByWhatItDidNotShow) {
     TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    EXPECT_EQ(window.ClientArea->findChild<QComboBox*>(), nullptr);
+    // The panel's contents are there only when the last run left it shown.
+    EXPECT_EQ(window.dckSheets->HasContent(), !window.dckSheets->isHidden());
     QSignalSpy painted(&window, &TfrmQuelmo::FirstFramePainted);
     window.show();
     ASSERT_TRUE(painted.wait(5000)) << "no first frame";
+    ASSERT_NE(window.cbBlock, nullptr);
+    EXPECT_TRUE(window.cbBlock->isHidden());
+    EXPECT_TRUE(window.dckSheets->HasContent());
     EXPECT_GE(window.lblPatternTable->width(), window.lblPatternTable->sizeHint().width());
     window.repaint();
     QCoreApplication::processEvents();
@@ -153,6 +164,22 @@ TEST_F(EditorTest, EitherOrderOfOpeningGivesTheSameEditor) {
     EXPECT_TRUE(window->imgTSABlock->isHidden());
     OpenRom(romPath);
     EXPECT_EQ(Grab(window->ClientArea), romFirst);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+// Files given on the command line start editing before the first frame;
+// the controls that wait for editing are made then, in their places.
+TEST_F(EditorTest, EditingCanStartBeforeTheFirstFrame) {
+    NewWindowNotShown();
+    OpenBoth();
+    ASSERT_NE(window->cbBlock, nullptr);
+    EXPECT_EQ(window->cbBlock->count(), 16);
+    EXPECT_EQ(window->cbBlock->geometry(), QRect(48, 296, 145, 21));
+    EXPECT_EQ(window->txtPal[3]->text(), "30");
+    ShowFirstFrame();
+    EXPECT_TRUE(window->cbBlock->isVisible());
+    EXPECT_TRUE(window->imgTSABlock->isVisible());
+    EXPECT_FALSE(window->lblDefinitionHint->isVisible());
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
 

@@ -311,15 +311,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, RoomPut,
                                            PutCase{"PutTool", true, Qt::NoModifier}),
                          CaseName());
 
-// The panel's contents are made only when it first shows. Made after the
-// editing start, a room change and the put tool, they show the room chosen,
-// take the tool, and reach the document.
-TEST_F(RoomViewTest, ThePanelMadeLateShowsAndPutsAsBefore) {
+// The panel's contents are made after the first frame. Made after an
+// editing start that came first (files on the command line), a room change
+// and the put tool, they show the room chosen, take the tool, and reach the
+// document.
+TEST_F(RoomViewTest, ThePanelMadeAfterTheEditingStartShowsAndPutsAsBefore) {
+    NewWindowNotShown();
     OpenBoth();
     ASSERT_FALSE(window->dckSheets->HasContent());
     window->Document().SelectBlock(12);
     window->cbRoomChange(2);
     window->actPutBlockInRooms->trigger();
+    ShowFirstFrame();
     window->actRooms->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(window->dckSheets->RoomsPage()->isVisible());
