@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppSetup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -224,6 +225,15 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     // Answered before any window exists, so --help and --version need no display.
     QCoreApplication::setApplicationName(QStringLiteral("Quelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELMO_VERSION));
+    CommandLine result;
+    // Without options, as the program is usually started, the arguments are
+    // the files, as the parser would find them; it takes a good part of a
+    // millisecond to set up.
+    if (std::none_of(arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end(),
+                     [](const QString& argument) { return argument.startsWith(u'-'); })) {
+        result.files = arguments.mid(1);
+        return result;
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The NES TSA Editor\n\nA .ini file is the definition, any other file the ROM, in "
@@ -235,7 +245,6 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
                                  QStringLiteral("[DEFINITION"));
     parser.addPositionalArgument(QStringLiteral("rom"), QStringLiteral("NES ROM to open."),
                                  QStringLiteral("[ROM]]"));
-    CommandLine result;
     if (!parser.parse(WithoutQtOptions(arguments))) {
         result.exit = true;
         result.exitCode = 1;
