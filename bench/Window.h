@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/Dialogs.h"
 #include "app/Quelmo.h"
@@ -41,13 +43,18 @@ class NoDialogs final : public Dialogs {
     }
 };
 
-// The real window, shown (offscreen), with nothing open. What it remembers
+// The real window, shown (offscreen) with its first frame painted, as a user
+// meets it before any menu can be used, with nothing open. What it remembers
 // (recent files, definitions by ROM) goes to a scratch folder, not the user's.
 inline std::unique_ptr<TfrmQuelmo> ShownWindow() {
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     auto window = std::make_unique<TfrmQuelmo>(std::make_unique<NoDialogs>());
+    QEventLoop painted;
+    QObject::connect(window.get(), &TfrmQuelmo::FirstFramePainted, &painted, &QEventLoop::quit);
+    QTimer::singleShot(5000, &painted, &QEventLoop::quit);
     window->show();
+    painted.exec();
     QApplication::processEvents();
     return window;
 }
