@@ -207,6 +207,11 @@ void LoadFontConfiguration() {
             FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file)) &&
             file == kTahomaFiles[0])
             regular = true;
+    // Fontconfig reloads its configuration when it finds font folders changed
+    // on disk, and a reload forgets the files added here. Qt lists the fonts
+    // once and keeps its list, so a reload could only lose Tahoma.
+    if (regular)
+        FcConfigSetRescanInterval(nullptr, 0);
     tahomaInFontconfig = regular;
 }
 
