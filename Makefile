@@ -50,7 +50,7 @@ run: build
 # Start-up on a private Xvfb display and session bus first, then every other
 # benchmark; one table of figures, baselines and ratios at the end.
 bench: build
-	./bench/startup.sh build/$(PRESET) 15
+	./bench/startup.sh build/$(PRESET) 31
 	./build/$(PRESET)/bench/quelmo_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
 		--startup=build/$(PRESET)/bench-startup.txt
 
