@@ -146,51 +146,6 @@ void SheetDock::MakeContent() {
     emit ContentMade();
 }
 
-QTabWidget* SheetDock::Tabs() {
-    MakeContent();
-    return tabs_;
-}
-
-BlockSheetView* SheetDock::Blocks() {
-    MakeContent();
-    return blocks_;
-}
-
-QWidget* SheetDock::RoomsPage() {
-    MakeContent();
-    return roomsPage_;
-}
-
-QPushButton* SheetDock::cmdPreviousRoom() {
-    MakeContent();
-    return previousRoom_;
-}
-
-QComboBox* SheetDock::cbRoom() {
-    MakeContent();
-    return roomBox_;
-}
-
-QPushButton* SheetDock::cmdNextRoom() {
-    MakeContent();
-    return nextRoom_;
-}
-
-QCheckBox* SheetDock::chkRoomGrid() {
-    MakeContent();
-    return roomGrid_;
-}
-
-QLabel* SheetDock::lblNoRooms() {
-    MakeContent();
-    return noRooms_;
-}
-
-RoomView* SheetDock::Rooms() {
-    MakeContent();
-    return rooms_;
-}
-
 void SheetDock::ShowTable() {
     const SheetLayout layout = SheetLayoutOf(document_.TSABlocks());
     blocks_->SetSheet(

@@ -53,20 +53,24 @@ class SheetDock : public QDockWidget {
     void MarkRoomCell(std::int32_t room, int row, int column);
 
     // The contents, made when first asked for.
-    QTabWidget* Tabs();
-    BlockSheetView* Blocks();
-    QWidget* RoomsPage();
-    QPushButton* cmdPreviousRoom();
-    QComboBox* cbRoom();
-    QPushButton* cmdNextRoom();
-    QCheckBox* chkRoomGrid();
-    QLabel* lblNoRooms(); // "This level has no rooms."
-    RoomView* Rooms();
+    QTabWidget* Tabs() { return Made(tabs_); }
+    BlockSheetView* Blocks() { return Made(blocks_); }
+    QWidget* RoomsPage() { return Made(roomsPage_); }
+    QPushButton* cmdPreviousRoom() { return Made(previousRoom_); }
+    QComboBox* cbRoom() { return Made(roomBox_); }
+    QPushButton* cmdNextRoom() { return Made(nextRoom_); }
+    QCheckBox* chkRoomGrid() { return Made(roomGrid_); }
+    QLabel* lblNoRooms() { return Made(noRooms_); } // "This level has no rooms."
+    RoomView* Rooms() { return Made(rooms_); }
 
   signals:
     void ContentMade();
 
   private:
+    template <typename Part> Part* Made(Part* const& part) {
+        MakeContent();
+        return part;
+    }
     void ShowTable(); // the current table from its first block
     void ShowRooms(); // the tab as the definition and the current table allow
     void ShowRoom(std::int32_t room);
