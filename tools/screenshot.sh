@@ -27,7 +27,7 @@ sed -e 's/^TSADataLocation=/TSADataLocaton=/' -e 's/^NumberOfBlocksToLoad=64/Num
 printf 'LoadColumnsFirst=1\n[Levle0]\nLevelName=Open Air\n' >>"$scratch/mistakes.ini"
 
 display=:57
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
 xvfb=$!
 editor=""
 trap 'kill $editor $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
