@@ -205,14 +205,12 @@ void QuelmoDocument::OpenRom(const QString& path) {
     if (definitionFileName_.isEmpty()) {
         romFileName_ = path;
         TakeRom(std::move(loaded));
-        ClearSavedBytes();
         WatchFiles();
         return;
     }
     EditingState state = StartEditing(definition_, loaded, currentLevel_);
     romFileName_ = path;
     TakeRom(std::move(loaded));
-    ClearSavedBytes();
     undoStack_.clear();
     Adopt(std::move(state));
     UpdateModified();
@@ -247,7 +245,6 @@ SaveOutcome QuelmoDocument::SaveRom() {
         EditingState state = StartEditing(definition_, merged, currentLevel_);
         SaveRomFile(romFileName_, merged);
         TakeRom(std::move(merged));
-        ClearSavedBytes();
         Restart(std::move(state), currentBlock_, selectedTile_);
     }
     reloadFailureTold_ = false;
@@ -273,7 +270,6 @@ void QuelmoDocument::ReloadRom() {
     if (editing_)
         state = StartEditing(definition_, loaded, currentLevel_, true);
     TakeRom(std::move(loaded));
-    ClearSavedBytes();
     if (state) {
         undoStack_.clear(); // its edits were dropped with the old image
         Restart(std::move(*state), currentBlock_, selectedTile_);
@@ -338,12 +334,10 @@ void QuelmoDocument::CheckRomOnDisk() {
         if (editing_) {
             EditingState state = StartEditing(definition_, disk, currentLevel_, true);
             TakeRom(std::move(disk));
-            ClearSavedBytes();
             undoStack_.clear();
             Restart(std::move(state), currentBlock_, selectedTile_);
         } else {
             TakeRom(std::move(disk));
-            ClearSavedBytes();
         }
         romChangedOnDisk_ = false;
         reloadFailureTold_ = false;
@@ -435,6 +429,7 @@ RomImage& QuelmoDocument::WritableRom() {
 
 void QuelmoDocument::TakeRom(RomImage&& image) {
     image_ = std::make_shared<RomImage>(std::move(image));
+    ClearSavedBytes();
     storeDue_ = true;
 }
 

@@ -375,7 +375,8 @@ class QuelmoDocument : public QObject {
     void ClearSavedBytes();
     // The image to write to, no longer shared with a snapshot.
     RomImage& WritableRom();
-    // Makes `image` the document's image, as read from the file.
+    // Makes `image` the document's image, as read from the file: nothing of
+    // it is changed yet.
     void TakeRom(RomImage&& image);
 
     QString definitionFileName_;

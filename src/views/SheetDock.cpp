@@ -41,18 +41,12 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
 
     // What shows follows the document once there is something to show it in.
     const QuelmoDocument* doc = &document_;
-    connect(doc, &QuelmoDocument::EditingStarted, this, [this] {
-        if (!HasContent())
-            return;
-        ShowTable();
-        ShowRooms();
-    });
-    connect(doc, &QuelmoDocument::LevelChanged, this, [this] {
-        if (!HasContent())
-            return;
-        ShowTable();
-        ShowRooms();
-    });
+    const auto showTableAndRooms = [this] {
+        if (HasContent())
+            ShowTableAndRooms();
+    };
+    connect(doc, &QuelmoDocument::EditingStarted, this, showTableAndRooms);
+    connect(doc, &QuelmoDocument::LevelChanged, this, showTableAndRooms);
     connect(doc, &QuelmoDocument::RoomChanged, this, [this](int room) {
         if (HasContent())
             ShowRoom(room);
@@ -139,11 +133,14 @@ void SheetDock::MakeContent() {
     // Which blocks are unused may have changed.
     connect(doc, &QuelmoDocument::UsageChanged, blocks_, &BlockSheetView::RedrawAll);
 
-    if (document_.IsEditing()) {
-        ShowTable();
-        ShowRooms();
-    }
+    if (document_.IsEditing())
+        ShowTableAndRooms();
     emit ContentMade();
+}
+
+void SheetDock::ShowTableAndRooms() {
+    ShowTable();
+    ShowRooms();
 }
 
 void SheetDock::ShowTable() {

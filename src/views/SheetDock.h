@@ -71,8 +71,9 @@ class SheetDock : public QDockWidget {
         MakeContent();
         return part;
     }
-    void ShowTable(); // the current table from its first block
-    void ShowRooms(); // the tab as the definition and the current table allow
+    void ShowTableAndRooms(); // both, as a new file or level has them
+    void ShowTable();         // the current table from its first block
+    void ShowRooms();         // the tab as the definition and the current table allow
     void ShowRoom(std::int32_t room);
     void RedrawRoomIfItShows(std::int32_t block);
 

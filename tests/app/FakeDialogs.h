@@ -162,15 +162,10 @@ class EditorTest : public ::testing::Test {
     void SetUp() override {
         // Each test starts with nothing remembered.
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quelmo", "Quelmo").clear();
-        auto fake = std::make_unique<FakeDialogs>();
-        dialogs = fake.get();
-        window = std::make_unique<TfrmQuelmo>(std::move(fake));
-        window->SetExitHandler([this] { ++exits; });
+        NewWindowNotShown();
         // As a user meets it: the window shows, and its first frame is
         // painted before any menu can be used.
-        QSignalSpy painted(window.get(), &TfrmQuelmo::FirstFramePainted);
-        window->show();
-        EXPECT_TRUE(painted.wait(5000)) << "no first frame";
+        ShowFirstFrame();
         romPath = dir.Write("game.nes", MakeRom());
         definitionPath = dir.Write("game.ini", kDefinition);
     }
