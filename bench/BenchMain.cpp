@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMainWindow>
 
+#include "app/AppSetup.h"
 #include "Games.h"
 #include "Window.h"
 #include "WorstCases.h"
@@ -62,6 +63,8 @@ double Median(std::vector<double> values) {
 // The child side of a peak-memory case: the window shown, the files (if
 // any) opened, then the peak resident size in KiB on stdout.
 int PeakMemoryChild(int argc, char** argv) {
+    // As the program starts: the heap it maps at once counts.
+    MapStartUpHeap();
     QApplication app(argc, argv);
     {
         std::unique_ptr<TfrmQuelmo> window = ShownWindow();

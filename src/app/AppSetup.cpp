@@ -2,9 +2,12 @@
 #include "app/AppSetup.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -217,6 +220,31 @@ void LoadFontConfiguration() {
 
 void ConnectSessionBus() {
     QDBusConnection::sessionBus();
+}
+
+void MapStartUpHeap() {
+#ifdef MADV_POPULATE_WRITE
+    // Blocks under the allocator's mmap threshold come from the heap, one
+    // after another. Freed, they are carved up for the allocations that
+    // follow. The block after them stays allocated, so that the freed ones do
+    // not join the heap's free top, which would be given back to the system.
+    constexpr std::size_t kBlockSize = 120 * 1024;
+    std::array<void*, 12> blocks{};
+    for (void*& block : blocks)
+        block = std::malloc(kBlockSize);
+    static void* const kept = std::malloc(1);
+    const auto [lowest, highest] = std::minmax_element(blocks.begin(), blocks.end());
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from =
+        (reinterpret_cast<std::uintptr_t>(*lowest) + page - 1) & ~(page - 1);
+    const std::uintptr_t to =
+        (reinterpret_cast<std::uintptr_t>(*highest) + kBlockSize) & ~(page - 1);
+    // Only where they are one run: another allocator may place them anywhere.
+    if (*lowest && kept && to > from && to - from <= blocks.size() * (kBlockSize + page))
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    for (void* block : blocks)
+        std::free(block);
+#endif
 }
 
 QStringList Arguments(int argc, char** argv) {

@@ -41,6 +41,11 @@ void LoadFontConfiguration();
 // is made meanwhile.
 void ConnectSessionBus();
 
+// Maps, in one call, the heap that building the first frame fills: about a
+// megabyte, otherwise mapped a page at a time as it is first written. In a
+// virtual machine each of those first writes traps to the hypervisor.
+void MapStartUpHeap();
+
 // What `quelmo [DEFINITION [ROM]]` asks for.
 struct CommandLine {
     QStringList files; // to open, in the order given

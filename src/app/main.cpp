@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         std::fputs(command.output.toLocal8Bit().constData(), command.exitCode ? stderr : stdout);
         return command.exitCode;
     }
+    quelmo::MapStartUpHeap();
     quelmo::StartUpThread fontConfiguration(quelmo::LoadFontConfiguration);
     QApplication app(argc, argv);
     const quelmo::StartUpThread sessionBus(quelmo::ConnectSessionBus);
