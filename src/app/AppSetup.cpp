@@ -229,7 +229,7 @@ void MapStartUpHeap() {
     // follow. The block after them stays allocated, so that the freed ones do
     // not join the heap's free top, which would be given back to the system.
     constexpr std::size_t kBlockSize = 120 * 1024;
-    std::array<void*, 12> blocks{};
+    std::array<void*, 8> blocks{};
     for (void*& block : blocks)
         block = std::malloc(kBlockSize);
     static void* const kept = std::malloc(1);
