@@ -230,17 +230,19 @@ void MapStartUpHeap() {
     // not join the heap's free top, which would be given back to the system.
     constexpr std::size_t kBlockSize = 120 * 1024;
     std::array<void*, 8> blocks{};
-    for (void*& block : blocks)
-        block = std::malloc(kBlockSize);
+    std::array<std::uintptr_t, 8> at{};
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        blocks[i] = std::malloc(kBlockSize);
+        at[i] = reinterpret_cast<std::uintptr_t>(blocks[i]);
+    }
     static void* const kept = std::malloc(1);
-    const auto [lowest, highest] = std::minmax_element(blocks.begin(), blocks.end());
+    const auto [lowest, highest] = std::minmax_element(at.begin(), at.end());
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from =
-        (reinterpret_cast<std::uintptr_t>(*lowest) + page - 1) & ~(page - 1);
-    const std::uintptr_t to =
-        (reinterpret_cast<std::uintptr_t>(*highest) + kBlockSize) & ~(page - 1);
+    const std::uintptr_t from = (*lowest + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (*highest + kBlockSize) & ~(page - 1);
     // Only where they are one run: another allocator may place them anywhere.
-    if (*lowest && kept && to > from && to - from <= blocks.size() * (kBlockSize + page))
+    // Mapping writes nothing, so a range that missed would change no data.
+    if (*lowest != 0 && kept && to > from && to - from <= blocks.size() * (kBlockSize + page))
         madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
     for (void* block : blocks)
         std::free(block);

@@ -41,9 +41,10 @@ void LoadFontConfiguration();
 // is made meanwhile.
 void ConnectSessionBus();
 
-// Maps, in one call, the heap that building the first frame fills: about a
-// megabyte, otherwise mapped a page at a time as it is first written. In a
-// virtual machine each of those first writes traps to the hypervisor.
+// Maps, in one call, most of the heap that building the first frame fills
+// (960 KiB), which is otherwise mapped a page at a time as it is first
+// written. In a virtual machine each of those first writes traps to the
+// hypervisor.
 void MapStartUpHeap();
 
 // What `quelmo [DEFINITION [ROM]]` asks for.
