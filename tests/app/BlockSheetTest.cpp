@@ -125,7 +125,7 @@ TEST_F(BlockSheetTest, HiddenAtFirstThenRememberedBetweenRuns) {
     EXPECT_FALSE(window->actBlockSheet->isChecked());
     EXPECT_EQ(window->actBlockSheet->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(window->actBlockSheet->text(), "Block Sheet");
-    EXPECT_TRUE(window->mnuView->actions().contains(window->actBlockSheet));
+    EXPECT_EQ(window->mnuView->actions().value(0), window->actBlockSheet) << "first in View";
     const QRect client = window->ClientArea->geometry();
 
     OpenBoth();
