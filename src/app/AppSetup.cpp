@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -230,19 +231,19 @@ void MapStartUpHeap() {
     // not join the heap's free top, which would be given back to the system.
     constexpr std::size_t kBlockSize = 120 * 1024;
     std::array<void*, 8> blocks{};
-    std::array<std::uintptr_t, 8> at{};
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        blocks[i] = std::malloc(kBlockSize);
-        at[i] = reinterpret_cast<std::uintptr_t>(blocks[i]);
-    }
+    for (void*& block : blocks)
+        block = std::malloc(kBlockSize);
     static void* const kept = std::malloc(1);
-    const auto [lowest, highest] = std::minmax_element(at.begin(), at.end());
+    // std::less orders any two pointers, unlike <.
+    const auto [lowest, highest] = std::minmax_element(blocks.begin(), blocks.end(), std::less<>());
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (*lowest + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (*highest + kBlockSize) & ~(page - 1);
+    const std::uintptr_t from =
+        (reinterpret_cast<std::uintptr_t>(*lowest) + page - 1) & ~(page - 1);
+    const std::uintptr_t to =
+        (reinterpret_cast<std::uintptr_t>(*highest) + kBlockSize) & ~(page - 1);
     // Only where they are one run: another allocator may place them anywhere.
     // Mapping writes nothing, so a range that missed would change no data.
-    if (*lowest != 0 && kept && to > from && to - from <= blocks.size() * (kBlockSize + page))
+    if (*lowest && kept && to > from && to - from <= blocks.size() * (kBlockSize + page))
         madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
     for (void* block : blocks)
         std::free(block);
