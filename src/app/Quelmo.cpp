@@ -758,6 +758,13 @@ bool TfrmQuelmo::imgTSABlockKeyDown(int key, Qt::KeyboardModifiers modifiers, co
     // Keys with Ctrl or Alt are the window's shortcuts.
     if (!document_->IsEditing() || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
+    if (!TakeBlockKey(key, text))
+        return false;
+    imgTSABlock->ShowCursorForKeys(); // the keyboard is in use: the cursor shows where it acts
+    return true;
+}
+
+bool TfrmQuelmo::TakeBlockKey(int key, const QString& text) {
     const QPoint steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     const int arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
     for (int k = 0; k < 4; ++k) {

@@ -240,6 +240,7 @@ class TfrmQuelmo : public QMainWindow {
     // The cell of the current block under a pixel of the block view.
     std::optional<BlockCell> BlockCellAt(int x, int y) const;
     void ShowCellCursor();
+    bool TakeBlockKey(int key, const QString& text); // imgTSABlockKeyDown's keys
     // The use Find Uses of Block showed last; the next search goes on after it.
     struct ShownUse {
         std::int32_t block = 0;

@@ -2,6 +2,7 @@
 #include "views/ImageView.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,7 +43,7 @@ void ImageView::paintEvent(QPaintEvent*) {
                              ? rect()
                              : QRect(0, 0, image_.width() * scale_, image_.height() * scale_);
     painter.drawImage(target, image_);
-    if (!cursor_ || !hasFocus())
+    if (!CursorShown())
         return;
     // Two outlines, white around black, show on light and dark tiles alike.
     const double sx = double(target.width()) / image_.width();
@@ -60,6 +61,12 @@ void ImageView::SetCursorRect(std::optional<QRect> pixels) {
     update();
 }
 
+void ImageView::ShowCursorForKeys() {
+    if (std::exchange(keyboardFocus_, true))
+        return;
+    update();
+}
+
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     // Whole view pixels: floor, so a release just left of the view is -1, not 0.
     const QPointF pos = event->position();
@@ -69,6 +76,8 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
+    if (std::exchange(keyboardFocus_, false))
+        update(); // the mouse is in use now
     const QPointF pos = event->position();
     emit MousePressed(event->button(), int(std::floor(pos.x())), int(std::floor(pos.y())),
                       event->modifiers());
@@ -83,11 +92,20 @@ void ImageView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ImageView::focusInEvent(QFocusEvent* event) {
-    update(); // the cursor shows
+    // Back from a menu or another window, the cursor is as it was left.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        keyboardFocus_ = true;
+    else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        keyboardFocus_ = false;
+    update();
     QWidget::focusInEvent(event);
 }
 
 void ImageView::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        keyboardFocus_ = false;
     update();
     QWidget::focusOutEvent(event);
 }

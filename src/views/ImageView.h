@@ -34,10 +34,15 @@ class ImageView : public QWidget {
     const QImage& Image() const { return image_; }
 
     // A cursor around a rectangle of the bitmap's pixels, drawn over the
-    // picture only while the view has the focus; it is no part of Image().
+    // picture only while the view has the focus and the keyboard is in use
+    // there ("focus visible"): after Tab brought the focus, or once
+    // ShowCursorForKeys() says a key was used. A click takes the focus
+    // without drawing it, and losing the focus hides it. It is no part of
+    // Image().
     void SetCursorRect(std::optional<QRect> pixels);
     std::optional<QRect> CursorRect() const { return cursor_; }
-    bool CursorShown() const { return cursor_ && hasFocus(); }
+    bool CursorShown() const { return cursor_ && hasFocus() && keyboardFocus_; }
+    void ShowCursorForKeys();
 
   signals:
     void MouseReleased(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers);
@@ -64,6 +69,7 @@ class ImageView : public QWidget {
     ScaleMode mode_ = ScaleMode::Scale;
     int scale_ = 1;
     std::optional<QRect> cursor_;
+    bool keyboardFocus_ = false; // the focus came, or was used, by the keyboard
 };
 
 } // namespace quelmo

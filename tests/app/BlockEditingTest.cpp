@@ -196,6 +196,37 @@ TEST_F(BlockEditingTest, TheKeyboardEditsCellsThroughTheCursor) {
     EXPECT_EQ(view->grab().toImage().pixel(0, 0), view->Image().pixel(0, 0));
 }
 
+// Focus visible: a click gives the block view the focus but draws no cursor,
+// so the view shows the block alone; a key shows the cursor, and the next
+// click hides it again.
+TEST_F(BlockEditingTest, OnlyTheKeyboardShowsTheCellCursor) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ImageView* view = window->imgTSABlock;
+    const auto shown = [view] {
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto blockAlone = [view] {
+        return view->Image()
+            .scaled(view->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 4));
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_EQ(Current(), (Cells{0, 0, 2, 3})) << "the click put the picked tile";
+    EXPECT_FALSE(view->CursorShown());
+    EXPECT_EQ(shown(), blockAlone());
+
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_TRUE(view->CursorShown());
+    EXPECT_EQ(view->CursorRect(), QRect(8, 8, 8, 8)) << "on from the clicked cell";
+    EXPECT_NE(shown(), blockAlone());
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_FALSE(view->CursorShown());
+    EXPECT_EQ(shown(), blockAlone());
+}
+
 // Page Up and Page Down keep switching levels while the block view has the
 // focus, and the keys go on working there.
 TEST_F(EditorTest, PageUpSwitchesLevelsFromTheBlockView) {
