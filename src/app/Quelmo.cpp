@@ -64,7 +64,7 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildLayout();
     BuildMenu();
-    RestoreBlockSheet();
+    RestoreWindowState();
     ConnectDocument();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Key preview: every key release in this window reaches FormKeyUp first.
@@ -83,7 +83,7 @@ TfrmQuelmo::~TfrmQuelmo() {
                               static_cast<QObject*>(actRedo)})
         QObject::disconnect(&document_->UndoStack(), nullptr, receiver, nullptr);
     QObject::disconnect(document_, nullptr, this, nullptr);
-    RememberBlockSheet();
+    RememberWindowState(); // a window that goes without closing
 }
 
 void TfrmQuelmo::ConnectDocument() {
@@ -130,6 +130,7 @@ void TfrmQuelmo::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    RememberWindowState();
     document_->ReleasePatternStrip();
     QMainWindow::closeEvent(event);
 }

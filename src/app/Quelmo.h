@@ -189,10 +189,11 @@ class TfrmQuelmo : public QMainWindow {
     void FitPatternTableLabel(); // QuelmoLayout.cpp
     void MakeEditingControls();  // QuelmoLayout.cpp: all that shows once editing starts
     void ConnectSheets();        // QuelmoLayout.cpp: to the panel's contents, once made
-    // The block sheet shown or hidden as the last run left it, and kept so
-    // for the next run as the window goes.
-    void RestoreBlockSheet();  // QuelmoLayout.cpp
-    void RememberBlockSheet(); // QuelmoLayout.cpp
+    // The window's place and size and the panel (shown or hidden, its
+    // place) as the last run left them, and kept so for the next run as the
+    // window closes or goes.
+    void RestoreWindowState();  // QuelmoLayout.cpp
+    void RememberWindowState(); // QuelmoLayout.cpp
     void ConnectDocument();
     void OnEditingStarted();
     void ShowBlockNumber();
@@ -231,6 +232,7 @@ class TfrmQuelmo : public QMainWindow {
     QString foundNote_; // how the definition being opened was found, for the status bar
     std::function<void()> exitHandler_;
     bool centred_ = false;
+    bool stateRemembered_ = false;           // RememberWindowState ran: the window closed
     bool painted_ = false;                   // the first frame was painted
     NumberedListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;             // Exit asked already; closing asks no more

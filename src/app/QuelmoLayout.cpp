@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,8 +48,9 @@ class DropDownListStyle : public QProxyStyle {
     }
 };
 
-// Where the block sheet's visibility is remembered between runs.
-const char* const kBlockSheetShownKey = "View/BlockSheet";
+// Where the window's place and its panel are remembered between runs.
+const char* const kWindowGeometryKey = "Window/Geometry";
+const char* const kWindowStateKey = "Window/State";
 
 } // namespace
 
@@ -246,20 +248,29 @@ std::unique_ptr<QSettings> WindowSettings() {
 
 } // namespace
 
-void TfrmQuelmo::RestoreBlockSheet() {
-    const bool shown = WindowSettings()->value(Text(kBlockSheetShownKey), false).toBool();
-    dckSheets->setVisible(shown);
-    actBlockSheet->setChecked(shown);
+void TfrmQuelmo::RestoreWindowState() {
+    const std::unique_ptr<QSettings> settings = WindowSettings();
+    // Where the window was; the first run centres it (showEvent).
+    if (restoreGeometry(settings->value(Text(kWindowGeometryKey)).toByteArray()))
+        centred_ = true;
+    // The panel as it was left; the first run hides it.
+    if (!restoreState(settings->value(Text(kWindowStateKey)).toByteArray()))
+        dckSheets->hide();
 }
 
-void TfrmQuelmo::RememberBlockSheet() {
-    // Written as the window goes, not at each F2: a write waits for the disk.
-    // The action says how the user left the panel (the menu, F2 or its close
-    // button); closing the window does not uncheck it.
+void TfrmQuelmo::RememberWindowState() {
+    // Written as the window closes, while the panel still shows as the user
+    // left it (the menu, F2 or its close button): closing the window hides
+    // it. Not at each F2: a write waits for the disk.
+    if (std::exchange(stateRemembered_, true))
+        return;
     const std::unique_ptr<QSettings> settings = WindowSettings();
-    const bool shown = actBlockSheet->isChecked();
-    if (settings->value(Text(kBlockSheetShownKey), false).toBool() != shown)
-        settings->setValue(Text(kBlockSheetShownKey), shown);
+    const QByteArray geometry = saveGeometry();
+    const QByteArray state = saveState();
+    if (settings->value(Text(kWindowGeometryKey)).toByteArray() != geometry)
+        settings->setValue(Text(kWindowGeometryKey), geometry);
+    if (settings->value(Text(kWindowStateKey)).toByteArray() != state)
+        settings->setValue(Text(kWindowStateKey), state);
 }
 
 void TfrmQuelmo::BuildMenu() {

@@ -147,6 +147,29 @@ TEST_F(BlockSheetTest, HiddenAtFirstThenRememberedBetweenRuns) {
     EXPECT_EQ(window->ClientArea->geometry(), client);
 }
 
+// File > Exit quits, and quitting closes the window, which hides the panel:
+// the panel and the window's place are kept as the user left them before
+// that, under keys of their own.
+TEST_F(BlockSheetTest, ExitKeepsThePanelAndThePlaceForTheNextRun) {
+    OpenBoth();
+    ShowSheet();
+    window->move(40, 30);
+    QApplication::processEvents();
+    const QPoint place = window->pos();
+    window->mnuExitClick();
+    ASSERT_EQ(exits, 1);
+    window->close(); // as quitting does
+    QApplication::processEvents();
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Quelmo", "Quelmo");
+    EXPECT_TRUE(settings.contains("Window/State"));
+    EXPECT_TRUE(settings.contains("Window/Geometry"));
+
+    NewWindow();
+    EXPECT_TRUE(window->dckSheets->isVisible()) << "shown when the last run ended";
+    EXPECT_TRUE(window->actBlockSheet->isChecked());
+    EXPECT_EQ(window->pos(), place) << "not centred again";
+}
+
 // A click on a block of the sheet makes it current as the block list does:
 // the table is written back into the image first, and the frame moves.
 TEST_F(BlockSheetTest, AClickMakesTheBlockCurrentAfterTheWriteBack) {
