@@ -131,6 +131,7 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     currentLevel_ = state.level;
     blocks_.swap(state.blocks);
     storeDue_ = false; // just read from the image
+    tableBytes_.reset();
     strip_ = std::move(state.strip);
     palette_ = state.palette;
     currentBlock_ = 0;
@@ -410,6 +411,56 @@ void QuelmoDocument::WriteRom(std::int64_t position, std::uint8_t value) {
     storeDue_ = true; // the table may lie on the byte
 }
 
+bool QuelmoDocument::OnTableCells(std::int64_t position) const {
+    if (!editing_ || !InImage(RomData(), position))
+        return false;
+    if (!tableBytes_) {
+        std::int64_t first = std::int64_t(RomData().size());
+        std::int64_t last = -1;
+        ForEachBlockCellPositions(definition_, currentLevel_,
+                                  [&](std::int32_t, std::span<const std::int32_t> positions) {
+                                      for (const std::int32_t p : positions)
+                                          if (InImage(RomData(), p)) {
+                                              first = std::min<std::int64_t>(first, p);
+                                              last = std::max<std::int64_t>(last, p);
+                                          }
+                                      return true;
+                                  });
+        TableBytes bytes;
+        if (last >= first) {
+            bytes.first = first;
+            bytes.cells.assign(std::size_t(last - first + 1), false);
+            ForEachBlockCellPositions(definition_, currentLevel_,
+                                      [&](std::int32_t, std::span<const std::int32_t> positions) {
+                                          for (const std::int32_t p : positions)
+                                              if (InImage(RomData(), p))
+                                                  bytes.cells[std::size_t(p - first)] = true;
+                                          return true;
+                                      });
+        }
+        tableBytes_ = std::move(bytes);
+    }
+    const std::int64_t k = position - tableBytes_->first;
+    return k >= 0 && std::size_t(k) < tableBytes_->cells.size() &&
+           tableBytes_->cells[std::size_t(k)];
+}
+
+void QuelmoDocument::StoreBlocksBeforeWrite(bool onTable) {
+    if (onTable)
+        StoreBlocks();
+}
+
+void QuelmoDocument::ReadBlocksAfterWrite(bool onTable) {
+    if (!onTable)
+        return;
+    BlockTable read;
+    LoadTSABlocks(definition_, currentLevel_, RomData(), read);
+    blocks_.swap(read);
+    storeDue_ = false; // the table is the image's again
+    emit BlocksEdited();
+    emit BlockEdited(currentBlock_);
+}
+
 void QuelmoDocument::KeepCells(std::int32_t block) {
     for (int row = 0; row < definition_.TSADataHeight; ++row)
         for (int column = 0; column < definition_.TSADataWidth; ++column)
@@ -431,6 +482,7 @@ void QuelmoDocument::TakeRom(RomImage&& image) {
     image_ = std::make_shared<RomImage>(std::move(image));
     ClearSavedBytes();
     storeDue_ = true;
+    tableBytes_.reset(); // cells past the old end may lie inside this one
 }
 
 void QuelmoDocument::ClearSavedBytes() {
@@ -517,6 +569,7 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
     currentLevel_ = level;
     blocks_.swap(state.blocks);
     storeDue_ = false; // just read from the image
+    tableBytes_.reset();
     strip_ = std::move(state.strip);
     currentBlock_ = 0;
     const bool gamePalettes = HasGamePalettes() || gameStrips_[0];
@@ -910,7 +963,10 @@ void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
     const auto position = AttributePositionOf(block);
     if (!position || !InImage(RomData(), *position))
         return;
+    const bool onTable = OnTableCells(*position);
+    StoreBlocksBeforeWrite(onTable);
     WriteRom(*position, attribute);
+    ReadBlocksAfterWrite(onTable);
     RoomBytesWritten(*position);
     emit BlockEdited(block);
     FollowBlockPalette();
@@ -922,19 +978,26 @@ void QuelmoDocument::ReplaceGamePalettes(const std::vector<std::optional<std::ui
     if (!editing_)
         return;
     undoStack_.clear();
+    StoreBlocks(); // the bytes may be table cells
+    bool onTable = false;
+    const auto write = [&](std::int64_t position, std::uint8_t value) {
+        onTable = onTable || OnTableCells(position);
+        WriteRom(position, value);
+    };
     if (HasAttributes()) {
         for (std::size_t b = 0; b < attributes.size() && b < blocks_.size(); ++b) {
             const auto position = AttributePositionOf(std::int32_t(b));
             if (attributes[b] && position)
-                WriteRom(*position, *attributes[b]);
+                write(*position, *attributes[b]);
         }
     }
     const auto first = BackgroundPalettePosition(definition_, currentLevel_);
     if (palettes && first) {
         for (int p = 0; p < 4; ++p)
             for (int c = 0; c < 4; ++c)
-                WriteRom(*first + 4 * p + c, (*palettes)[std::size_t(p)][std::size_t(c)]);
+                write(*first + 4 * p + c, (*palettes)[std::size_t(p)][std::size_t(c)]);
     }
+    ReadBlocksAfterWrite(onTable);
     if (HasGamePalettes()) {
         currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
         DecodeTiles();
@@ -961,7 +1024,10 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
     const std::int64_t position = *first + 4 * palette + colour;
     if (!InImage(RomData(), position))
         return;
+    const bool onTable = OnTableCells(position);
+    StoreBlocksBeforeWrite(onTable);
     WriteRom(position, number);
+    ReadBlocksAfterWrite(onTable);
     RoomBytesWritten(position);
     const bool shown = palette == currentPalette_;
     currentPalette_ = palette;
@@ -1067,6 +1133,11 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
         return;
     const RoomLayout& layout = *roomLayout_;
     SelectRoom(changes.front().room);
+    const bool onTable =
+        blocksOnRooms_ && std::any_of(changes.begin(), changes.end(), [&](const RoomCellChange& c) {
+            return OnTableCells(::quelmo::RoomCellPosition(layout, c.room, c.row, c.column));
+        });
+    StoreBlocksBeforeWrite(onTable); // before the counts are taken apart
     // The rooms whose bytes change are taken out of the counts before the
     // writes and put back after them; with many (rooms laid over each other)
     // all are counted afresh.
@@ -1098,6 +1169,7 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
     else
         for (const std::int32_t r : touched)
             AddRoomUsage(RomData(), layout, r, +1, usage_);
+    ReadBlocksAfterWrite(onTable);
     std::vector<std::int32_t> rooms;
     for (const RoomCellChange& change : changes)
         rooms.push_back(change.room);
@@ -1125,6 +1197,8 @@ void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
         return;
     undoStack_.clear(); // its puts would undo into the new cells
     const RoomLayout& layout = *roomLayout_;
+    StoreBlocksBeforeWrite(blocksOnRooms_);
+    bool onTable = false;
     for (std::int32_t room = 0; room < layout.Count; ++room)
         for (int row = 0; row < layout.Height; ++row)
             for (int column = 0; column < layout.Width; ++column) {
@@ -1132,9 +1206,12 @@ void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
                     rooms[std::size_t(room)]
                          [std::size_t(row) * std::size_t(layout.Width) + std::size_t(column)];
                 const std::int64_t position = ::quelmo::RoomCellPosition(layout, room, row, column);
-                if (value)
+                if (value) {
+                    onTable = onTable || (blocksOnRooms_ && OnTableCells(position));
                     WriteRom(position, *value);
+                }
             }
+    ReadBlocksAfterWrite(onTable);
     RecountUsage();
     emit RoomEdited(-1);
     emit UsageChanged();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -323,6 +324,9 @@ class QuelmoDocument : public QObject {
     // Cells of room `room` changed; -1: any room may have changed (a write to
     // bytes that rooms and the block table or attributes share).
     void RoomEdited(int room);
+    // Cells of blocks other than the current one may have changed: a write
+    // to image bytes that the table also holds.
+    void BlocksEdited();
     // Usage() changed.
     void UsageChanged();
     // A line for the status bar, such as "NAME changed on disk and was reloaded".
@@ -370,6 +374,13 @@ class QuelmoDocument : public QObject {
     // Every write to the image goes through these, so that the file's bytes
     // are set aside first (the table's write-back aside: see UpdateModified).
     void WriteRom(std::int64_t position, std::uint8_t value);
+    // Whether `position` is a cell of the current table inside the image.
+    bool OnTableCells(std::int64_t position) const;
+    // Around a write to image bytes of which some are table cells: first the
+    // table's own edits go into the image, then the table is read again, so
+    // that neither the write nor the table's write-back undoes the other.
+    void StoreBlocksBeforeWrite(bool onTable);
+    void ReadBlocksAfterWrite(bool onTable);
     void KeepCells(std::int32_t block);
     // The image is the file's content again.
     void ClearSavedBytes();
@@ -411,8 +422,15 @@ class QuelmoDocument : public QObject {
     std::int32_t currentRoom_ = 0;
     BlockUsage usage_;
     bool blocksOnRooms_ = false; // the block table's cells lie among room bytes
-    std::uint64_t stroke_ = 0;   // the stroke puts merge into; 0: none
-    std::uint64_t strokes_ = 0;  // strokes and lone puts so far
+    // The image bytes the table's cells lie on, from `first` on; built at the
+    // first write after the table was read, as most tables are never asked.
+    struct TableBytes {
+        std::int64_t first = 0;
+        std::vector<bool> cells;
+    };
+    mutable std::optional<TableBytes> tableBytes_;
+    std::uint64_t stroke_ = 0;  // the stroke puts merge into; 0: none
+    std::uint64_t strokes_ = 0; // strokes and lone puts so far
     QFileSystemWatcher* watcher_ = nullptr;
     QUndoStack undoStack_;
 };

@@ -130,6 +130,8 @@ void SheetDock::MakeContent() {
     connect(doc, &QuelmoDocument::BlockEdited, blocks_, &BlockSheetView::RedrawBlock);
     connect(doc, &QuelmoDocument::PaletteChanged, blocks_, &BlockSheetView::RedrawAll);
     connect(doc, &QuelmoDocument::PaletteChanged, rooms_, &RoomView::RedrawAll);
+    connect(doc, &QuelmoDocument::BlocksEdited, blocks_, &BlockSheetView::RedrawAll);
+    connect(doc, &QuelmoDocument::BlocksEdited, rooms_, &RoomView::RedrawAll);
     // Which blocks are unused may have changed.
     connect(doc, &QuelmoDocument::UsageChanged, blocks_, &BlockSheetView::RedrawAll);
 
