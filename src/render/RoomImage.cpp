@@ -125,6 +125,9 @@ void DrawRoom(Bitmap32& target, std::int64_t left, std::int64_t top, std::span<c
 Bitmap32 ComposeRoomRegion(std::span<const int> cells, int width, int height,
                            const RoomPainter& painter, const SheetRegion& region) {
     Bitmap32 part(std::max(region.width, 0), std::max(region.height, 0));
+    // A room the table lacks has no cells (RoomCells gives none): blank.
+    if (std::int64_t(cells.size()) < std::int64_t(width) * height)
+        return part;
     CellPictures pictures(painter);
     DrawRoom(part, -region.left, -region.top, cells, width, height, pictures, painter.grid);
     return part;

@@ -42,7 +42,7 @@ struct RoomPainter {
 // row, -1 outside the file) are `width` x `height`: each cell the block it
 // names as DrawBlock draws it, made opaque, or the hatched mark; the grid
 // over them when asked for; 0 beyond the room. Only the cells that show are
-// drawn.
+// drawn; fewer cells than width x height (a room the table lacks) draw nothing.
 [[nodiscard]] Bitmap32 ComposeRoomRegion(std::span<const int> cells, int width, int height,
                                          const RoomPainter& painter, const SheetRegion& region);
 

@@ -241,6 +241,25 @@ TEST(RoomDocument, WithoutRoomLocationThereAreNoRooms) {
     EXPECT_FALSE(doc.IsModified());
 }
 
+// The room view draws the current room, 0, even when the table has none.
+TEST(RoomDocument, ARoomTheTableLacksIsDrawnBlank) {
+    TempDir dir;
+    QuelmoDocument doc;
+    doc.OpenDefinition(dir.Write("game.ini", "[General]\nTSADataLocation=10\n"
+                                             "NumberOfBlocksToLoad=4\nRoomLocation=20\n"
+                                             "RoomWidth=4\nRoomHeight=3\nNumberOfRooms=0\n"));
+    doc.OpenRom(dir.Write("game.nes", std::string(0x100, '\1')));
+    ASSERT_TRUE(doc.HasRooms());
+    for (const std::int32_t room : {0, 1, -1}) {
+        const Bitmap32 part = doc.ComposeRoomImageRegion(room, SheetRegion{0, 0, 40, 30}, true);
+        ASSERT_EQ(part.Width(), 40) << room;
+        ASSERT_EQ(part.Height(), 30) << room;
+        for (int y = 0; y < part.Height(); ++y)
+            for (int x = 0; x < part.Width(); ++x)
+                ASSERT_EQ(part.Pixel(x, y), 0u) << room << " at " << x << ", " << y;
+    }
+}
+
 TEST(RoomDocument, RoomsBeyondTheLimitsAreRefusedAsBlocksAre) {
     TempDir dir;
     QuelmoDocument doc;
