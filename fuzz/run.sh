@@ -4,8 +4,9 @@
 # 60) with the key dictionary and a scratch copy of its seed corpus, so runs
 # add nothing to fuzz/corpus. Inputs that break a promise are kept in
 # build/fuzz/findings; the full logs are in build/fuzz/logs. Extra libFuzzer
-# options can be given in FUZZ_FLAGS. Exits non-zero when any target found
-# something.
+# options can be given in FUZZ_FLAGS, and a list of targets to run (by name:
+# definition, blocktable, document) in FUZZ_TARGETS. Exits non-zero when any
+# target found something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,12 +14,12 @@ seconds=${FUZZ_SECONDS:-60}
 build=build/fuzz
 mkdir -p "$build/findings" "$build/logs"
 
-# Longest input each target is given: a definition, or a definition and
-# a ROM of up to 64 KiB.
-declare -A max_len=([definition]=16384 [blocktable]=70000)
+# Longest input each target is given: a definition; a definition and a ROM
+# of up to 64 KiB; or those with a clipboard's text and an edit script.
+declare -A max_len=([definition]=16384 [blocktable]=70000 [document]=90000)
 
 status=0
-for name in definition blocktable; do
+for name in ${FUZZ_TARGETS:-definition blocktable document}; do
     work="$build/corpus/$name"
     rm -rf "$work"
     mkdir -p "$work"

@@ -1,0 +1,479 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A definition, a ROM and a clipboard text through the document as the
+// window and the command-line tool drive it: the check, every level's
+// blocks and rooms, usage and Find Uses, the drawings, the JSON round trips,
+// the clipboard forms, then a script of edits, each undone at the end.
+//
+// The input is the definition's bytes, a NUL byte, the clipboard's text, a
+// NUL byte, then the ROM's bytes followed by the script: the input's last
+// byte says how many bytes before it are the script (at most 64 KiB of the
+// ROM are used). Definitions whose tables or rooms would take long to walk
+// are skipped, so that each input runs in milliseconds.
+//
+// What is held to:
+//   - usage is always what a recount of the rooms gives, and Find Uses lists
+//     exactly the counted uses;
+//   - a JSON export of the blocks or rooms applied again changes nothing;
+//   - both clipboard forms of a copied block read back as that block;
+//   - a put into a room is still there after the table's write-back;
+//   - undoing every edit gives back the image as it was opened, byte for
+//     byte, and the document then has no unsaved change.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QString>
+
+#include "check/DefinitionCheck.h"
+#include "definitions/Definition.h"
+#include "definitions/Error.h"
+#include "editor/BlockClipboard.h"
+#include "editor/QuelmoDocument.h"
+#include "export/RoomExport.h"
+#include "export/TableExport.h"
+#include "export/TableImport.h"
+#include "FuzzSupport.h"
+#include "render/BlockSheet.h"
+#include "render/HoverText.h"
+#include "render/RoomImage.h"
+#include "render/SheetRegion.h"
+#include "rom/Rooms.h"
+
+namespace {
+
+using namespace quelmo;
+using quelmo::fuzz::Finding;
+
+constexpr std::size_t kMaxFuzzRomBytes = 64 * 1024;
+// The bounds that keep an input fast: levels, cells of a table, cells of
+// all rooms of a table, and pixels of a whole drawing.
+constexpr std::int32_t kMaxLevels = 8;
+constexpr std::int64_t kMaxTableCells = 1 << 16;
+constexpr std::int64_t kMaxRoomCells = 1 << 16;
+constexpr std::int64_t kMaxPixels = 1 << 18;
+
+// The script's bytes, read in turn; 0 once they are used up.
+class Script {
+  public:
+    explicit Script(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool Done() const { return at_ >= bytes_.size(); }
+    std::uint8_t Byte() { return Done() ? 0 : bytes_[at_++]; }
+    int Below(int n) { return n > 0 ? Byte() % n : 0; }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+// Whether walking the definition's tables and rooms is cheap enough.
+bool WithinBounds(const TSADataFileStr& def) {
+    if (LevelsInUse(def) && def.NumberOfLevels > kMaxLevels)
+        return false;
+    const std::int64_t cells = std::int64_t(def.TSADataHeight) * def.TSADataWidth;
+    const std::int32_t levels = LevelsInUse(def) ? def.NumberOfLevels : 1;
+    for (std::int32_t level = 0; level < levels; ++level) {
+        if (cells * std::max<std::int64_t>(CurrentBlockCount(def, level), 0) > kMaxTableCells)
+            return false;
+        if (const auto rooms = RoomLayoutOf(CurrentRoomKeys(def, level)))
+            if (std::int64_t(std::max(rooms->Count, 0)) *
+                    std::max<std::int64_t>(rooms->CellsPerRoom(), 0) >
+                kMaxRoomCells)
+                return false;
+    }
+    return true;
+}
+
+std::string At(const QuelmoDocument& doc) {
+    return "level " + std::to_string(doc.CurrentLevel()) + ", block " +
+           std::to_string(doc.CurrentBlock()) + ": ";
+}
+
+void CheckUsage(const QuelmoDocument& doc, const char* after) {
+    if (!doc.HasRooms()) {
+        if (!doc.Usage().Uses.empty())
+            Finding(At(doc) + "usage without rooms after " + after);
+        return;
+    }
+    const BlockUsage recount = CountBlockUsage(doc.RomData(), *doc.Rooms(), doc.BlockCount());
+    if (doc.Usage() == recount)
+        return;
+    std::string what = At(doc) + "usage is not a recount after " + after;
+    for (std::size_t b = 0; b < recount.Uses.size() && b < doc.Usage().Uses.size(); ++b)
+        if (recount.Uses[b] != doc.Usage().Uses[b] || recount.Rooms[b] != doc.Usage().Rooms[b]) {
+            what += ": block " + std::to_string(b) + " kept " +
+                    std::to_string(doc.Usage().Uses[b]) + " uses in " +
+                    std::to_string(doc.Usage().Rooms[b]) + " rooms, counted " +
+                    std::to_string(recount.Uses[b]) + " in " + std::to_string(recount.Rooms[b]);
+            break;
+        }
+    Finding(what);
+}
+
+// Find Uses and the rooms of each block, against the counts.
+void CheckUses(const QuelmoDocument& doc) {
+    if (!doc.HasRooms())
+        return;
+    const BlockUsage& usage = doc.Usage();
+    const auto roomsOf = doc.RoomsUsingEachBlock();
+    if (roomsOf.size() != usage.Uses.size())
+        Finding(At(doc) + "the rooms of each block are not one list per block");
+    const std::int32_t count = doc.BlockCount();
+    for (std::int32_t block : {0, doc.CurrentBlock(), count - 1}) {
+        if (block < 0 || block >= count)
+            continue;
+        const auto uses = doc.FindUses(block);
+        if (uses.size() != usage.Uses[std::size_t(block)])
+            Finding(At(doc) + "Find Uses lists " + std::to_string(uses.size()) + " uses of block " +
+                    std::to_string(block) + ", usage counts " +
+                    std::to_string(usage.Uses[std::size_t(block)]));
+        if (roomsOf[std::size_t(block)].size() != usage.Rooms[std::size_t(block)])
+            Finding(At(doc) + "the rooms using block " + std::to_string(block) +
+                    " are not as many as usage counts");
+        for (const RoomCellPlace& use : uses)
+            if (doc.RoomCellBlock(use.room, use.row, use.column) != block)
+                Finding(At(doc) + "Find Uses lists a cell that holds another block");
+        if (!uses.empty())
+            (void)BlockUseText(block, 0, uses.size(), uses.front().room, uses.front().row,
+                               uses.front().column);
+        (void)BlockUsageText(usage.Uses[std::size_t(block)], usage.Rooms[std::size_t(block)]);
+    }
+    (void)UsageText(true, doc.TSADataFile(), doc.CurrentLevel(), usage, roomsOf);
+}
+
+// The block sheet and the rooms, whole when small, else a part of each.
+void Draw(const QuelmoDocument& doc, bool grid) {
+    const BlockTable& blocks = doc.TSABlocks();
+    const auto palettesOf = [&](std::size_t b) { return doc.BlockPalettes(std::int32_t(b)); };
+    const SheetLayout layout = SheetLayoutOf(blocks);
+    if (!layout.IsEmpty()) {
+        const SheetRegion region{0, 0, int(std::min<std::int64_t>(layout.Width(), 128)),
+                                 int(std::min<std::int64_t>(layout.Height(), 128))};
+        (void)ComposeSheetRegion(blocks, doc.BlockStrips(), palettesOf, layout, region,
+                                 doc.CurrentBlock(), doc.Usage().Uses);
+        (void)ComposeSheetRegion(blocks, doc.PatternStrip(), layout, region, doc.CurrentBlock());
+        if (layout.Width() * layout.Height() <= kMaxPixels)
+            (void)ComposeBlockSheet(blocks, doc.BlockStrips(), palettesOf, kDefaultSheetColumns);
+    }
+    if (!doc.HasRooms() || blocks.empty())
+        return;
+    const std::int64_t cellPixels =
+        std::int64_t(RoomCellPixelWidth(blocks)) * RoomCellPixelHeight(blocks);
+    const std::int64_t roomPixels = cellPixels * doc.Rooms()->CellsPerRoom();
+    for (const std::int32_t room : {doc.CurrentRoom(), doc.RoomCount() - 1}) {
+        if (room < 0)
+            continue;
+        (void)doc.ComposeRoomImageRegion(room, SheetRegion{0, 0, 96, 96}, grid);
+        if (roomPixels <= kMaxPixels)
+            (void)doc.ComposeRoomImage(room, grid);
+    }
+    if (roomPixels * doc.RoomCount() <= kMaxPixels)
+        (void)doc.ComposeRoomSheetImage(kDefaultRoomSheetColumns, grid);
+}
+
+// Exports the blocks, then the rooms, as JSON and applies each again: the
+// image, the blocks and the usage stay as they were.
+void JsonRoundTrips(QuelmoDocument& doc) {
+    const TSADataFileStr& def = doc.TSADataFile();
+    doc.StoreBlocks();
+    const RomImage before = doc.RomData();
+    const BlockTable blocks = doc.TSABlocks();
+    const std::string table = TableText(TableFormat::Json, def, doc.CurrentLevel(), blocks, before);
+    for (const TableFormat format : {TableFormat::Asm, TableFormat::C, TableFormat::Bin})
+        (void)TableText(format, def, doc.CurrentLevel(), blocks, before);
+    try {
+        doc.ReplaceBlocks(
+            ReadTableJson(table, def.TSADataHeight, def.TSADataWidth, std::int64_t(blocks.size())));
+        const TableGamePalettes game = ReadTableGamePalettes(table);
+        doc.ReplaceGamePalettes(game.attributes, game.palettes);
+    } catch (const QuelmoError& e) {
+        Finding(At(doc) + "the blocks' own JSON export was refused: " + e.what());
+    }
+    doc.StoreBlocks();
+    if (doc.TSABlocks() != blocks)
+        Finding(At(doc) + "applying the blocks' JSON export changed the blocks");
+    if (doc.RomData() != before)
+        Finding(At(doc) + "applying the blocks' JSON export changed the image");
+    CheckUsage(doc, "applying the blocks' JSON export");
+    if (!doc.HasRooms())
+        return;
+    const std::string rooms =
+        RoomsText(TableFormat::Json, def, doc.CurrentLevel(), *doc.Rooms(), before);
+    for (const TableFormat format : {TableFormat::Asm, TableFormat::C, TableFormat::Bin})
+        (void)RoomsText(format, def, doc.CurrentLevel(), *doc.Rooms(), before);
+    const BlockUsage usage = doc.Usage();
+    try {
+        const TableJsonParts parts = TableJsonHolds(rooms);
+        if (!parts.rooms || parts.blocks)
+            Finding(At(doc) + "the rooms' JSON export does not hold rooms alone");
+        doc.ReplaceRooms(ReadRoomsJson(rooms, *doc.Rooms()));
+    } catch (const QuelmoError& e) {
+        Finding(At(doc) + "the rooms' own JSON export was refused: " + e.what());
+    }
+    doc.StoreBlocks();
+    if (doc.RomData() != before)
+        Finding(At(doc) + "applying the rooms' JSON export changed the image");
+    if (doc.TSABlocks() != blocks)
+        Finding(At(doc) + "applying the rooms' JSON export changed the blocks");
+    if (doc.Usage() != usage)
+        Finding(At(doc) + "applying the rooms' JSON export changed the usage");
+}
+
+// The fuzzed text through both clipboard forms; the current block's copy
+// through both, back to itself. Returns the clip the text gives, if any.
+std::optional<BlockClip> Clipboard(const QuelmoDocument& doc, const QString& text,
+                                   const QByteArray& bytes) {
+    const TSADataFileStr& def = doc.TSADataFile();
+    const int rows = def.TSADataHeight;
+    const int columns = def.TSADataWidth;
+    std::optional<BlockClip> fromText;
+    if (const auto cells = ParseBlockText(text, rows, columns)) {
+        if (cells->size() != std::size_t(rows) * std::size_t(columns))
+            Finding("the clipboard's text gave " + std::to_string(cells->size()) +
+                    " cells for a block of " + std::to_string(rows) + " x " +
+                    std::to_string(columns));
+        fromText = BlockClip{rows, columns, *cells, std::nullopt};
+    }
+    QMimeData data;
+    data.setText(text);
+    data.setData(QString::fromLatin1(kBlockMimeType), bytes);
+    const auto read = ReadBlockClip(&data, rows, columns);
+    if (const auto* clip = std::get_if<BlockClip>(&read))
+        if (clip->rows != rows || clip->columns != columns ||
+            clip->cells.size() != std::size_t(rows) * std::size_t(columns))
+            Finding("the clipboard gave a block of another shape");
+
+    if (const auto copy = doc.CopyBlock()) {
+        const auto mime = BlockMimeData(*copy);
+        const auto back = ReadBlockClip(mime.get(), rows, columns);
+        if (!std::holds_alternative<BlockClip>(back) || std::get<BlockClip>(back) != *copy)
+            Finding(At(doc) + "a copied block does not paste back as itself");
+        const auto cells = ParseBlockText(BlockClipText(*copy), rows, columns);
+        if (!cells || *cells != copy->cells)
+            Finding(At(doc) + "a copied block's text does not read back as its cells");
+    }
+    return fromText;
+}
+
+// One step of the script: an edit, a move, an undo or a redo.
+void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& pasted) {
+    const TSADataFileStr& def = doc.TSADataFile();
+    const int rows = std::max<int>(def.TSADataHeight, 1);
+    const int columns = std::max<int>(def.TSADataWidth, 1);
+    const std::int32_t blocks = std::max(doc.BlockCount(), 1);
+    switch (script.Below(16)) {
+    case 0:
+        doc.SelectBlock(script.Below(blocks));
+        break;
+    case 1:
+        doc.SelectTile(script.Byte());
+        break;
+    case 2:
+        doc.SelectTiles(script.Byte(), script.Byte());
+        break;
+    case 3:
+        doc.SetCell(script.Below(rows + 1), script.Below(columns + 1));
+        break;
+    case 4:
+        doc.PutTiles(script.Below(rows), script.Below(columns));
+        break;
+    case 5:
+        doc.FillBlock();
+        break;
+    case 6:
+        if (pasted && script.Below(2) == 0) {
+            doc.PasteBlock(*pasted);
+        } else if (auto clip = doc.CopyBlock()) {
+            for (std::uint8_t& cell : clip->cells)
+                cell = std::uint8_t(cell + script.Below(3));
+            if (clip->attribute)
+                clip->attribute = script.Byte();
+            doc.PasteBlock(*clip);
+        }
+        break;
+    case 7:
+        doc.SetCellPalette(script.Below(rows), script.Below(columns), script.Below(4));
+        break;
+    case 8:
+        doc.SetBlockPalette(script.Below(4));
+        break;
+    case 9:
+        doc.SetPaletteByte(1 + script.Below(4), script.Below(64));
+        break;
+    case 10:
+        doc.SelectPalette(script.Below(4));
+        break;
+    case 11: {
+        // A stroke of a few puts, as a drag paints; each must stay put.
+        if (!doc.HasRooms())
+            break;
+        const int puts = 1 + script.Below(4);
+        doc.BeginRoomStroke();
+        for (int i = 0; i < puts; ++i) {
+            const std::int32_t room = script.Below(doc.RoomCount());
+            const int row = script.Below(doc.RoomHeight());
+            const int column = script.Below(doc.RoomWidth());
+            doc.PutBlockInRoom(room, row, column);
+            const int block = doc.CurrentBlock();
+            const int now = doc.RoomCellBlock(room, row, column);
+            doc.StoreBlocks();
+            if (now == block && doc.RoomCellBlock(room, row, column) != block)
+                Finding(At(doc) + "a put into room " + std::to_string(room) +
+                        " was undone by the table's write-back");
+            CheckUsage(doc, "a put into a room");
+        }
+        doc.EndRoomStroke();
+        break;
+    }
+    case 12:
+    case 13:
+        if (doc.UndoStack().canUndo())
+            doc.UndoStack().undo();
+        break;
+    case 14:
+        if (doc.UndoStack().canRedo())
+            doc.UndoStack().redo();
+        break;
+    case 15:
+        switch (script.Below(5)) {
+        case 0:
+            doc.NextBlock();
+            break;
+        case 1:
+            doc.PreviousBlock();
+            break;
+        case 2:
+            doc.NextLevel();
+            break;
+        case 3:
+            doc.PreviousLevel();
+            break;
+        default:
+            doc.PickCellTile(script.Below(rows), script.Below(columns));
+            doc.SelectRoom(script.Below(std::max(doc.RoomCount(), 1)));
+            break;
+        }
+        break;
+    }
+}
+
+void Run(const QString& definition, const QString& rom, const QString& clipText,
+         const QByteArray& clipBytes, std::span<const std::uint8_t> scriptBytes) {
+    QuelmoDocument doc;
+    try {
+        doc.OpenDefinition(definition);
+    } catch (const QuelmoError&) {
+        return;
+    }
+    if (!WithinBounds(doc.TSADataFile()))
+        return;
+    try {
+        doc.OpenRom(rom);
+    } catch (const QuelmoError&) {
+        return; // a table or pattern table the image cannot give
+    }
+    if (!doc.IsEditing())
+        Finding("editing did not start with both files open");
+    const TSADataFileStr& def = doc.TSADataFile();
+    (void)CheckDefinitionFile(definition, def, doc.RomData());
+
+    // Every level (the first few), as the check and the views see it.
+    const std::int32_t levels = LevelsInUse(def) ? def.NumberOfLevels : 1;
+    for (std::int32_t level = 0; level < levels; ++level) {
+        try {
+            doc.OpenLevel(level);
+        } catch (const QuelmoError&) {
+            continue; // a level whose table or rooms cannot be read
+        }
+        CheckUsage(doc, "opening the level");
+        CheckUses(doc);
+        Draw(doc, level % 2 != 0);
+        JsonRoundTrips(doc);
+    }
+    try {
+        doc.OpenLevel(0);
+    } catch (const QuelmoError&) {
+        return;
+    }
+    if (doc.IsModified())
+        Finding("the image counts as changed before any edit");
+    const RomImage opened = doc.RomData();
+
+    const std::optional<BlockClip> pasted = Clipboard(doc, clipText, clipBytes);
+    Script script(scriptBytes);
+    while (!script.Done()) {
+        try {
+            Step(doc, script, pasted);
+        } catch (const QuelmoError&) {
+            // A level switch the level refuses; the document stays as it was.
+        }
+        CheckUsage(doc, "an edit");
+    }
+    CheckUses(doc);
+    Draw(doc, true);
+    (void)Clipboard(doc, clipText, clipBytes);
+
+    while (doc.UndoStack().canUndo()) {
+        doc.UndoStack().undo();
+        CheckUsage(doc, "an undo");
+    }
+    doc.StoreBlocks();
+    if (doc.RomData() != opened) {
+        const auto diff =
+            std::mismatch(opened.begin(), opened.end(), doc.RomData().begin(), doc.RomData().end());
+        Finding("undoing every edit left the image changed at position " +
+                std::to_string(diff.first - opened.begin()));
+    }
+    if (doc.IsModified())
+        Finding("undoing every edit left the image counted as changed");
+    while (doc.UndoStack().canRedo()) {
+        doc.UndoStack().redo();
+        CheckUsage(doc, "a redo");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // The document's file watcher and signals want an application object.
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using quelmo::fuzz::WriteScratchFile;
+
+    const std::uint8_t* end = data + size;
+    const auto* first = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
+    const std::uint8_t* clipStart = first ? first + 1 : end;
+    const auto* second =
+        static_cast<const std::uint8_t*>(std::memchr(clipStart, 0, std::size_t(end - clipStart)));
+    const std::uint8_t* restStart = second ? second + 1 : end;
+    const std::uint8_t* clipEnd = second ? second : end;
+
+    std::size_t rest = std::size_t(end - restStart);
+    std::size_t scriptSize = 0;
+    if (rest > 0) {
+        scriptSize = std::min<std::size_t>(restStart[rest - 1], rest - 1);
+        --rest;
+    }
+    const std::size_t romSize = std::min(rest - scriptSize, kMaxFuzzRomBytes);
+
+    const QString definition =
+        WriteScratchFile("definition.ini", data, std::size_t((first ? first : end) - data));
+    const QString rom = WriteScratchFile("game.nes", restStart, romSize);
+    const QByteArray clipBytes(reinterpret_cast<const char*>(clipStart), clipEnd - clipStart);
+    Run(definition, rom, QString::fromUtf8(clipBytes), clipBytes,
+        std::span<const std::uint8_t>(restStart + (rest - scriptSize), scriptSize));
+    return 0;
+}
