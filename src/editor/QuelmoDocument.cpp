@@ -1141,15 +1141,33 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
     // The rooms whose bytes change are taken out of the counts before the
     // writes and put back after them; with many (rooms laid over each other)
     // all are counted afresh.
+    constexpr std::size_t kMostRooms = 64;
     std::vector<std::int32_t> touched;
-    for (const RoomCellChange& change : changes)
-        if (const auto range = RoomsAt(
-                layout, ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column)))
-            for (std::int32_t r = range->first; r <= range->last && touched.size() <= 64; ++r)
-                touched.push_back(r);
+    bool recount = false;
+    for (const RoomCellChange& change : changes) {
+        const auto range = RoomsAt(
+            layout, ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column));
+        if (!range)
+            continue;
+        // A room dropped here would be neither taken out nor put back.
+        if (std::size_t(range->last - range->first) >= kMostRooms) {
+            recount = true;
+            break;
+        }
+        for (std::int32_t r = range->first; r <= range->last; ++r)
+            touched.push_back(r);
+        if (touched.size() > 4 * kMostRooms) { // the same rooms again and again
+            std::sort(touched.begin(), touched.end());
+            touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+            if (touched.size() > kMostRooms) {
+                recount = true;
+                break;
+            }
+        }
+    }
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    const bool recount = touched.size() > 64;
+    recount = recount || touched.size() > kMostRooms;
     if (!recount)
         for (const std::int32_t r : touched)
             AddRoomUsage(RomData(), layout, r, -1, usage_);

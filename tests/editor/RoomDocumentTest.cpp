@@ -208,6 +208,31 @@ TEST(RoomsOnTheTable, AMoveRecountsOnlyAfterAnEdit) {
     EXPECT_EQ(usage.count(), 0);
 }
 
+// Rooms one byte apart: each byte lies in up to 64 rooms, so the two puts of
+// a stroke touch 65 rooms between them, most of them twice.
+TEST(RoomsLaidOverEachOther, UsageStaysTrueThroughUndoAndRedo) {
+    TempDir dir;
+    QuelmoDocument doc;
+    doc.OpenDefinition(dir.Write("game.ini",
+                                 "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                                 "PatternTableLocation=60\nTSADataLocation=10\n"
+                                 "NumberOfBlocksToLoad=16\nRoomLocation=100\nRoomWidth=8\n"
+                                 "RoomHeight=8\nNumberOfRooms=100\nRoomStep=1\n"));
+    doc.OpenRom(dir.Write("game.nes", MakeRom()));
+    const auto recounted = [&] { return CountBlockUsage(doc.RomData(), *doc.Rooms(), 16); };
+    ASSERT_EQ(doc.Usage(), recounted());
+    doc.SelectBlock(9);
+    doc.BeginRoomStroke();
+    doc.PutBlockInRoom(70, 0, 0);
+    doc.PutBlockInRoom(70, 0, 1);
+    doc.EndRoomStroke();
+    EXPECT_EQ(doc.Usage(), recounted());
+    doc.UndoStack().undo();
+    EXPECT_EQ(doc.Usage(), recounted());
+    doc.UndoStack().redo();
+    EXPECT_EQ(doc.Usage(), recounted());
+}
+
 TEST_F(RoomDocumentTest, SaveWritesOnlyTheChangedRoomBytes) {
     const std::string before = ReadFileBytes(romPath);
     doc.SelectBlock(7);
