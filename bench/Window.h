@@ -41,6 +41,9 @@ class NoDialogs final : public Dialogs {
     ChangedOnDiskChoice AskAboutChangeOnDisk(QWidget*, const QString&) override {
         return ChangedOnDiskChoice::Cancel;
     }
+    KeptCopyChoice AskAboutKeptCopy(QWidget*, const QString&) override {
+        return KeptCopyChoice::Keep;
+    }
 };
 
 // The real window, shown (offscreen) with its first frame painted, as a user

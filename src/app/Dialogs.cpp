@@ -115,6 +115,23 @@ class QtDialogs final : public Dialogs {
         return ChangedOnDiskChoice::Cancel;
     }
 
+    KeptCopyChoice AskAboutKeptCopy(QWidget* parent, const QString& question) override {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), question,
+                        QMessageBox::NoButton, parent);
+        QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+        QPushButton* remove =
+            box.addButton(QStringLiteral("Delete Copy"), QMessageBox::DestructiveRole);
+        QPushButton* keep = box.addButton(QStringLiteral("Keep Both"), QMessageBox::RejectRole);
+        box.setDefaultButton(restore);
+        box.setEscapeButton(keep);
+        box.exec();
+        if (box.clickedButton() == restore)
+            return KeptCopyChoice::Restore;
+        if (box.clickedButton() == remove)
+            return KeptCopyChoice::Delete;
+        return KeptCopyChoice::Keep;
+    }
+
   private:
     QString lastChosen_;
 };

@@ -54,6 +54,12 @@ class Dialogs {
     // Overwrite, Reload or Cancel (the default).
     enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
     virtual ChangedOnDiskChoice AskAboutChangeOnDisk(QWidget* parent, const QString& question) = 0;
+
+    // The question when a file about to be opened has a copy that a save
+    // which did not finish left beside it: Restore the file from the copy
+    // (the default), Delete the copy, or Keep both as they are.
+    enum class KeptCopyChoice { Restore, Delete, Keep };
+    virtual KeptCopyChoice AskAboutKeptCopy(QWidget* parent, const QString& question) = 0;
 };
 
 // The real dialogs. One open dialog is shared by both open commands, so it

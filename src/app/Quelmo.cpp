@@ -28,6 +28,7 @@
 #include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "check/DefinitionCheck.h"
+#include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 #include "editor/DefinitionLookup.h"
@@ -231,9 +232,31 @@ void TfrmQuelmo::actOpenROMExecute() {
     });
 }
 
+void TfrmQuelmo::OfferKeptCopy(const QString& path) {
+    const std::optional<QString> copy = FindKeptCopy(path);
+    if (!copy)
+        return;
+    const QString question =
+        Text("A save of %1 did not finish, and the copy of its content from before that save "
+             "is still beside it, as %2. The file may be incomplete. Restore it from the copy, "
+             "delete the copy, or keep both as they are?")
+            .arg(QFileInfo(path).fileName(), QFileInfo(*copy).fileName());
+    switch (dialogs_->AskAboutKeptCopy(this, question)) {
+    case Dialogs::KeptCopyChoice::Restore:
+        RestoreKeptCopy(path, *copy);
+        break;
+    case Dialogs::KeptCopyChoice::Delete:
+        DiscardKeptCopies(path);
+        break;
+    case Dialogs::KeptCopyChoice::Keep:
+        break;
+    }
+}
+
 bool TfrmQuelmo::OpenDefinitionFile(const QString& path) {
     bool opened = false;
     Guarded([&] {
+        OfferKeptCopy(QFileInfo(path).absoluteFilePath());
         document_->OpenDefinition(QFileInfo(path).absoluteFilePath());
         opened = true;
         lblDefinitionHint->hide(); // another file is open
@@ -246,6 +269,7 @@ bool TfrmQuelmo::OpenRomFile(const QString& path) {
     bool opened = false;
     Guarded([&] {
         const QString rom = QFileInfo(path).absoluteFilePath();
+        OfferKeptCopy(rom);
         document_->OpenRom(rom);
         opened = true;
         lblDefinitionHint->hide();

@@ -225,6 +225,9 @@ class TfrmQuelmo : public QMainWindow {
     void actGiveBlockPaletteExecute();
     void actGiveQuarterPaletteExecute(int quarter); // 0..3: top left, top right, bottom left, right
     template <typename F> void Guarded(F&& command);
+    // Before `path` opens: when a save that did not finish left a copy of it,
+    // asks whether to restore the file from it, delete it, or keep both.
+    void OfferKeptCopy(const QString& path);
 
     QuelmoDocument* document_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "check/DefinitionCheck.h"
+#include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 #include "editor/QuelmoDocument.h"
@@ -158,6 +159,22 @@ struct UsageError {
 
 // --- The files -------------------------------------------------------------------
 
+// Where notes that are not errors go: standard error, as RunCli is given it.
+std::ostream* notes = nullptr;
+
+// Says on standard error when a save that did not finish left a copy of the
+// file beside it: the file may then be incomplete. The window offers to
+// restore it; here the user is told where it is.
+void TellKeptCopy(const QString& path) {
+    const std::optional<QString> copy = FindKeptCopy(path);
+    if (!copy || !notes)
+        return;
+    *notes << kProgram << ": a save of " << path.toStdString()
+           << " did not finish; the file may be incomplete, and its content from before that "
+              "save is in "
+           << copy->toStdString() << " (open the file in Quelmo to restore it)\n";
+}
+
 // Opens both files as the window does, so that what it cannot open is
 // refused alike: editing starts at level 0, in `palette` when given, else in
 // the definition's colours. A definition file that does not exist would read
@@ -167,6 +184,8 @@ Open(const QString& definition, const QString& rom,
      const std::optional<std::array<std::uint8_t, 4>>& palette = std::nullopt) {
     if (!QFileInfo::exists(definition))
         RaiseCannotOpenFile(QFileInfo(definition).absoluteFilePath().toStdString());
+    TellKeptCopy(QFileInfo(definition).absoluteFilePath());
+    TellKeptCopy(QFileInfo(rom).absoluteFilePath());
     auto document = std::make_unique<QuelmoDocument>();
     document->OpenDefinition(QFileInfo(definition).absoluteFilePath());
     if (palette)
@@ -631,6 +650,7 @@ int Run(const QStringList& arguments, std::ostream& out) {
 } // namespace
 
 int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+    notes = &err;
     try {
         return Run(arguments, out);
     } catch (const UsageError& e) {

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include "definitions/Error.h"
+#include "definitions/RegularFile.h"
 
 namespace quelmo {
 
@@ -133,14 +136,24 @@ class ScratchFile {
     bool Close() { return descriptor_.Close(); }
     // The file was renamed over the target: there is nothing left to remove.
     void Release() { path_.clear(); }
-    // The file holds the only good copy of the old content: it gets a name
-    // that no later save takes for a leftover.
-    void Keep() {
+    // The file holds a whole copy of the old content, made before the
+    // target is changed in place: it gets a name that no later save takes
+    // for a leftover, and stays there until Remove. The next open of the
+    // target offers it back (FindKeptCopy) should the save never end.
+    bool Keep() {
+        const std::size_t mark = path_.rfind(".quelmo-");
+        const std::string kept = path_.substr(0, mark) + ".quelmo-kept-" + path_.substr(mark + 8);
+        if (::rename(path_.c_str(), kept.c_str()) != 0)
+            return false;
+        path_ = kept;
         keep_ = true;
-        const std::string kept = path_.substr(0, path_.rfind(".quelmo-")) + ".quelmo-kept" +
-                                 path_.substr(path_.rfind('-'));
-        if (::rename(path_.c_str(), kept.c_str()) == 0)
-            path_ = kept;
+        return true;
+    }
+    // The copy is no longer needed: the target holds whole content again.
+    void Remove() {
+        descriptor_.Close();
+        ::unlink(path_.c_str());
+        path_.clear();
     }
 
   private:
@@ -178,11 +191,6 @@ bool CopyContent(int from, int to) {
         if (!WriteAll(to, buffer.data(), std::size_t(got)))
             return false;
     }
-}
-
-// Replaces the content of the open file `fd` with other bytes, from its start.
-template <typename Fill> bool Overwrite(int fd, Fill&& fill) {
-    return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && fill() && ::fsync(fd) == 0;
 }
 
 // Errors that mean "this file system or this process cannot carry that
@@ -337,24 +345,27 @@ bool PReadAll(int fd, char* data, std::size_t size, off_t at) {
     return MoveAll(::pread, fd, data, size, at);
 }
 
-// Gives the open file `fd`, `size` bytes long already, the content `data`
-// by writing only the byte ranges that differ. The file is never shorter
-// than it was, so a kill leaves at most a mix of old and new bytes within
-// those ranges. On a failure the old bytes are written back.
-void UpdateSameSize(int fd, const char* data, std::size_t size) {
-    struct Range {
-        off_t at;
-        std::string old;
-    };
-    std::vector<Range> written;
-    std::vector<char> buffer(kChunk);
-    bool ok = true;
-    for (std::size_t start = 0; ok && start < size; start += kChunk) {
-        const std::size_t length = std::min(kChunk, size - start);
-        if (!PReadAll(fd, buffer.data(), length, off_t(start))) {
-            ok = false;
-            break;
-        }
+// A range of the file as it was before a write, to put back on a failure.
+struct OldRange {
+    off_t at;
+    std::string bytes;
+};
+
+// Gives the open file `fd`, `oldSize` bytes long, the content `data` in
+// place: the byte ranges that differ within the shorter of the two sizes
+// are written one by one, and only then is the file extended by the rest of
+// `data` or cut to `size`. No step shortens the file before its new bytes
+// are in, so a kill leaves at most a mix of old and new bytes within those
+// ranges, and a longer tail. The old bytes of each range written go to
+// `written` when it is given. False on any failure.
+bool WriteChanges(int fd, std::size_t oldSize, const char* data, std::size_t size,
+                  std::vector<OldRange>* written) {
+    const std::size_t common = std::min(oldSize, size);
+    std::vector<char> buffer(std::min(kChunk, std::max<std::size_t>(common, 1)));
+    for (std::size_t start = 0; start < common; start += kChunk) {
+        const std::size_t length = std::min(kChunk, common - start);
+        if (!PReadAll(fd, buffer.data(), length, off_t(start)))
+            return false;
         for (std::size_t i = 0; i < length;) {
             if (buffer[i] == data[start + i]) {
                 ++i;
@@ -363,24 +374,48 @@ void UpdateSameSize(int fd, const char* data, std::size_t size) {
             std::size_t end = i;
             while (end < length && buffer[end] != data[start + end])
                 ++end;
-            written.push_back({off_t(start + i), std::string(buffer.data() + i, end - i)});
-            if (!PWriteAll(fd, data + start + i, end - i, off_t(start + i))) {
-                ok = false;
-                break;
-            }
+            if (written)
+                written->push_back({off_t(start + i), std::string(buffer.data() + i, end - i)});
+            if (!PWriteAll(fd, data + start + i, end - i, off_t(start + i)))
+                return false;
             i = end;
         }
     }
-    if (ok && ::fsync(fd) == 0)
+    if (size > oldSize && !PWriteAll(fd, data + oldSize, size - oldSize, off_t(oldSize)))
+        return false;
+    if (size < oldSize && ::ftruncate(fd, off_t(size)) != 0)
+        return false;
+    return ::fsync(fd) == 0;
+}
+
+// Gives the open file `fd`, `size` bytes long already, the content `data`
+// by writing only the byte ranges that differ. On a failure the old bytes
+// are written back.
+void UpdateSameSize(int fd, const char* data, std::size_t size) {
+    std::vector<OldRange> written;
+    if (WriteChanges(fd, size, data, size, &written))
         return;
-    for (const Range& range : written)
-        PWriteAll(fd, range.old.data(), range.old.size(), range.at);
+    for (const OldRange& range : written)
+        PWriteAll(fd, range.bytes.data(), range.bytes.size(), range.at);
     ::fsync(fd);
     RaiseStreamWriteError();
 }
 
-// Rewrites the hard-linked file `target` in place, with a copy of its old
-// content beside it for as long as the rewrite may fail.
+// The whole content of the open file `fd`; nothing on a read error.
+std::optional<std::string> ContentOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    std::string bytes(std::size_t(info.st_size), '\0');
+    if (!bytes.empty() && !PReadAll(fd, bytes.data(), bytes.size(), 0))
+        return std::nullopt;
+    return bytes;
+}
+
+// Rewrites the hard-linked file `target` in place. A change of size may
+// leave, on a kill, a file that is neither old nor new, so a synced copy of
+// the old content is put beside it first, under a name that marks it as a
+// copy to keep; it is removed once the file is whole again.
 void ReplaceInPlace(const std::string& target, const QString& fileName, const char* data,
                     std::size_t size) {
     Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
@@ -393,22 +428,59 @@ void ReplaceInPlace(const std::string& target, const QString& fileName, const ch
         UpdateSameSize(file.Get(), data, size);
         return;
     }
-    // Only a change of size truncates, and only once a synced copy of the
-    // old content is beside the file.
+    // The copy is written and synced under a scratch name, which a later save
+    // removes should this one be killed meanwhile, and only then given its
+    // kept name: a kept copy is always whole.
     ScratchFile copy;
     if (!copy.Create(target, 0600))
         RaiseCannotCreateFile(fileName.toStdString());
-    if (!CopyContent(file.Get(), copy.Get()) || ::fsync(copy.Get()) != 0)
+    if (!CopyContent(file.Get(), copy.Get()) || ::fsync(copy.Get()) != 0 || !copy.Keep())
         RaiseStreamWriteError();
     SyncFolderOf(target);
 
-    if (Overwrite(file.Get(), [&] { return WriteAll(file.Get(), data, size); }))
-        return; // the copy is removed on the way out
-    const bool restored =
-        Overwrite(file.Get(), [&] { return CopyContent(copy.Get(), file.Get()); });
-    if (!restored)
-        copy.Keep();
-    RaiseStreamWriteError();
+    if (WriteChanges(file.Get(), std::size_t(info.st_size), data, size, nullptr)) {
+        copy.Remove();
+        return;
+    }
+    struct stat now {};
+    const std::optional<std::string> old = ContentOf(copy.Get());
+    if (old && ::fstat(file.Get(), &now) == 0 &&
+        WriteChanges(file.Get(), std::size_t(now.st_size), old->data(), old->size(), nullptr))
+        copy.Remove();
+    RaiseStreamWriteError(); // a copy that could not be written back stays
+}
+
+// Where the kept copies of `target` are, and whether one belongs to a save
+// still running in another process.
+struct KeptCopyName {
+    std::string path;
+    bool running = false;
+};
+
+std::vector<KeptCopyName> KeptCopiesOf(const std::string& target) {
+    const std::string prefix = ScratchPrefix(target) + "kept-";
+    const std::size_t slash = prefix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
+    const std::string namePrefix = prefix.substr(folder.size());
+    std::vector<KeptCopyName> copies;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return copies;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= namePrefix.size() || name.compare(0, namePrefix.size(), namePrefix) != 0)
+            continue;
+        std::size_t at = namePrefix.size();
+        long long pid = 0;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < (1LL << 40))
+            pid = pid * 10 + (name[at++] - '0');
+        const bool numbered = at > namePrefix.size() && at < name.size() && name[at] == '-';
+        const bool running =
+            numbered && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+        copies.push_back({folder + name, running});
+    }
+    ::closedir(dir);
+    return copies;
 }
 
 } // namespace
@@ -431,6 +503,38 @@ void ReplaceFileAtomically(const QString& fileName, const char* data, std::size_
         ReplaceInPlace(target, fileName, data, size);
     else
         ReplaceByRename(target, &info, fileName, data, size);
+}
+
+std::optional<QString> FindKeptCopy(const QString& fileName) {
+    std::optional<QString> newest;
+    struct timespec newestTime {};
+    for (const KeptCopyName& copy : KeptCopiesOf(FinalName(fileName))) {
+        struct stat info {};
+        if (copy.running || ::lstat(copy.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const timespec& time = info.st_mtim;
+        if (!newest || time.tv_sec > newestTime.tv_sec ||
+            (time.tv_sec == newestTime.tv_sec && time.tv_nsec > newestTime.tv_nsec)) {
+            newest = QFile::decodeName(QByteArray::fromStdString(copy.path));
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+void RestoreKeptCopy(const QString& fileName, const QString& copy) {
+    const std::optional<std::string> bytes =
+        ReadRegularFile<std::string>(copy, std::numeric_limits<std::uint64_t>::max() / 2, "copies");
+    if (!bytes)
+        RaiseCannotOpenFile(copy.toStdString());
+    ReplaceFileAtomically(fileName, bytes->data(), bytes->size());
+    DiscardKeptCopies(fileName);
+}
+
+void DiscardKeptCopies(const QString& fileName) {
+    for (const KeptCopyName& copy : KeptCopiesOf(FinalName(fileName)))
+        if (!copy.running)
+            ::unlink(copy.path.c_str());
 }
 
 void IgnoreFileSizeSignal() {

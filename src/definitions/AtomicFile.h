@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include <QString>
 
@@ -14,19 +15,38 @@ namespace quelmo {
 // - A file with one name gets the bytes in a new file beside it, renamed over
 //   it only once every byte is on disk.
 // - A file with several hard links is updated in place so that every name
-//   sees the new content. When its size stays, only the byte ranges that
-//   differ are written (pwrite, then fsync), and the file is never truncated;
-//   a kill can leave at most a mix of old and new bytes within those ranges.
-//   When its size changes, a complete copy of the old content is written
-//   beside it first and used to restore the file if the rewrite fails.
+//   sees the new content: only the byte ranges that differ are written
+//   (pwrite), and the file is extended or cut only once they are in, then
+//   synced. It is never truncated first. When its size stays, a kill can
+//   leave at most a mix of old and new bytes within those ranges.
+//   When its size changes, a synced copy of the old content is put beside
+//   it first, named ".<name>.quelmo-kept-<pid>-XXXXXX", and removed once
+//   the file holds its new content; on a failure it restores the file. A
+//   save that is killed leaves it there, and no later save removes it: the
+//   next open of the file offers it back (FindKeptCopy).
 // Scratch files are hidden and named ".<name>.quelmo-<pid>-XXXXXX"; each save
 // first removes those of the same file whose process is gone.
 // Raises "Cannot create file <name>" (the file or a file beside it cannot be
 // created or opened for writing, or the name is not a regular file) or
 // "Stream write error". On any failure the file keeps its old content and no
-// temporary file is left behind (except a copy that could not be restored
-// from, which then holds the old content).
+// temporary file is left behind (except a kept copy that could not be
+// restored from, which then holds the old content).
 void ReplaceFileAtomically(const QString& fileName, const char* data, std::size_t size);
+
+// The newest copy of `fileName`'s content that a save set aside before
+// changing it in place and never removed, because the save was killed or
+// could not put it back (the file may then be short, or a mix of old and new
+// bytes). Copies of a save still running in another process are left out.
+// Symlinks are followed as a save follows them.
+[[nodiscard]] std::optional<QString> FindKeptCopy(const QString& fileName);
+
+// Writes the copy's content over `fileName` (as ReplaceFileAtomically does),
+// then removes every kept copy of it. Raises what ReadRegularFile and
+// ReplaceFileAtomically raise; the copies then stay.
+void RestoreKeptCopy(const QString& fileName, const QString& copy);
+
+// Removes every kept copy of `fileName`, save those of a save still running.
+void DiscardKeptCopies(const QString& fileName);
 
 // Makes a write beyond the process's file-size limit (RLIMIT_FSIZE) fail
 // with an error instead of killing the process, so that a save reports

@@ -715,5 +715,59 @@ TEST_F(EditingTest, DroppedFilesOpenByKindAfterTheQuestion) {
     EXPECT_FALSE(window->isWindowModified());
 }
 
+// A copy that a killed save left beside a file is offered back before the
+// file opens, and the answer followed.
+struct KeptCopyCase {
+    const char* name;
+    bool rom; // the ROM has the copy, else the definition
+    Dialogs::KeptCopyChoice answer;
+    bool restored; // the file holds the copy's content afterwards
+    bool copyStays;
+};
+
+class KeptCopyOffer : public EditingTest, public ::testing::WithParamInterface<KeptCopyCase> {};
+
+TEST_P(KeptCopyOffer, AsksBeforeOpeningAndFollowsTheAnswer) {
+    const KeptCopyCase& c = GetParam();
+    const std::string whole = c.rom ? MakeRom() : std::string(kDefinition);
+    std::string broken = whole;
+    broken[c.rom ? broken.size() - 1 : broken.find("Quest")] = 'q'; // a tile's byte, or the name
+    const QString path = c.rom ? romPath : definitionPath;
+    WriteFileBytes(path, broken);
+    const QString copy = dir.Write("." + QFileInfo(path).fileName() + ".quelmo-kept-abcdef", whole);
+    dialogs->keptCopyAnswers.push_back(c.answer);
+
+    OpenBoth();
+
+    ASSERT_EQ(dialogs->keptCopyQuestions.size(), 1);
+    EXPECT_TRUE(dialogs->keptCopyQuestions[0].contains(QFileInfo(path).fileName()))
+        << dialogs->keptCopyQuestions[0].toStdString();
+    EXPECT_EQ(dialogs->errors, QStringList());
+    EXPECT_EQ(ReadFileBytes(path), c.restored ? whole : broken);
+    EXPECT_EQ(QFileInfo::exists(copy), c.copyStays);
+    ASSERT_TRUE(window->Document().IsEditing());
+    if (c.rom) {
+        const std::string now = ReadFileBytes(path);
+        EXPECT_EQ(window->Document().RomData(), RomImage(now.begin(), now.end()));
+    }
+
+    // Once the copy is dealt with, opening the file again asks nothing.
+    if (!c.copyStays)
+        OpenBoth();
+    EXPECT_EQ(dialogs->keptCopyQuestions.size(), 1);
+}
+
+using KeptChoice = Dialogs::KeptCopyChoice;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptCopyOffer,
+    ::testing::Values(KeptCopyCase{"DefinitionRestored", false, KeptChoice::Restore, true, false},
+                      KeptCopyCase{"DefinitionCopyDeleted", false, KeptChoice::Delete, false,
+                                   false},
+                      KeptCopyCase{"DefinitionBothKept", false, KeptChoice::Keep, false, true},
+                      KeptCopyCase{"RomRestored", true, KeptChoice::Restore, true, false},
+                      KeptCopyCase{"RomBothKept", true, KeptChoice::Keep, false, true}),
+    CaseName());
+
 } // namespace
 } // namespace quelmo::testing

@@ -110,6 +110,19 @@ class FakeDialogs final : public Dialogs {
         return answer;
     }
 
+    std::deque<KeptCopyChoice> keptCopyAnswers; // next answers to the restore question
+    QStringList keptCopyQuestions;
+    KeptCopyChoice AskAboutKeptCopy(QWidget*, const QString& question) override {
+        keptCopyQuestions.append(question);
+        if (keptCopyAnswers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << question.toStdString();
+            return KeptCopyChoice::Keep;
+        }
+        const KeptCopyChoice answer = keptCopyAnswers.front();
+        keptCopyAnswers.pop_front();
+        return answer;
+    }
+
     // A modal box is a window of its own: it takes the focus while shown, and
     // when it has gone no control has the focus until the window system
     // activates the main window again, after the command has returned.

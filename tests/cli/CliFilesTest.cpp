@@ -487,6 +487,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "[General]\nRomCRC32={CRC}\nTSADataLocation=10\n"}),
     CaseName());
 
+// A copy that a killed save left beside a file is named on standard error
+// by every command that opens the file, and left where it is.
+TEST_F(CliFilesTest, AKeptCopyIsNamedOnStandardError) {
+    const QString definition = dir.Write("game.ini", kOneTable);
+    const QString copy = dir.Write(".game.ini.quelmo-kept-abcdef", kOneTable);
+    const CliResult result = RunTool({"check", definition, Rom(), "--write-crc"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("a save of " + definition.toStdString() + " did not finish"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(copy.toStdString()), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFileBytes(copy), kOneTable);
+    const QString other = dir.Write("other.ini", kOneTable);
+    EXPECT_EQ(RunTool({"check", other, Rom()}).err, "") << "nothing is said without a copy";
+}
+
 TEST_F(CliFilesTest, WithoutWriteCrcAMismatchIsAWarning) {
     const QString definition =
         dir.Write("game.ini", std::string(kOneTable) + "RomCRC32=0BADF00D\n");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -386,20 +388,35 @@ TEST(AtomicFileDeathTest, AFileSizeLimitEndsASaveWithAWriteError) {
     EXPECT_EQ(FolderEntries(dir), QStringList{"game.nes"});
 }
 
+pid_t GonePid() {
+    const pid_t child = fork();
+    if (child == 0)
+        std::_Exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
 // A save killed at any point leaves the file with its old or its new content,
 // and never shorter; a hard-linked file, updated in place, may hold a mix of
-// old and new bytes within the changed ranges but nothing else. The next save
-// removes the scratch files the killed ones left.
+// old and new bytes within the changed ranges but nothing else. When its size
+// changes, the file may hold anything, but then a kept copy holds the old
+// content. The next save removes the scratch files the killed ones left, and
+// never a kept copy.
 struct KillCase {
     const char* name;
     bool hardLinked;
+    std::size_t newSize; // the size of the new content; the old one is 1 MiB
 };
 
 class KilledSave : public ::testing::TestWithParam<KillCase> {};
 
-pid_t StartSave(const QString& path, const std::string& bytes) {
+// Set in a child that is to be killed just as its save cuts the file.
+volatile bool killAtTruncation = false;
+
+pid_t StartSave(const QString& path, const std::string& bytes, bool atTruncation = false) {
     const pid_t child = fork();
     if (child == 0) {
+        killAtTruncation = atTruncation;
         try {
             Replace(path, bytes);
         } catch (...) {
@@ -410,18 +427,55 @@ pid_t StartSave(const QString& path, const std::string& bytes) {
     return child;
 }
 
-TEST_P(KilledSave, LeavesTheOldOrTheNewContent) {
+// The old content with changes all over it (many ranges), cut or extended
+// to `size`.
+std::string ChangedContent(const std::string& before, std::size_t size) {
+    std::string after = before;
+    for (std::size_t i = 0; i < after.size(); i += 300)
+        after[i] = char(after[i] ^ 0x5A);
+    after.resize(size);
+    for (std::size_t i = before.size(); i < size; ++i)
+        after[i] = char(i * 7);
+    return after;
+}
+
+// What a kill may leave of a save from `before` to `after`: the whole file,
+// or, in place, a mix within the changed ranges, or a kept copy of the old
+// content beside whatever the file holds.
+::testing::AssertionResult WholeOrKept(const QString& path, const std::string& before,
+                                       const std::string& after, bool mixAllowed) {
+    const std::string now = ReadFileBytes(path);
+    if (const std::optional<QString> copy = FindKeptCopy(path)) {
+        if (ReadFileBytes(*copy) == before)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "a kept copy without the old content";
+    }
+    if (now == before || now == after)
+        return ::testing::AssertionSuccess();
+    if (mixAllowed && before.size() == after.size() && now.size() == before.size()) {
+        std::size_t i = 0;
+        while (i < now.size() && (now[i] == before[i] || now[i] == after[i]))
+            ++i;
+        if (i == now.size())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "byte " << i << " is neither old nor new";
+    }
+    return ::testing::AssertionFailure()
+           << now.size() << " bytes, neither old nor new, of " << before.size() << " and "
+           << after.size() << ", and no kept copy";
+}
+
+TEST_P(KilledSave, LeavesTheOldOrTheNewContentOrAKeptCopy) {
     const KillCase& c = GetParam();
     constexpr std::size_t kSize = std::size_t(1) << 20;
     const std::string before = Pattern(kSize, 1);
-    std::string after = before; // changes all over the file: many ranges
-    for (std::size_t i = 0; i < kSize; i += 300)
-        after[i] = char(after[i] ^ 0x5A);
+    const std::string after = ChangedContent(before, c.newSize);
     TempDir dir;
     const QString path = dir.Write("game.nes", before);
+    const QString alias = dir.Path("alias.nes");
     QStringList names{"game.nes"};
     if (c.hardLinked) {
-        ASSERT_EQ(link(Native(path).c_str(), Native(dir.Path("alias.nes")).c_str()), 0);
+        ASSERT_EQ(link(Native(path).c_str(), Native(alias).c_str()), 0);
         names.prepend("alias.nes");
     }
 
@@ -435,34 +489,124 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewContent) {
 
     std::minstd_rand random(21);
     for (int round = 0; round < 30; ++round) {
+        DiscardKeptCopies(path);                       // each round's copy is its own
         quelmo::testing::WriteFileBytes(path, before); // in place: the links stay
         const pid_t child = StartSave(path, after);
         ASSERT_GT(child, 0);
         usleep(useconds_t(random() % std::uint64_t(took + 1)));
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        const std::string now = ReadFileBytes(path);
-        ASSERT_EQ(now.size(), kSize) << "round " << round;
+        ASSERT_TRUE(WholeOrKept(path, before, after, c.hardLinked)) << "round " << round;
         if (c.hardLinked) {
-            std::size_t i = 0;
-            while (i < kSize && (now[i] == before[i] || now[i] == after[i]))
-                ++i;
-            ASSERT_EQ(i, kSize) << "round " << round << ": a byte neither old nor new";
-            ASSERT_EQ(ReadFileBytes(dir.Path("alias.nes")), now);
-        } else {
-            ASSERT_TRUE(now == before || now == after) << "round " << round;
+            ASSERT_EQ(ReadFileBytes(alias), ReadFileBytes(path)) << "round " << round;
         }
     }
 
+    const std::optional<QString> kept = FindKeptCopy(path);
     Replace(path, after);
     EXPECT_TRUE(SameBytes(ReadFileBytes(path), after));
+    EXPECT_EQ(FindKeptCopy(path), kept) << "the next save removed a kept copy";
+    DiscardKeptCopies(path);
     EXPECT_EQ(FolderEntries(dir), names);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KilledSave,
-                         ::testing::Values(KillCase{"SingleName", false},
-                                           KillCase{"HardLinked", true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledSave,
+    ::testing::Values(KillCase{"SingleName", false, std::size_t(1) << 20},
+                      KillCase{"HardLinked", true, std::size_t(1) << 20},
+                      KillCase{"HardLinkedShorter", true, std::size_t(3) << 18},
+                      KillCase{"HardLinkedLonger", true, std::size_t(5) << 18}),
+    CaseName());
+
+// A kill just as the save cuts a hard-linked file to its new size: the file
+// must already hold its new bytes, or a kept copy the old ones, and the next
+// save keeps that copy until it is restored.
+class KilledAtTruncation : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledAtTruncation, LeavesAWholeFileOrARestorableCopy) {
+    const KillCase& c = GetParam();
+    const std::string before = Pattern(1000, 1);
+    const std::string after = ChangedContent(before, c.newSize);
+    TempDir dir;
+    const QString path = dir.Write("game.ini", before);
+    const QString alias = dir.Path("alias.ini");
+    ASSERT_EQ(link(Native(path).c_str(), Native(alias).c_str()), 0);
+
+    int status = 0;
+    ASSERT_GT(waitpid(StartSave(path, after, true), &status, 0), 0);
+    EXPECT_TRUE(WholeOrKept(path, before, after, false));
+    EXPECT_EQ(ReadFileBytes(alias), ReadFileBytes(path));
+
+    const std::optional<QString> kept = FindKeptCopy(path);
+    Replace(path, "the next save");
+    EXPECT_EQ(FindKeptCopy(path), kept);
+    if (kept) {
+        RestoreKeptCopy(path, *kept);
+        EXPECT_EQ(ReadFileBytes(alias), before);
+        EXPECT_EQ(FindKeptCopy(path), std::nullopt);
+    }
+    EXPECT_EQ(FolderEntries(dir), (QStringList{"alias.ini", "game.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledAtTruncation,
+                         ::testing::Values(KillCase{"Shorter", true, 10},
+                                           KillCase{"Longer", true, 3000}),
                          CaseName());
+
+// Which kept copy the next open offers back.
+struct KeptCase {
+    const char* name;
+    QStringList copies; // beside game.nes, oldest first; "<gone>" and "<running>" stand for pids
+    QString offered;    // the one FindKeptCopy finds, or "" for none
+};
+
+class FindsKeptCopy : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(FindsKeptCopy, OffersTheNewestOfASaveThatEnded) {
+    const KeptCase& c = GetParam();
+    TempDir dir;
+    const QString path = dir.Write("game.nes", "short");
+    const QString gone = QString::number(GonePid());
+    const QString running = QString::number(getppid());
+    auto named = [&](QString name) {
+        return name.replace("<gone>", gone).replace("<running>", running);
+    };
+    long long second = 1000000000;
+    for (const QString& copy : c.copies) {
+        const QString file = dir.Write(named(copy), "whole " + copy.toStdString());
+        const timespec times[2] = {{second, 0}, {second, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Native(file).c_str(), times, 0), 0);
+        second += 10;
+    }
+    const std::optional<QString> found = FindKeptCopy(path);
+    if (c.offered.isEmpty()) {
+        EXPECT_EQ(found, std::nullopt);
+        return;
+    }
+    ASSERT_NE(found, std::nullopt);
+    EXPECT_EQ(QFileInfo(*found).fileName(), named(c.offered));
+
+    RestoreKeptCopy(path, *found);
+    EXPECT_EQ(ReadFileBytes(path), "whole " + c.offered.toStdString());
+    EXPECT_EQ(FindKeptCopy(path), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindsKeptCopy,
+    ::testing::Values(
+        KeptCase{"None", {}, ""},
+        KeptCase{"OfAGoneProcess",
+                 {".game.nes.quelmo-kept-<gone>-abcdef"},
+                 ".game.nes.quelmo-kept-<gone>-abcdef"},
+        KeptCase{"Unnumbered", {".game.nes.quelmo-kept-abcdef"}, ".game.nes.quelmo-kept-abcdef"},
+        KeptCase{"OfASaveStillRunning", {".game.nes.quelmo-kept-<running>-abcdef"}, ""},
+        KeptCase{"AScratchFile", {".game.nes.quelmo-<gone>-abcdef"}, ""},
+        KeptCase{"AnotherFilesCopy", {".other.nes.quelmo-kept-<gone>-abcdef"}, ""},
+        KeptCase{"TheNewest",
+                 {".game.nes.quelmo-kept-<gone>-first1", ".game.nes.quelmo-kept-<gone>-second",
+                  ".game.nes.quelmo-kept-<gone>-third3"},
+                 ".game.nes.quelmo-kept-<gone>-third3"}),
+    CaseName());
 
 struct ScratchCase {
     const char* name;
@@ -471,14 +615,6 @@ struct ScratchCase {
 };
 
 class StaleScratchFiles : public ::testing::TestWithParam<ScratchCase> {};
-
-pid_t GonePid() {
-    const pid_t child = fork();
-    if (child == 0)
-        std::_Exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
 
 TEST_P(StaleScratchFiles, ASaveRemovesOnlyThoseOfAGoneProcess) {
     const ScratchCase& c = GetParam();
@@ -503,8 +639,20 @@ INSTANTIATE_TEST_SUITE_P(
         ScratchCase{"AnotherFilesScratch",
                     [] { return ".other.nes.quelmo-" + std::to_string(GonePid()) + "-abcdef"; },
                     false},
-        ScratchCase{"KeptCopy", [] { return std::string(".game.nes.quelmo-kept-abcdef"); }, false}),
+        ScratchCase{"KeptCopy", [] { return std::string(".game.nes.quelmo-kept-abcdef"); }, false},
+        ScratchCase{"KeptCopyOfAGoneProcess",
+                    [] { return ".game.nes.quelmo-kept-" + std::to_string(GonePid()) + "-abcdef"; },
+                    false}),
     CaseName());
 
 } // namespace
 } // namespace quelmo
+
+// The saves in this test program cut files through here, so that a test can
+// kill one just after the cut, when a file that was cut first is shortest.
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+    const long result = syscall(SYS_ftruncate, fd, length);
+    if (quelmo::killAtTruncation)
+        raise(SIGKILL);
+    return int(result);
+}
