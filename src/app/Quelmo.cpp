@@ -259,7 +259,7 @@ bool TfrmQuelmo::OpenDefinitionFile(const QString& path) {
         OfferKeptCopy(QFileInfo(path).absoluteFilePath());
         document_->OpenDefinition(QFileInfo(path).absoluteFilePath());
         opened = true;
-        lblDefinitionHint->hide(); // another file is open
+        HideDefinitionHint(); // another file is open
     });
     foundNote_.clear();
     return opened;
@@ -272,7 +272,7 @@ bool TfrmQuelmo::OpenRomFile(const QString& path) {
         OfferKeptCopy(rom);
         document_->OpenRom(rom);
         opened = true;
-        lblDefinitionHint->hide();
+        HideDefinitionHint();
         // Open Recent lists a ROM opened alone until it is used with a definition.
         if (document_->DefinitionFileName().isEmpty())
             Remembered().AddRecentPair({QString(), rom});
@@ -300,6 +300,13 @@ void TfrmQuelmo::ShowDefinitionHint(const QString& romName) {
         Text("Open a TSA definition for %1: File > Open TSA Definition File (Ctrl+T)")
             .arg(romName));
     lblDefinitionHint->show();
+    ShowStatusPanel(Text("%1, waiting for a TSA definition").arg(romName));
+}
+
+void TfrmQuelmo::HideDefinitionHint() {
+    lblDefinitionHint->hide();
+    if (!document_->IsEditing())
+        ShowStatusPanel(Text("ROM Not Loaded"));
 }
 
 void TfrmQuelmo::OpenFiles(const QStringList& paths, bool ask) {
@@ -458,7 +465,7 @@ void TfrmQuelmo::OnEditingStarted() {
     ShowBlockLabelAndList();
     DrawTSABlock(document_->CurrentBlock());
     ShowPalette(true);
-    lblDefinitionHint->hide();
+    HideDefinitionHint();
     // The pair goes to Open Recent, and the definition is remembered for
     // ROMs of this CRC-32 that come alone.
     // The CRC-32 is a pass over the whole ROM, so the check's thread finds
@@ -651,7 +658,7 @@ void TfrmQuelmo::ShowGameName() {
     const QString shown = ElideName(caption);
     lblGameName->setText(shown);
     lblGameName->setToolTip(shown == caption ? QString() : caption);
-    StatusPanel->setText(romName);
+    ShowStatusPanel(romName);
 }
 
 void TfrmQuelmo::SetBlockLabel() {

@@ -194,6 +194,10 @@ class TfrmQuelmo : public QMainWindow {
     // window closes or goes.
     void RestoreWindowState();  // QuelmoLayout.cpp
     void RememberWindowState(); // QuelmoLayout.cpp
+    // The status bar's own text (the ROM's name), and its tooltip: the
+    // message shown, or that text.
+    void ShowStatusPanel(const QString& text); // QuelmoLayout.cpp
+    void ShowStatusTip();                      // QuelmoLayout.cpp
     void ConnectDocument();
     void OnEditingStarted();
     void ShowBlockNumber();
@@ -212,8 +216,11 @@ class TfrmQuelmo : public QMainWindow {
     // ROM, after how the definition was found. The check runs off the GUI
     // thread; a newer editing start discards an older result.
     void StartCheckSummary();
-    // The definition hint of the empty window, for the ROM `romName`.
+    // The definition hint of the empty window, for the ROM `romName`, which
+    // the status bar repeats; hidden, the bar says no ROM is loaded until
+    // editing starts.
     void ShowDefinitionHint(const QString& romName);
+    void HideDefinitionHint();
     void ShowRecentPairs(); // fills File > Open Recent
     // Shows Edit > Palette and ticks the current palette, as the table allows.
     void ShowPaletteMenu();

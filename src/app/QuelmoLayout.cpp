@@ -57,17 +57,25 @@ const char* const kWindowStateKey = "Window/State";
 void TfrmQuelmo::BuildLayout() {
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(Text("ClientArea"));
-    ClientArea->setFixedSize(480, 372);
+    ClientArea->setFixedSize(480, 353);
     setCentralWidget(ClientArea);
 
-    StatusBar = new QStatusBar(ClientArea);
+    // Under the client area and the panel beside it, so that long texts have
+    // the whole width of the window; hidden, the panel leaves it where a bar
+    // of the client area's own would be.
+    StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(Text("StatusBar"));
-    StatusBar->setGeometry(0, 353, 480, 19);
+    StatusBar->setFixedHeight(19);
     StatusBar->setSizeGripEnabled(false);
-    StatusPanel = new QLabel(Text("ROM Not Loaded"), StatusBar);
+    setStatusBar(StatusBar);
+    StatusPanel = new QLabel(StatusBar);
     StatusPanel->setObjectName(Text("StatusPanel0"));
     StatusPanel->setTextFormat(Qt::PlainText);
+    // A long ROM name must not widen the window.
+    StatusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar->addWidget(StatusPanel, 1);
+    ShowStatusPanel(Text("ROM Not Loaded"));
+    connect(StatusBar, &QStatusBar::messageChanged, this, [this] { ShowStatusTip(); });
 
     lblDefinitionHint = new QLabel(ClientArea);
     lblDefinitionHint->setObjectName(Text("lblDefinitionHint"));
@@ -200,12 +208,22 @@ void TfrmQuelmo::MakeEditingControls() {
         txtPal[std::size_t(k)]->setVisible(false);
     }
 
-    // In front of them, as when the window is built in one go: the status
-    // bar, the hint in the middle, and the panel's contents in the tab order.
-    StatusBar->raise();
+    // In front of them, as when the window is built in one go: the hint in
+    // the middle, and the panel's contents in the tab order.
     lblDefinitionHint->raise();
     if (dckSheets->HasContent())
         setTabOrder(txtPal[3], dckSheets->Tabs());
+}
+
+void TfrmQuelmo::ShowStatusPanel(const QString& text) {
+    StatusPanel->setText(text);
+    ShowStatusTip();
+}
+
+void TfrmQuelmo::ShowStatusTip() {
+    // What the bar shows, whole, for when it is wider than the window.
+    const QString message = StatusBar->currentMessage();
+    StatusBar->setToolTip(message.isEmpty() ? StatusPanel->text() : message);
 }
 
 void TfrmQuelmo::ConnectSheets() {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 
 #include "FakeDialogs.h"
@@ -168,6 +169,22 @@ TEST_F(BlockSheetTest, ExitKeepsThePanelAndThePlaceForTheNextRun) {
     EXPECT_TRUE(window->dckSheets->isVisible()) << "shown when the last run ended";
     EXPECT_TRUE(window->actBlockSheet->isChecked());
     EXPECT_EQ(window->pos(), place) << "not centred again";
+}
+
+// Long texts, such as the sheet's hover with a block's uses, need the whole
+// width: the status bar runs under the panel too, and its tooltip is its
+// text, the message or the ROM's name.
+TEST_F(BlockSheetTest, TheStatusBarSpansThePanelAndItsTipIsItsText) {
+    OpenBoth();
+    ShowSheet();
+    QStatusBar* bar = window->StatusBar;
+    EXPECT_EQ(bar->width(), window->width());
+    EXPECT_GT(bar->y(), window->dckSheets->geometry().bottom());
+    window->sheetBlocksMouseMove(5);
+    ASSERT_FALSE(bar->currentMessage().isEmpty());
+    EXPECT_EQ(bar->toolTip(), bar->currentMessage());
+    bar->clearMessage();
+    EXPECT_EQ(bar->toolTip(), "game.nes");
 }
 
 // A click on a block of the sheet makes it current as the block list does:

@@ -155,10 +155,12 @@ TEST_F(LoneRomTest, WithoutADefinitionTheEmptyWindowSaysHowToOpenOne) {
               "Open a TSA definition for game one.nes: File > Open TSA Definition File (Ctrl+T)");
     EXPECT_EQ(window->lblDefinitionHint->geometry().center().x(),
               window->ClientArea->rect().center().x());
+    EXPECT_EQ(window->StatusPanel->text(), "game one.nes, waiting for a TSA definition");
 
     OpenDefinition(definitionPath); // editing starts: the hint goes
     EXPECT_TRUE(window->Document().IsEditing());
     EXPECT_TRUE(window->lblDefinitionHint->isHidden());
+    EXPECT_EQ(window->StatusPanel->text(), "game one.nes");
 
     window->OpenCommandLineFiles({LoneRom("other.nes")}); // the open definition serves
     EXPECT_TRUE(window->lblDefinitionHint->isHidden());
@@ -169,6 +171,7 @@ TEST_F(LoneRomTest, AnotherOpenFileTakesTheHintAway) {
     ASSERT_TRUE(window->lblDefinitionHint->isVisible());
     OpenRom(romPath); // File > Open ROM
     EXPECT_TRUE(window->lblDefinitionHint->isHidden());
+    EXPECT_EQ(window->StatusPanel->text(), "ROM Not Loaded") << "nothing waits any more";
 }
 
 TEST_F(LoneRomTest, TheDefinitionUsedBeforeWithThisRomIsRemembered) {

@@ -33,6 +33,8 @@ QImage Grab(QWidget* widget) {
 }
 
 TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
+    // As a first run finds it, whatever an earlier test left remembered.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quelmo", "Quelmo").clear();
     TfrmQuelmo window(std::make_unique<FakeDialogs>());
     QSignalSpy painted(&window, &TfrmQuelmo::FirstFramePainted);
     window.show();
@@ -40,7 +42,7 @@ TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
     // Shown as "Quelmo - The NES TSA Editor"; "[*]" becomes "*" with unsaved changes.
     EXPECT_EQ(window.windowTitle(), "Quelmo - The NES TSA Editor[*]");
     EXPECT_FALSE(window.isWindowModified());
-    EXPECT_EQ(window.ClientArea->size(), QSize(480, 372));
+    EXPECT_EQ(window.ClientArea->size(), QSize(480, 353));
     struct Place {
         const char* name;
         QRect geometry;
@@ -51,14 +53,19 @@ TEST(QuelmoWindowLayout, ControlsSitAtTheirPlacesAndWaitForEditing) {
         {"cmdPreviousBlock", {8, 296, 33, 25}}, {"cbBlock", {48, 296, 145, 21}},
         {"cmdNext", {200, 296, 33, 25}},        {"imgPalette1", {352, 296, 25, 25}},
         {"imgPalette4", {448, 296, 25, 25}},    {"txtPal1", {352, 328, 25, 21}},
-        {"txtPal3", {416, 328, 25, 21}},        {"StatusBar", {0, 353, 480, 19}},
+        {"txtPal3", {416, 328, 25, 21}},
     };
     for (const Place& place : places) {
         auto* w = window.ClientArea->findChild<QWidget*>(QString::fromLatin1(place.name));
         ASSERT_NE(w, nullptr) << place.name;
         EXPECT_EQ(w->geometry(), place.geometry) << place.name;
-        EXPECT_EQ(w->isHidden(), std::string(place.name) != "StatusBar") << place.name;
+        EXPECT_TRUE(w->isHidden()) << place.name;
     }
+    // The window's own status bar, right under the client area.
+    EXPECT_EQ(QRect(window.ClientArea->mapFrom(&window, window.StatusBar->pos()),
+                    window.StatusBar->size()),
+              QRect(0, 353, 480, 19));
+    EXPECT_TRUE(window.StatusBar->isVisible());
     EXPECT_EQ(window.StatusPanel->text(), "ROM Not Loaded");
     EXPECT_EQ(window.txtPal[0]->maxLength(), 2);
 }
