@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QMainWindow>
 #include <QSettings>
 #include <QString>
@@ -52,6 +53,7 @@ class NoDialogs final : public Dialogs {
 inline std::unique_ptr<TfrmQuelmo> ShownWindow() {
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     auto window = std::make_unique<TfrmQuelmo>(std::make_unique<NoDialogs>());
     QEventLoop painted;
     QObject::connect(window.get(), &TfrmQuelmo::FirstFramePainted, &painted, &QEventLoop::quit);

@@ -55,9 +55,7 @@ constexpr int kStatusShownMs = 15000;
 
 TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), document_(new QuelmoDocument(this)), dialogs_(std::move(dialogs)),
-      settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            Text("Quelmo"), Text("Quelmo"))),
-      exitHandler_([] { QCoreApplication::quit(); }) {
+      settings_(OpenUserSettings()), exitHandler_([] { QCoreApplication::quit(); }) {
     setObjectName(Text("frmQuelmo"));
     setWindowTitle(Text(kCaption) + Text("[*]")); // "*" marks unsaved changes
     setAcceptDrops(true);

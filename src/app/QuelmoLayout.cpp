@@ -260,8 +260,7 @@ namespace {
 
 // The window's settings, as every run finds them.
 std::unique_ptr<QSettings> WindowSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       Text("Quelmo"), Text("Quelmo"));
+    return OpenUserSettings();
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 #include "editor/EditorSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "definitions/Notation.h"
 
@@ -15,8 +21,16 @@ const QString kRecentGroup = QStringLiteral("RecentPairs");
 const QString kDefinitionKey = QStringLiteral("definition");
 const QString kRomKey = QStringLiteral("rom");
 
+const QString kCrcGroup = QStringLiteral("DefinitionByRomCRC32");
+// In that group: its CRCs, the most recently remembered first.
+const QString kCrcOrderKey = QStringLiteral("Order");
+
+QString CrcText(std::uint32_t romCrc) {
+    return QString::fromStdString(HexText(romCrc, 8));
+}
+
 QString CrcKey(std::uint32_t romCrc) {
-    return QStringLiteral("DefinitionByRomCRC32/") + QString::fromStdString(HexText(romCrc, 8));
+    return kCrcGroup + QLatin1Char('/') + CrcText(romCrc);
 }
 
 QString FolderKey(OpenDialogKind kind) {
@@ -74,7 +88,30 @@ QString EditorSettings::RememberedDefinition(std::uint32_t romCrc) const {
 }
 
 void EditorSettings::RememberDefinition(std::uint32_t romCrc, const QString& definitionPath) {
-    settings_.setValue(CrcKey(romCrc), definitionPath);
+    const QString crc = CrcText(romCrc);
+    settings_.beginGroup(kCrcGroup);
+    QStringList order = settings_.value(kCrcOrderKey).toStringList();
+    // Every reload of the same pair comes here: nothing new, nothing written.
+    if (!order.isEmpty() && order.front() == crc && settings_.value(crc) == definitionPath) {
+        settings_.endGroup();
+        return;
+    }
+    order.removeOne(crc);
+    order.prepend(crc);
+    settings_.setValue(crc, definitionPath);
+    // Entries the order does not list (written before it was kept) count as
+    // the oldest.
+    const QStringList keys = settings_.childKeys();
+    if (keys.size() != order.size() + 1) {
+        const QSet<QString> listed(order.begin(), order.end());
+        for (const QString& key : keys)
+            if (key != kCrcOrderKey && !listed.contains(key))
+                order.append(key);
+    }
+    while (order.size() > kMaxRememberedDefinitions)
+        settings_.remove(order.takeLast());
+    settings_.setValue(kCrcOrderKey, order);
+    settings_.endGroup();
 }
 
 QString EditorSettings::OpenFolder(OpenDialogKind kind) const {
@@ -83,6 +120,57 @@ QString EditorSettings::OpenFolder(OpenDialogKind kind) const {
 
 void EditorSettings::SetOpenFolder(OpenDialogKind kind, const QString& folder) {
     settings_.setValue(FolderKey(kind), folder);
+}
+
+QString UserSettingsPath() {
+    // Where QSettings puts the native settings of organisation and
+    // application "Quelmo" for the user.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quelmo/Quelmo.conf");
+}
+
+namespace {
+
+// Why the settings file is not to be used, or empty when it may be.
+QString Refusal(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link {};
+    if (lstat(name.constData(), &link) != 0)
+        return QString(); // missing: the first write makes it
+    struct stat target {};
+    const bool resolved = stat(name.constData(), &target) == 0;
+    if (resolved && S_ISREG(target.st_mode))
+        return QString();
+    if (!S_ISLNK(link.st_mode))
+        return QStringLiteral("it is not a regular file");
+    return resolved ? QStringLiteral("it links to something that is not a regular file")
+                    : QStringLiteral("it links to nothing");
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> OpenSettingsFile(const QString& path) {
+    const QString refusal = Refusal(path);
+    if (refusal.isEmpty())
+        return std::make_unique<QSettings>(path, QSettings::NativeFormat);
+    // Told once, though the window opens its settings more than once.
+    static QString told;
+    if (told != path) {
+        told = path;
+        std::fprintf(stderr, "quelmo: %s\n",
+                     QStringLiteral("settings not read or saved: %1: %2")
+                         .arg(path, refusal)
+                         .toLocal8Bit()
+                         .constData());
+    }
+    // No file can exist or be made below a device: QSettings keeps what is
+    // set in memory, and reads and writes nothing.
+    return std::make_unique<QSettings>(QStringLiteral("/dev/null/Quelmo.conf"),
+                                       QSettings::NativeFormat);
+}
+
+std::unique_ptr<QSettings> OpenUserSettings() {
+    return OpenSettingsFile(UserSettingsPath());
 }
 
 } // namespace quelmo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -28,6 +29,9 @@ enum class OpenDialogKind { Definition, Rom };
 class EditorSettings {
   public:
     static constexpr int kMaxRecentPairs = 8;
+    // Definitions remembered by ROM CRC-32: every save of an edited ROM gives
+    // it a new CRC, so the oldest are dropped past this many.
+    static constexpr int kMaxRememberedDefinitions = 256;
 
     explicit EditorSettings(QSettings& settings) : settings_(settings) {}
 
@@ -40,6 +44,8 @@ class EditorSettings {
 
     // The definition last used with a ROM of this CRC-32, or empty.
     QString RememberedDefinition(std::uint32_t romCrc) const;
+    // One entry per CRC, the newest first; past kMaxRememberedDefinitions
+    // the least recently remembered go.
     void RememberDefinition(std::uint32_t romCrc, const QString& definitionPath);
 
     // The folder the open dialog of that kind last chose from, or empty.
@@ -51,5 +57,20 @@ class EditorSettings {
 
     QSettings& settings_;
 };
+
+// The user's settings file, where QSettings puts an application's settings:
+// <config folder>/Quelmo/Quelmo.conf.
+QString UserSettingsPath();
+
+// The settings in `path`, when it is a regular file, a link to one, or
+// missing (it is made on the first write). Anything else (a FIFO, which would
+// block the read; a device or a folder, which QSettings' save would replace by
+// renaming its new file over it; a link to nothing) is neither read nor
+// written: standard error says so, and what is set lasts until the program
+// ends.
+std::unique_ptr<QSettings> OpenSettingsFile(const QString& path);
+
+// OpenSettingsFile(UserSettingsPath()).
+std::unique_ptr<QSettings> OpenUserSettings();
 
 } // namespace quelmo
