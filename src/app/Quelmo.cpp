@@ -566,7 +566,7 @@ void TfrmQuelmo::StartCheckSummary() {
                 result.check =
                     CheckCounts{CountFindings(findings),
                                 std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
-                                    return f.code == "rom-mismatch";
+                                    return f.code == CodeName(FindingCode::RomMismatch);
                                 })};
             } catch (const std::exception&) {
                 // Only advice: a file that cannot be read again says so when checked.

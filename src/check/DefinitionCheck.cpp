@@ -17,35 +17,16 @@ namespace quelmo {
 
 // --- The finding list and shared texts -----------------------------------------
 
-void FindingList::Add(Severity severity, const char* code, std::optional<std::int32_t> level,
-                      FindingPlace place, std::string message) {
-    Count& count = CountOf(code);
-    count.severity = severity;
+void FindingList::Add(FindingCode code, std::optional<std::int32_t> level, FindingPlace place,
+                      std::string message) {
+    Count& count = counts_[std::size_t(code)];
     if (count.kept >= kMaxFindingsPerCode) {
         ++count.dropped;
         return;
     }
     ++count.kept;
-    findings_.push_back(Finding{severity, code, level, std::move(place), std::move(message)});
-}
-
-FindingList::Count& FindingList::CountOf(const char* code) {
-    // Findings of one code tend to come in runs of millions.
-    if (code == lastCode_)
-        return *lastCount_;
-    auto found = counts_.find(std::string_view(code));
-    if (found == counts_.end())
-        found = counts_.emplace(code, Count{}).first;
-    lastCode_ = code;
-    lastCount_ = &found->second;
-    return found->second;
-}
-
-bool FindingList::Keeps(std::string_view code) const {
-    if (lastCode_ && code.data() == lastCode_)
-        return lastCount_->kept < kMaxFindingsPerCode;
-    const auto found = counts_.find(code);
-    return found == counts_.end() || found->second.kept < kMaxFindingsPerCode;
+    findings_.push_back(Finding{RowOf(code).severity, std::string(CodeName(code)), level,
+                                std::move(place), std::move(message)});
 }
 
 void FindingList::AppendToMessagesSince(std::size_t mark, const std::string& text) {
@@ -54,15 +35,21 @@ void FindingList::AppendToMessagesSince(std::size_t mark, const std::string& tex
 }
 
 std::vector<Finding> FindingList::Take() {
-    for (const auto& [code, count] : counts_) {
-        if (count.dropped > 0)
-            findings_.push_back(Finding{count.severity, code, std::nullopt, FindingPlace{},
-                                        std::to_string(count.dropped) + " more " + code +
-                                            " findings are not listed."});
+    std::vector<const FindingCodeRow*> rows;
+    for (const FindingCodeRow& row : kFindingCodes)
+        rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const FindingCodeRow* a, const FindingCodeRow* b) { return a->name < b->name; });
+    for (const FindingCodeRow* row : rows) {
+        const std::int64_t dropped = counts_[std::size_t(row->code)].dropped;
+        if (dropped > 0) {
+            const std::string code(row->name);
+            findings_.push_back(
+                Finding{row->severity, code, std::nullopt, FindingPlace{},
+                        std::to_string(dropped) + " more " + code + " findings are not listed."});
+        }
     }
-    counts_.clear();
-    lastCode_ = nullptr;
-    lastCount_ = nullptr;
+    counts_ = {};
     return std::move(findings_);
 }
 
@@ -90,7 +77,7 @@ std::int64_t ChrEnd(const INesHeader& header) {
 
 void CheckHeader(const std::optional<INesHeader>& header, const RomImage& rom, FindingList& out) {
     if (!header) {
-        out.Add(Severity::Warning, "no-ines-header", std::nullopt, FindingPlace{},
+        out.Add(FindingCode::NoInesHeader, std::nullopt, FindingPlace{},
                 "The ROM image does not start with an iNES header (\"NES\" 1Ah), so its PRG and "
                 "CHR ROM areas are unknown.");
         return;
@@ -99,7 +86,7 @@ void CheckHeader(const std::optional<INesHeader>& header, const RomImage& rom, F
     const std::int64_t size = std::int64_t(rom.size());
     if (expected == size)
         return;
-    out.Add(Severity::Warning, "size-mismatch", std::nullopt, FindingPlace{},
+    out.Add(FindingCode::SizeMismatch, std::nullopt, FindingPlace{},
             "The iNES header adds up to " + std::to_string(expected) + " bytes (16 of header" +
                 (header->trainer ? ", 512 of trainer" : "") + ", " +
                 std::to_string(header->prgBytes) + " of PRG ROM, " +
@@ -169,7 +156,7 @@ void CheckPieces(const Table& table, const TableScope& scope, const RomImage& ro
         if (piece.start < 0 || end > size) {
             const bool wholly = piece.start >= size || end <= 0;
             out.AddIfKept(
-                Severity::Error, "piece-outside-file", scope.level,
+                FindingCode::PieceOutsideFile, scope.level,
                 [&] { return PlaceIn(scope, key, piece.start); },
                 [&] {
                     return name + what + " lies " + (wholly ? "wholly" : "partly") +
@@ -179,7 +166,7 @@ void CheckPieces(const Table& table, const TableScope& scope, const RomImage& ro
         } else if (header && header->chrBytes > 0 &&
                    (piece.start < header->chrStart || end > ChrEnd(*header))) {
             out.AddIfKept(
-                Severity::Warning, "pattern-not-in-chr", scope.level,
+                FindingCode::PatternNotInChr, scope.level,
                 [&] { return PlaceIn(scope, key, piece.start); },
                 [&] {
                     return name + what + " is not inside the CHR ROM area " +
@@ -281,7 +268,7 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     };
     if (outside > 0) {
         out.AddIfKept(
-            Severity::Error, "cell-outside-file", scope.level,
+            FindingCode::CellOutsideFile, scope.level,
             [&] { return PlaceIn(scope, keyOf(firstOutsideBlock), firstOutsideAt); },
             [&] {
                 return TableName(scope) + " has " + cellsText(outside) +
@@ -292,7 +279,7 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     }
     if (inChr > 0) {
         out.AddIfKept(
-            Severity::Warning, "table-in-chr", scope.level,
+            FindingCode::TableInChr, scope.level,
             [&] { return PlaceIn(scope, keyOf(firstInChrBlock), firstInChrAt); },
             [&] {
                 return TableName(scope) + " has " + cellsText(inChr) + " in the CHR ROM area " +
@@ -356,7 +343,7 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     }
     if (firstPair) {
         out.AddIfKept(
-            Severity::Warning, "blocks-overlap", scope.level,
+            FindingCode::BlocksOverlap, scope.level,
             [&] { return PlaceIn(scope, keyOf(firstPair->second), firstPairAt); },
             [&] {
                 return TableName(scope) + " has " + std::to_string(shared) +
@@ -374,7 +361,7 @@ bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_
                  FindingList& out) {
     if (blocks < 0) {
         out.AddIfKept(
-            Severity::Error, "cap-exceeded", scope.level,
+            FindingCode::CapExceeded, scope.level,
             [&] { return PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)); },
             [&] {
                 return KeyOwner(scope) + "NumberOfBlocksToLoad is " + std::to_string(blocks) +
@@ -384,12 +371,60 @@ bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_
     }
     if (const auto text = TableLimitText(blocks, def.TSADataHeight, def.TSADataWidth)) {
         out.AddIfKept(
-            Severity::Error, "cap-exceeded", scope.level,
+            FindingCode::CapExceeded, scope.level,
             [&] { return PlaceIn(scope, std::string(key::NumberOfBlocksToLoad.name)); },
             [&] { return KeyOwner(scope) + *text; });
         return false;
     }
     return true;
+}
+
+// The bytes saving writes for the table: its cells and attribute bytes.
+template <typename Table>
+std::vector<bool> TableAndAttributeBytes(const TSADataFileStr& def, const Table& table,
+                                         const TableScope& scope, std::int64_t size) {
+    std::vector<bool> bytes = TableBytes(def, scope.level.value_or(0), size);
+    if (const auto attributes = table.GamePalettes.AttributeLocation)
+        for (std::int64_t b = 0; b < table.NumberOfBlocksToLoad; ++b) {
+            const std::int64_t pos =
+                *attributes + b * std::int64_t(table.GamePalettes.AttributeStep);
+            if (pos >= 0 && pos < size)
+                bytes[std::size_t(pos)] = true;
+        }
+    return bytes;
+}
+
+// The game's colours on bytes the table also holds: one byte with two
+// meanings, so that editing either changes the other.
+template <typename Table>
+void CheckPalettesOnTable(const TSADataFileStr& def, const Table& table, const TableScope& scope,
+                          const RomImage& rom, FindingList& out) {
+    const auto first = table.GamePalettes.BackgroundPaletteLocation;
+    if (!first)
+        return;
+    const std::int64_t size = std::int64_t(rom.size());
+    const std::vector<bool> tableByte = TableAndAttributeBytes(def, table, scope, size);
+    std::int64_t covered = 0, firstCovered = -1;
+    for (std::int64_t i = 0; i < 16; ++i) {
+        const std::int64_t pos = *first + i;
+        if (pos >= 0 && pos < size && tableByte[std::size_t(pos)] && covered++ == 0)
+            firstCovered = pos;
+    }
+    if (covered == 0)
+        return;
+    const std::int64_t index = firstCovered - *first;
+    out.AddIfKept(
+        FindingCode::PaletteOnCells, scope.level,
+        [&] {
+            return PlaceIn(scope, std::string(key::BackgroundPaletteLocation.name), firstCovered);
+        },
+        [&] {
+            return std::to_string(covered) +
+                   (covered == 1 ? " game colour byte lies" : " game colour bytes lie") +
+                   " on cells or attribute bytes of the block table; the first is colour " +
+                   std::to_string(index % 4) + " of palette " + std::to_string(index / 4) +
+                   ", at " + DollarHex(firstCovered) + ". Editing either changes the other.";
+        });
 }
 
 // The game's colours and the blocks' attribute bytes: outside the image, on
@@ -405,7 +440,7 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
         if (first < 0 || first + 16 > size) {
             const bool wholly = first >= size || first + 16 <= 0;
             out.AddIfKept(
-                Severity::Error, "palette-outside-file", scope.level,
+                FindingCode::PaletteOutsideFile, scope.level,
                 [&] { return PlaceIn(scope, key, first); },
                 [&] {
                     return "The game's 16 colour numbers (from " + DollarHex(first) + ") lie " +
@@ -423,7 +458,7 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
             const int value = rom[std::size_t(firstAbove)];
             const std::int64_t index = firstAbove - first;
             out.AddIfKept(
-                Severity::Warning, "not-a-colour", scope.level,
+                FindingCode::NotAColour, scope.level,
                 [&] { return PlaceIn(scope, key, firstAbove); },
                 [&] {
                     return std::to_string(above) +
@@ -459,7 +494,7 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
     };
     if (outside > 0)
         out.AddIfKept(
-            Severity::Error, "attribute-outside-file", scope.level,
+            FindingCode::AttributeOutsideFile, scope.level,
             [&] { return PlaceIn(scope, key, positionOf(firstOutside)); },
             [&] {
                 return TableName(scope) + " has " + bytesText(outside) +
@@ -470,7 +505,7 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
             });
     if (covered > 0)
         out.AddIfKept(
-            Severity::Warning, "attribute-on-cells", scope.level,
+            FindingCode::AttributeOnCells, scope.level,
             [&] { return PlaceIn(scope, key, positionOf(firstCovered)); },
             [&] {
                 return TableName(scope) + " has " + bytesText(covered) +
@@ -490,24 +525,15 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
         return;
     const std::string key(key::RoomLocation.name);
     if (const auto text = RoomLimitText(layout->Count, layout->Height, layout->Width)) {
-        out.Add(Severity::Error, "cap-exceeded", scope.level,
+        out.Add(FindingCode::CapExceeded, scope.level,
                 PlaceIn(scope, std::string(key::NumberOfRooms.name)), KeyOwner(scope) + *text);
         return;
     }
     const std::int64_t size = std::int64_t(rom.size());
     const std::int64_t blocks = table.NumberOfBlocksToLoad;
-    // The bytes saving writes for the table: its cells and attribute bytes.
     std::vector<bool> tableByte;
-    if (countsUsable) {
-        tableByte = TableBytes(def, scope.level.value_or(0), size);
-        if (const auto attributes = table.GamePalettes.AttributeLocation)
-            for (std::int64_t b = 0; b < blocks; ++b) {
-                const std::int64_t pos =
-                    *attributes + b * std::int64_t(table.GamePalettes.AttributeStep);
-                if (pos >= 0 && pos < size)
-                    tableByte[std::size_t(pos)] = true;
-            }
-    }
+    if (countsUsable)
+        tableByte = TableAndAttributeBytes(def, table, scope, size);
     struct First {
         std::int64_t count = 0;
         std::int32_t room = 0;
@@ -543,15 +569,13 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
     const std::string rooms = scope.level ? "Level " + std::to_string(*scope.level) + "'s rooms"
                                           : std::string("The rooms");
     if (outside.count > 0)
-        out.Add(Severity::Error, "room-outside-file", scope.level,
-                PlaceIn(scope, key, outside.position),
+        out.Add(FindingCode::RoomOutsideFile, scope.level, PlaceIn(scope, key, outside.position),
                 rooms + " have " + cellsText(outside.count) + " outside the ROM image, which is " +
                     std::to_string(size) + " bytes; the first is in room " +
                     std::to_string(outside.room) + " at " + DollarHex(outside.position) +
                     ". Such cells are drawn hatched and are never saved.");
     if (beyond.count > 0)
-        out.Add(Severity::Warning, "room-block-out-of-range", scope.level,
-                PlaceIn(scope, key, beyond.position),
+        out.Add(FindingCode::RoomBlockOutOfRange, scope.level, PlaceIn(scope, key, beyond.position),
                 rooms + " have " + cellsText(beyond.count) +
                     " naming a block at or above the block count, " + std::to_string(blocks) +
                     "; the first is room " + std::to_string(beyond.room) + ", row " +
@@ -559,8 +583,7 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
                     ": " + BlockText(rom[std::size_t(beyond.position)]) + " at " +
                     DollarHex(beyond.position) + ". Such cells are drawn hatched.");
     if (onTable.count > 0)
-        out.Add(Severity::Warning, "rooms-on-blocks", scope.level,
-                PlaceIn(scope, key, onTable.position),
+        out.Add(FindingCode::RoomsOnBlocks, scope.level, PlaceIn(scope, key, onTable.position),
                 rooms + " have " + cellsText(onTable.count) +
                     " on cells or attribute bytes of the block table; the first is in room " +
                     std::to_string(onTable.room) + " at " + DollarHex(onTable.position) +
@@ -568,14 +591,41 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
                     "the room's.");
 }
 
+// A level section without its table's location: the table then starts at
+// 0, which is rarely meant. Levels read no table keys from [General], so a
+// first try that gives them there ends here.
+void CheckTableLocationGiven(const TableScope& scope, FindingList& out) {
+    bool given = false;
+    scope.ini->ForEachEntry(scope.section, [&](std::string_view key, std::string_view, int) {
+        given = given || SameTextIgnoringCase(key, key::TSADataLocation.name);
+    });
+    if (given)
+        return;
+    out.AddIfKept(
+        FindingCode::NoTableLocation, scope.level,
+        [&] {
+            return FindingPlace{scope.section, std::string(key::TSADataLocation.name),
+                                scope.sectionLine, std::nullopt};
+        },
+        [&] {
+            return "[" + scope.section +
+                   "] gives no TSADataLocation, so its table starts at position 0. Each level "
+                   "section gives its own table's keys; [General]'s are not read for levels.";
+        });
+}
+
 template <typename Table>
 void CheckTable(const TSADataFileStr& def, const Table& table, const TableScope& scope,
                 const RomImage& rom, const std::optional<INesHeader>& header, FindingList& out) {
+    if (scope.level && scope.sectionLine > 0 && !table.ManuallySpecifyBlockLocations)
+        CheckTableLocationGiven(scope, out);
     const bool countsUsable = CheckCounts(def, scope, table.NumberOfBlocksToLoad, out);
     if (countsUsable)
         CheckCells(def, scope, table.ManuallySpecifyBlockLocations, rom, header, out);
     CheckPieces(table, scope, rom, header, out);
     CheckGamePalettes(def, table, scope, countsUsable, rom, out);
+    if (countsUsable)
+        CheckPalettesOnTable(def, table, scope, rom, out);
     CheckRooms(def, table, scope, countsUsable, rom, out);
 }
 
@@ -636,7 +686,7 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
         const std::uint32_t crc = RomCrc32(rom);
         if (crc != *def.RomCRC32)
             out.AddIfKept(
-                Severity::Warning, "rom-mismatch", std::nullopt,
+                FindingCode::RomMismatch, std::nullopt,
                 [&] { return PlaceIn(general, std::string(key::RomCRC32.name)); },
                 [&] {
                     return "The definition was written for the ROM with CRC-32 " +
@@ -651,7 +701,7 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
         CheckTable(def, def, general, rom, header, out);
     } else if (def.NumberOfLevels < 0) {
         out.AddIfKept(
-            Severity::Error, "cap-exceeded", std::nullopt,
+            FindingCode::CapExceeded, std::nullopt,
             [&] { return PlaceIn(general, std::string(key::NumberOfLevels.name)); },
             [&] {
                 return "NumberOfLevels is " + std::to_string(def.NumberOfLevels) +

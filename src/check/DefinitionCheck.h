@@ -12,21 +12,8 @@
 
 namespace quelmo {
 
-// Everything the check finds in a definition used with a ROM image:
-//   unknown-key        warning  a key no reader reads ([General], level sections)
-//   unknown-section    warning  a section no reader reads
-//   malformed-value    error    a value that would stop the load or silently
-//                               give the key's default
-//   no-effect          warning  LoadColumnsFirst, DisableLightBulb or Format set
-//   cell-outside-file  error    cells of a table outside the image
-//   piece-outside-file error    a pattern-table piece partly or wholly outside
-//   blocks-overlap     warning  two blocks of a table sharing a ROM byte
-//   table-in-chr       warning  cells in the iNES header's CHR ROM area
-//   pattern-not-in-chr warning  with CHR ROM, a piece not inside that area
-//   rom-mismatch       warning  RomCRC32 is not the CRC-32 of the image
-//   no-ines-header     warning  the image does not start with "NES" 1Ah
-//   size-mismatch      warning  the header's sizes do not add up to the image's
-//   cap-exceeded       error    a count beyond Quelmo's limits
+// Everything the check finds in a definition used with a ROM image, under
+// the codes of kFindingCodes (check/Finding.h).
 // `ini` is the definition file's text and `def` the record loaded from it;
 // the tables are those of `def`, the one table or every level. Findings come
 // in this order: the file's sections and keys in file order, the ROM header,

@@ -110,11 +110,7 @@ std::optional<Verdict> JudgeTableKey(std::string_view key, KeyPlace place, const
 
 Verdict JudgeGeneralKey(std::string_view key, const TSADataFileStr& def, const TableFacts& t,
                         bool say) {
-    if (const DefinitionKey* row = Known(key, KeyPlace::General))
-        return {row, {}};
-    if (const auto table = JudgeTableKey(key, KeyPlace::OneTable, t, say)) {
-        if (def.NumberOfLevels == 0)
-            return *table;
+    auto notReadWithLevels = [&]() -> Verdict {
         if (!say)
             return {};
         return {nullptr,
@@ -123,6 +119,17 @@ Verdict JudgeGeneralKey(std::string_view key, const TSADataFileStr& def, const T
                          ? " in [General] is not read when NumberOfLevels is above 0; each "
                            "[LevelN] section gives its own."
                          : " is not read while NumberOfLevels is below 0.")};
+    };
+    if (const DefinitionKey* row = Known(key, KeyPlace::General)) {
+        // [General]'s block count is the one table's only: levels count their own.
+        if (row->sections == KeySections::GeneralAndLevel && def.NumberOfLevels != 0)
+            return notReadWithLevels();
+        return {row, {}};
+    }
+    if (const auto table = JudgeTableKey(key, KeyPlace::OneTable, t, say)) {
+        if (def.NumberOfLevels == 0)
+            return *table;
+        return notReadWithLevels();
     }
     if (Known(key, KeyPlace::Level))
         return {nullptr,
@@ -322,13 +329,12 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
 
     // Findings past the cap of their code are only counted, so their place
     // and sentence are not made.
-    auto add = [&](Severity severity, const char* code, const IniEntryView& entry,
-                   const auto& message) {
+    auto add = [&](FindingCode code, const IniEntryView& entry, const auto& message) {
         if (!out.Keeps(code)) {
-            out.Add(severity, code, level, FindingPlace{}, std::string());
+            out.Add(code, level, FindingPlace{}, std::string());
             return;
         }
-        out.Add(severity, code, level,
+        out.Add(code, level,
                 FindingPlace{std::string(section.name), std::string(entry.key), entry.line,
                              std::nullopt},
                 message());
@@ -336,7 +342,7 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
     for (std::size_t e = section.firstEntry; e < section.endEntry; ++e) {
         const IniEntryView entry = ini.EntryAt(e);
         if (const std::uint32_t counting = *last.Find(entry.key, keyOf); counting != e) {
-            add(Severity::Warning, "unknown-key", entry, [&] {
+            add(FindingCode::UnknownKey, entry, [&] {
                 const std::string key(entry.key);
                 const int countingLine = ini.EntryAt(counting).line;
                 return key + " is not read: the later " + key +
@@ -346,10 +352,10 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
             });
             continue;
         }
-        const bool say = out.Keeps("unknown-key");
+        const bool say = out.Keeps(FindingCode::UnknownKey);
         const Verdict verdict = judge(entry.key, say);
         if (!verdict.read) {
-            add(Severity::Warning, "unknown-key", entry, [&] {
+            add(FindingCode::UnknownKey, entry, [&] {
                 std::string message = verdict.notRead;
                 if (message.empty()) {
                     message = std::string(entry.key) + " is not a key Quelmo reads in " +
@@ -363,11 +369,11 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
             continue;
         }
         if (!levelSection && !entry.value.empty() && verdict.read->unused) {
-            add(Severity::Warning, "no-effect", entry, [&] { return NoEffect(*verdict.read); });
+            add(FindingCode::NoEffect, entry, [&] { return NoEffect(*verdict.read); });
             continue;
         }
         if (auto problem = ValueProblem(entry.key, entry.value, *verdict.read))
-            add(Severity::Error, "malformed-value", entry, [&] { return std::move(*problem); });
+            add(FindingCode::MalformedValue, entry, [&] { return std::move(*problem); });
     }
 }
 
@@ -381,10 +387,7 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
             return FindingPlace{std::string(section.name), {}, section.line, std::nullopt};
         };
         auto add = [&](const auto& message) {
-            if (out.Keeps("unknown-section"))
-                out.Add(Severity::Warning, "unknown-section", std::nullopt, place(), message());
-            else
-                out.Add(Severity::Warning, "unknown-section", std::nullopt, FindingPlace{}, {});
+            out.AddIfKept(FindingCode::UnknownSection, std::nullopt, place, message);
         };
         const auto levelNumber = NumberAfter(kLevelSectionPrefix, section.name);
         const bool isGeneral = SameTextIgnoringCase(section.name, kGeneralSection);

@@ -282,6 +282,57 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"attribute-on-cells", W, kNoLevel,
                     "The table has 12 attribute bytes on cells of the table; the first is block "
                     "$00's, at $14. Saving writes the cell over it."}}},
+        CheckCase{"PalettesOnCells",
+                  Changed("", "BackgroundPaletteLocation=48\n"),
+                  Rom::Good,
+                  {{"palette-on-cells", W, kNoLevel,
+                    "8 game colour bytes lie on cells or attribute bytes of the block table; the "
+                    "first is colour 0 of palette 0, at $48. Editing either changes the other."}}},
+        CheckCase{"PalettesOnAttributes",
+                  Changed("", "AttributeLocation=60\nBackgroundPaletteLocation=6F\n"),
+                  Rom::Good,
+                  {{"palette-on-cells", W, kNoLevel,
+                    "1 game colour byte lies on cells or attribute bytes of the block table; the "
+                    "first is colour 0 of palette 0, at $6F. Editing either changes the other."}}},
+        CheckCase{"PalettesBesideTheTable",
+                  Changed("", "AttributeLocation=60\nBackgroundPaletteLocation=70\n"),
+                  Rom::Good,
+                  {}},
+        CheckCase{"PalettesOnALevelsCells",
+                  kLevels + "BackgroundPaletteLocation=1C\n",
+                  Rom::Good,
+                  {{"palette-on-cells", W, 1,
+                    "4 game colour bytes lie on cells or attribute bytes of the block table; the "
+                    "first is colour 0 of palette 1, at $20. Editing either changes the other."}}},
+        // Table keys in [General] and a level section with rooms only: the
+        // block count is 1 and the table and pattern table sit at 0.
+        CheckCase{"FirstTryAtLevels",
+                  "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=1\n"
+                  "TSADataLocation=10\nPatternTableLocation=4010\nNumberOfBlocksToLoad=16\n"
+                  "[Level0]\nRoomLocation=100\n",
+                  Rom::Good,
+                  {{"unknown-key", W, kNoLevel,
+                    "TSADataLocation in [General] is not read when NumberOfLevels is above 0; "
+                    "each [LevelN] section gives its own."},
+                   {"unknown-key", W, kNoLevel,
+                    "PatternTableLocation in [General] is not read when NumberOfLevels is above "
+                    "0; each [LevelN] section gives its own."},
+                   {"unknown-key", W, kNoLevel,
+                    "NumberOfBlocksToLoad in [General] is not read when NumberOfLevels is above "
+                    "0; each [LevelN] section gives its own."},
+                   {"no-table-location", W, 0,
+                    "[Level0] gives no TSADataLocation, so its table starts at position 0. Each "
+                    "level section gives its own table's keys; [General]'s are not read for "
+                    "levels."},
+                   {"pattern-not-in-chr", W, 0,
+                    "The pattern table (256 tiles, 4096 bytes from $0) is not inside the CHR ROM "
+                    "area $4010 to $600F that the iNES header gives."}}},
+        CheckCase{"LevelWithManualBlocksNeedsNoLocation",
+                  "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=1\n"
+                  "[Level0]\nManuallySpecifyBlockLocations=1\nNumberOfBlocksToLoad=2\n"
+                  "ManualBlock0=$10\nManualBlock1=$14\nPatternTableLocation=4010\n",
+                  Rom::Good,
+                  {}},
         CheckCase{"RoomsBesideTheTable",
                   Changed("", "RoomLocation=100\nNumberOfRooms=3\n"),
                   Rom::Good,
@@ -409,6 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Rom::Good,
                   {{"unknown-key", W, kNoLevel,
                     "TSADataLocation is not read while NumberOfLevels is below 0."},
+                   {"unknown-key", W, kNoLevel,
+                    "NumberOfBlocksToLoad is not read while NumberOfLevels is below 0."},
                    {"unknown-key", W, kNoLevel,
                     "PatternTableLocation is not read while NumberOfLevels is below 0."},
                    {"cap-exceeded", E, kNoLevel,

@@ -104,10 +104,12 @@ std::optional<Verdict> JudgeTableKey(const std::string& key, KeyPlace place, con
 }
 
 Verdict JudgeGeneralKey(const std::string& key, const TSADataFileStr& def, const TableFacts& t) {
-    if (const DefinitionKey* row = Known(key, KeyPlace::General))
+    const DefinitionKey* row = Known(key, KeyPlace::General);
+    if (row && !(row->sections == KeySections::GeneralAndLevel && def.NumberOfLevels != 0))
         return {row, {}};
-    if (const auto table = JudgeTableKey(key, KeyPlace::OneTable, t)) {
-        if (def.NumberOfLevels == 0)
+    const auto table = JudgeTableKey(key, KeyPlace::OneTable, t);
+    if (row || table) {
+        if (!row && def.NumberOfLevels == 0)
             return *table;
         return {nullptr,
                 key + (def.NumberOfLevels > 0
@@ -311,7 +313,7 @@ void CheckEntries(const SectionView& section, std::optional<std::int32_t> level,
         FindingPlace place{section.name, key, line, std::nullopt};
         if (const std::size_t counting = last[AsciiLowerCase(key)]; counting != i) {
             const int countingLine = section.entries[counting].line;
-            out.Add(Severity::Warning, "unknown-key", level, place,
+            out.Add(FindingCode::UnknownKey, level, place,
                     key + " is not read: the later " + key +
                         (countingLine > 0 ? " at line " + std::to_string(countingLine)
                                           : std::string(" in this section")) +
@@ -328,15 +330,15 @@ void CheckEntries(const SectionView& section, std::optional<std::int32_t> level,
                     Nearest(key, KnownKeys(levelSection, false), KnownKeys(levelSection, true));
                 message += nearest ? "; did you mean " + *nearest + "?" : std::string(".");
             }
-            out.Add(Severity::Warning, "unknown-key", level, place, message);
+            out.Add(FindingCode::UnknownKey, level, place, message);
             continue;
         }
         if (!levelSection && !value.empty() && verdict.read->unused) {
-            out.Add(Severity::Warning, "no-effect", level, place, NoEffect(*verdict.read));
+            out.Add(FindingCode::NoEffect, level, place, NoEffect(*verdict.read));
             continue;
         }
         if (const auto problem = ValueProblem(key, value, *verdict.read))
-            out.Add(Severity::Error, "malformed-value", level, place, *problem);
+            out.Add(FindingCode::MalformedValue, level, place, *problem);
     }
 }
 
@@ -356,7 +358,7 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
         const bool isLevel = levelNumber && *levelNumber < def.NumberOfLevels;
         if ((isGeneral || isLevel) && later != sections.end()) {
             out.Add(
-                Severity::Warning, "unknown-section", std::nullopt, place,
+                FindingCode::UnknownSection, std::nullopt, place,
                 "[" + section.name + "] is not read: a later [" + later->name + "]" +
                     (later->line > 0 ? " at line " + std::to_string(later->line) : std::string()) +
                     " replaces it.");
@@ -398,7 +400,7 @@ void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, Find
             const auto nearest = Nearest(section.name, {kGeneralSection}, {kLevelSectionPrefix});
             message += nearest ? "; did you mean [" + *nearest + "]?" : std::string(".");
         }
-        out.Add(Severity::Warning, "unknown-section", std::nullopt, place, message);
+        out.Add(FindingCode::UnknownSection, std::nullopt, place, message);
     }
 }
 

@@ -429,8 +429,9 @@ TEST_F(CliFilesTest, CheckJsonListsEveryFindingWithItsPlace) {
                 (level.isNull() ? std::string("-") : std::to_string(level.toInt())) + " ";
         EXPECT_FALSE(f[QStringLiteral("message")].toString().isEmpty());
     }
-    EXPECT_EQ(seen, "unknown-key/warning/- unknown-key/warning/- no-effect/warning/- "
-                    "unknown-key/warning/- size-mismatch/warning/- cell-outside-file/error/0 "
+    EXPECT_EQ(seen, "unknown-key/warning/- unknown-key/warning/- unknown-key/warning/- "
+                    "no-effect/warning/- unknown-key/warning/- size-mismatch/warning/- "
+                    "cell-outside-file/error/0 "
                     "table-in-chr/warning/0 pattern-not-in-chr/warning/0 ");
 }
 
