@@ -344,6 +344,8 @@ int main(int argc, char** argv) {
                 "BM_ScrollBlockSheetPage", "BM_Baseline_ScrollBareArea", 16),
         timeRow("Cell edit with the block sheet shown (baseline: bare window repainted)",
                 "BM_EditWithBlockSheet", repaint, 16),
+        timeRow("Paste Block refusing 50 MB of text (baseline: bare window repainted)",
+                "BM_RefuseHugePaste", repaint, 50),
         memoryRow("Peak memory over the ROM, 65,536 blocks of 4×4 (baseline: the window alone)",
                   peak64k, 32),
         memoryRow("Peak memory over the ROM, 1,048,576 blocks of 1×1", peak1m, 32),

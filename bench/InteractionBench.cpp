@@ -5,6 +5,7 @@
 #include <map>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
@@ -282,6 +283,21 @@ void BM_EditWithBlockSheet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditWithBlockSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Paste Block with 50 MB of text on the clipboard: refused with the shape
+// message, the text unread (baseline: the bare window repainted).
+void BM_RefuseHugePaste(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = EditingWindow(GameOf(256, 2));
+    QGuiApplication::clipboard()->setText(QString(50'000'000, u'0'));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        window->actPasteBlockExecute();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+    QGuiApplication::clipboard()->clear();
+}
+BENCHMARK(BM_RefuseHugePaste)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quelmo::bench

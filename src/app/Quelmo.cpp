@@ -833,11 +833,14 @@ void TfrmQuelmo::actPasteBlockExecute() {
         if (!document_->IsEditing() || blocks.empty())
             return;
         const auto read = ReadBlockClip(QGuiApplication::clipboard()->mimeData(), blocks.Rows(),
-                                        blocks.Columns());
-        if (const auto* refusal = std::get_if<QString>(&read))
+                                        blocks.Columns(), document_->TSADataFile().CellOrder);
+        if (const auto* refusal = std::get_if<QString>(&read)) {
             StatusBar->showMessage(*refusal, kStatusShownMs);
-        else
-            document_->PasteBlock(std::get<BlockClip>(read));
+            return;
+        }
+        // Text is read as hex whatever it was written in: what went in is told.
+        document_->PasteBlock(std::get<BlockClip>(read));
+        StatusBar->showMessage(PastedText(std::get<BlockClip>(read)), kStatusShownMs);
     });
 }
 

@@ -84,41 +84,93 @@ std::unique_ptr<QMimeData> BlockMimeData(const BlockClip& clip) {
     return data;
 }
 
-std::optional<std::vector<std::uint8_t>> ParseBlockText(const QString& text, int rows,
-                                                        int columns) {
+namespace {
+
+// One line's words, the comment cut off; whether a space or a tab follows
+// the first.
+struct TextLine {
+    QStringList words;
+    bool spaceAfterFirst = false;
+};
+
+TextLine SplitLine(QString line) {
     static const QRegularExpression kSeparators(QStringLiteral("[\\s,]+"));
-    std::vector<std::uint8_t> cells;
-    int lines = 0;
-    for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        if (const qsizetype comment = line.indexOf(u';'); comment >= 0)
-            line.truncate(comment);
-        QStringList tokens = line.split(kSeparators, Qt::SkipEmptyParts);
-        if (!tokens.isEmpty() && IsByteDirective(tokens.front()))
-            tokens.removeFirst();
-        if (tokens.isEmpty())
-            continue; // a blank line, or a comment alone
-        if (++lines > rows || tokens.size() != columns)
+    if (const qsizetype comment = line.indexOf(u';'); comment >= 0)
+        line.truncate(comment);
+    TextLine split;
+    split.words = line.split(kSeparators, Qt::SkipEmptyParts);
+    if (!split.words.isEmpty()) {
+        const qsizetype end = line.indexOf(split.words.front()) + split.words.front().size();
+        split.spaceAfterFirst = end < line.size() && (line[end] == u' ' || line[end] == u'\t');
+    }
+    return split;
+}
+
+// Drops a leading directive from a line that should hold `expected` numbers.
+void DropDirective(TextLine& line, qsizetype expected) {
+    if (line.words.isEmpty() || !IsByteDirective(line.words.front()))
+        return;
+    if (ParseTileNumber(line.words.front()) &&
+        (!line.spaceAfterFirst || line.words.size() != expected + 1))
+        return; // the tile $DB
+    line.words.removeFirst();
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> ParseBlockText(const QString& text, int rows, int columns,
+                                                        CellOrderKind order) {
+    if (text.size() > kLongestBlockText || rows <= 0 || columns <= 0)
+        return std::nullopt;
+    std::vector<TextLine> lines;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        TextLine split = SplitLine(line);
+        // A line of a directive alone is as blank as an empty one.
+        if (split.words.size() == 1 && IsByteDirective(split.words.front()) &&
+            !ParseTileNumber(split.words.front()))
+            continue;
+        if (!split.words.isEmpty())
+            lines.push_back(std::move(split));
+        if (qsizetype(lines.size()) > rows)
             return std::nullopt;
-        for (const QString& token : tokens) {
-            const auto tile = ParseTileNumber(token);
+    }
+    // A single line holds the whole block in the table's byte order.
+    const bool oneLine = lines.size() == 1 && rows > 1;
+    if (!oneLine && qsizetype(lines.size()) != rows)
+        return std::nullopt;
+    const qsizetype perLine = oneLine ? qsizetype(rows) * columns : columns;
+    std::vector<std::uint8_t> read;
+    read.reserve(std::size_t(rows) * std::size_t(columns));
+    for (TextLine& line : lines) {
+        DropDirective(line, perLine);
+        if (line.words.size() != perLine)
+            return std::nullopt;
+        for (const QString& word : line.words) {
+            const auto tile = ParseTileNumber(word);
             if (!tile)
                 return std::nullopt;
-            cells.push_back(*tile);
+            read.push_back(*tile);
         }
     }
-    if (lines != rows)
-        return std::nullopt;
+    if (!oneLine || order == CellOrderKind::Rows)
+        return read;
+    std::vector<std::uint8_t> cells(read.size());
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)] =
+                read[std::size_t(c) * std::size_t(rows) + std::size_t(r)];
     return cells;
 }
 
-std::variant<BlockClip, QString> ReadBlockClip(const QMimeData* data, int rows, int columns) {
+std::variant<BlockClip, QString> ReadBlockClip(const QMimeData* data, int rows, int columns,
+                                               CellOrderKind order) {
     if (data && data->hasFormat(MimeType())) {
         if (auto clip = ReadOwnForm(data->data(MimeType()));
             clip && clip->rows == rows && clip->columns == columns)
             return *std::move(clip);
     }
     if (data && data->hasText()) {
-        if (auto cells = ParseBlockText(data->text(), rows, columns))
+        if (auto cells = ParseBlockText(data->text(), rows, columns, order))
             return BlockClip{rows, columns, *std::move(cells), std::nullopt};
     }
     return QStringLiteral("Paste Block takes a block of %1\u00D7%2 tiles: %3 of %4")
@@ -126,6 +178,21 @@ std::variant<BlockClip, QString> ReadBlockClip(const QMimeData* data, int rows, 
         .arg(rows)
         .arg(ShapeText(rows, "line", "lines"),
              ShapeText(columns, "hex tile number", "hex tile numbers"));
+}
+
+QString PastedText(const BlockClip& clip) {
+    constexpr std::size_t kMostCells = 64;
+    QString text = QStringLiteral("Pasted");
+    for (std::size_t k = 0; k < clip.cells.size(); ++k) {
+        if (k == kMostCells) {
+            text += QStringLiteral(" \u2026");
+            break;
+        }
+        if (k > 0 && clip.columns > 0 && k % std::size_t(clip.columns) == 0)
+            text += QStringLiteral(" /");
+        text += QStringLiteral(" $") + QString::fromStdString(HexText(clip.cells[k]));
+    }
+    return text;
 }
 
 } // namespace quelmo

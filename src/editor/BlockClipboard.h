@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "definitions/Definition.h"
+
 class QMimeData;
 
 namespace quelmo {
@@ -34,19 +36,35 @@ inline constexpr const char* kBlockMimeType = "application/x-quelmo-block";
 // Both forms of the clip, for the clipboard.
 [[nodiscard]] std::unique_ptr<QMimeData> BlockMimeData(const BlockClip& clip);
 
-// Reads text of `rows` lines of `columns` tile numbers each. Blank lines,
-// spaces and commas between numbers, a "$" or "0x" before a number, an
-// assembler's byte directive (.byte, .db, db, .dc.b) at the start of a line
-// and a ";" comment at its end are let through, as hex editors and
-// disassemblies write them. Numbers are one or two hex digits. Anything else
-// gives nothing.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> ParseBlockText(const QString& text, int rows,
-                                                                      int columns);
+// Text longer than this is refused unread: a block of the largest shape,
+// 255 x 255, with every number in 8 characters and 2 KiB on each line for a
+// directive, indentation and a comment, needs less.
+inline constexpr qsizetype kLongestBlockText = qsizetype(1) << 20;
 
-// The block on the clipboard for a table of `rows` x `columns` blocks:
-// Quelmo's own form when it holds a block of that shape, else the text.
-// Otherwise the refusal for the status bar, which names the shape expected.
-[[nodiscard]] std::variant<BlockClip, QString> ReadBlockClip(const QMimeData* data, int rows,
-                                                             int columns);
+// Reads text of `rows` lines of `columns` tile numbers each, or a single line
+// of all the block's numbers in the table's byte order `order`, as a hex
+// editor shows the table. Blank lines, spaces and commas between numbers (a
+// comma after the last too), a "$" or "0x" before a number, an assembler's
+// byte directive (.byte, .db, db, .dc.b) at the start of a line and a ";"
+// comment at its end are let through, as hex editors and disassemblies write
+// them. "db" is also the tile $DB: it is the directive only when a space or a
+// tab follows it and the line has one number more than it should. Numbers are
+// one or two hex digits. Anything else, and text over kLongestBlockText,
+// gives nothing. The cells come row by row.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>>
+ParseBlockText(const QString& text, int rows, int columns,
+               CellOrderKind order = CellOrderKind::Rows);
+
+// The block on the clipboard for a table of `rows` x `columns` blocks stored
+// in `order`: Quelmo's own form when it holds a block of that shape, else the
+// text. Otherwise the refusal for the status bar, which names the shape
+// expected.
+[[nodiscard]] std::variant<BlockClip, QString>
+ReadBlockClip(const QMimeData* data, int rows, int columns,
+              CellOrderKind order = CellOrderKind::Rows);
+
+// What a paste put, for the status bar: "Pasted $13 $14 / $29 $30", rows
+// apart by " / ", cut short after 64 cells.
+[[nodiscard]] QString PastedText(const BlockClip& clip);
 
 } // namespace quelmo

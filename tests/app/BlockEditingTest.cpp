@@ -151,6 +151,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedPaste,
                                            RefusedCase{"Empty", ""}),
                          CaseName());
 
+// Text is read as hex, whatever it was written in: the status bar says what
+// went in, so that decimal numbers from C source do not pass unnoticed. A
+// hex editor's single line goes in too.
+TEST_F(BlockEditingTest, APastedTextSaysWhatWentIn) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("13, 14,\n29, 30,"));
+    window->actPasteBlock->trigger();
+    EXPECT_EQ(Current(), (Cells{0x13, 0x14, 0x29, 0x30}));
+    EXPECT_EQ(Status(), "Pasted $13 $14 / $29 $30");
+    QGuiApplication::clipboard()->setText(QStringLiteral("01 02 03 04"));
+    window->actPasteBlock->trigger();
+    EXPECT_EQ(Current(), (Cells{1, 2, 3, 4}));
+    EXPECT_EQ(Status(), "Pasted $01 $02 / $03 $04");
+}
+
 // Without the mouse: the block view takes the focus, its cursor moves with
 // the arrows (no further than the block) and shows only while it has the
 // focus, Enter and Space put the picked tile, [ and ] step it.

@@ -292,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"ZeroX", "0x85, 0X86\n0x95,0x96", true},
                       TextCase{"Disassembly", "  .byte $85,$86 ; top\n  .BYTE $95,$96\n", true},
                       TextCase{"DbDirective", ".db $85, $86\ndb $95, $96", true},
-                      TextCase{"OneLine", "85 86 95 96", false},
+                      TextCase{"OneLine", "85 86 95 96", true},
+                      TextCase{"OneLineOfCWithATrailingComma", "0x85, 0x86, 0x95, 0x96,", true},
+                      TextCase{"OneLineTooShort", "85 86 95", false},
                       TextCase{"ThreeRows", "85 86\n95 96\n00 00", false},
                       TextCase{"ShortRow", "85 86\n95", false},
                       TextCase{"ThreeDigits", "85 86\n95 196", false},
@@ -300,6 +302,66 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"DecimalDirective", ".byte 133,134\n.byte 149,150", false},
                       TextCase{"Empty", "", false}),
     CaseName());
+
+// Texts whose cells are not simply 85 86 / 95 96, in blocks of other shapes.
+struct ShapedTextCase {
+    const char* name;
+    const char* text;
+    int rows;
+    int columns;
+    CellOrderKind order;
+    std::optional<Cells> cells;
+};
+
+class ShapedBlockText : public ::testing::TestWithParam<ShapedTextCase> {};
+
+TEST_P(ShapedBlockText, ReadsTheCellsRowByRow) {
+    const ShapedTextCase& c = GetParam();
+    EXPECT_EQ(ParseBlockText(QString::fromUtf8(c.text), c.rows, c.columns, c.order), c.cells);
+}
+
+constexpr CellOrderKind kRows = CellOrderKind::Rows;
+constexpr CellOrderKind kColumns = CellOrderKind::Columns;
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ShapedBlockText,
+    ::testing::Values(
+        ShapedTextCase{"TileDbFirst", "DB 86\n95 96", 2, 2, kRows, Cells{0xDB, 0x86, 0x95, 0x96}},
+        ShapedTextCase{"TileDbInAWiderBlock", "DB 01 02", 1, 3, kRows, Cells{0xDB, 1, 2}},
+        ShapedTextCase{"DbDirectiveBeforeARow", "DB 01 02", 1, 2, kRows, Cells{1, 2}},
+        ShapedTextCase{"DbDirectiveWithATab", "db\t01 02", 1, 2, kRows, Cells{1, 2}},
+        ShapedTextCase{"DbAndACommaIsATile", "db,01,02", 1, 2, kRows, std::nullopt},
+        ShapedTextCase{"OneLineInRowOrder", "01 02 03 04 05 06", 2, 3, kRows,
+                       Cells{1, 2, 3, 4, 5, 6}},
+        ShapedTextCase{"OneLineInColumnOrder", "01 02 03 04 05 06", 2, 3, kColumns,
+                       Cells{1, 3, 5, 2, 4, 6}},
+        ShapedTextCase{"OneLineWithADirective", "db $01,$02,$03,$04 ; block 0", 2, 2, kRows,
+                       Cells{1, 2, 3, 4}},
+        ShapedTextCase{"RowsStayRowsInColumnOrder", "01 02\n03 04", 2, 2, kColumns,
+                       Cells{1, 2, 3, 4}}),
+    CaseName());
+
+// Text beyond what any block could need is refused before it is read, even
+// when its lines would make a block.
+TEST(BlockText, TextLongerThanAnyBlockNeedsIsRefused) {
+    const QString block = QStringLiteral("85 86\n95 96");
+    EXPECT_TRUE(ParseBlockText(block + QString(kLongestBlockText - block.size(), u' '), 2, 2));
+    EXPECT_EQ(ParseBlockText(block + QString(kLongestBlockText - block.size() + 1, u' '), 2, 2),
+              std::nullopt);
+    QMimeData data;
+    data.setText(QString(8 * kLongestBlockText, u'0'));
+    EXPECT_EQ(std::get<QString>(ReadBlockClip(&data, 2, 2)),
+              "Paste Block takes a block of 2×2 tiles: 2 lines of 2 hex tile numbers");
+}
+
+TEST(BlockClipboard, APasteSaysWhatItPut) {
+    EXPECT_EQ(PastedText({2, 2, {0x13, 0x14, 0x29, 0x30}, std::nullopt}),
+              "Pasted $13 $14 / $29 $30");
+    EXPECT_EQ(PastedText({1, 3, {1, 2, 3}, std::nullopt}), "Pasted $01 $02 $03");
+    const QString big = PastedText({16, 16, Cells(256, 0xAB), std::nullopt});
+    EXPECT_TRUE(big.endsWith(QStringLiteral("$AB \u2026"))) << big.toStdString();
+    EXPECT_EQ(big.count(u'$'), 64);
+}
 
 } // namespace
 } // namespace quelmo::testing
