@@ -82,7 +82,7 @@ void BM_ReadTableJson(benchmark::State& state) {
     const LargeTable t;
     const std::string text = TableText(TableFormat::Json, t.def, 0, t.blocks, t.rom);
     for (auto _ : state) {
-        BlockTable read = ReadTableJson(text, 4, 4, 65536);
+        BlockTable read = ReadTableJson(TableJson(text), 4, 4, 65536);
         benchmark::DoNotOptimize(read.Cells().data());
     }
 }

@@ -385,6 +385,8 @@ int Render(const QCommandLineParser& parser, const QStringList& files) {
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
     if (oneRoom || !roomsFile.isEmpty())
         RequireRooms(*document);
+    if (oneRoom && document->RoomCount() == 0)
+        Usage("--room " + std::to_string(room) + ": the definition has no rooms.");
     if (oneRoom && (room < 0 || room >= document->RoomCount()))
         Usage("--room " + std::to_string(room) + ": the table's rooms are 0 to " +
               std::to_string(document->RoomCount() - 1) + ".");
@@ -444,16 +446,28 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     if (parser.isSet(QStringLiteral("output")))
         RefuseInputAsOutput(parser.value(QStringLiteral("output")), *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
+    const bool toFile = parser.isSet(QStringLiteral("output"));
     std::string text;
     if (parser.isSet(QStringLiteral("rooms"))) {
         RequireRooms(*document);
+        // Rooms can run to many megabytes: on standard output they go as they
+        // are made, and a file's text is held once, at its length.
+        if (!toFile) {
+            WriteRoomsText(
+                [&](std::string_view part) {
+                    out.write(part.data(), std::streamsize(part.size()));
+                },
+                *format, document->TSADataFile(), document->CurrentLevel(), *document->Rooms(),
+                document->RomData());
+            return kExitOk;
+        }
         text = RoomsText(*format, document->TSADataFile(), document->CurrentLevel(),
                          *document->Rooms(), document->RomData());
     } else {
         text = TableText(*format, document->TSADataFile(), document->CurrentLevel(),
                          document->TSABlocks(), document->RomData());
     }
-    if (parser.isSet(QStringLiteral("output")))
+    if (toFile)
         WriteExportFile(parser.value(QStringLiteral("output")), text);
     else
         out.write(text.data(), std::streamsize(text.size()));
@@ -465,24 +479,28 @@ int Apply(const QCommandLineParser& parser, const QStringList& files) {
     const TSADataFileStr& def = document->TSADataFile();
     ChooseLevel(def, parser); // a bad --level is refused before the table is read
     const std::string json = ReadTableFile(files[2]);
+    // Checked and outlined once; the readers below decode from the text itself.
+    const TableJson table(json);
     std::optional<std::int32_t> named;
     if (LevelsInUse(def) && !parser.isSet(QStringLiteral("level")))
-        named = TableJsonLevel(json);
+        named = TableJsonLevel(table);
     // The level's table as the editor loads it, so its counts are refused alike.
     GoToLevel(*document, ChooseLevel(def, parser, named));
     // A table of rooms alone leaves the blocks; one of blocks alone, the rooms.
-    const TableJsonParts parts = TableJsonHolds(json);
+    const TableJsonParts parts = TableJsonHolds(table);
     const bool rooms = parts.rooms;
-    if (!rooms || parts.blocks) {
-        document->ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
-                                              std::int64_t(document->TSABlocks().size())));
-        const TableGamePalettes game = ReadTableGamePalettes(json);
-        document->ReplaceGamePalettes(game.attributes, game.palettes);
-    }
     if (rooms) {
         RequireRooms(*document);
-        document->ReplaceRooms(ReadRoomsJson(json, *document->Rooms()));
+        CheckRoomsJsonCount(table, *document->Rooms());
     }
+    if (!rooms || parts.blocks) {
+        document->ReplaceBlocks(ReadTableJson(table, def.TSADataHeight, def.TSADataWidth,
+                                              std::int64_t(document->TSABlocks().size())));
+        const TableGamePalettes game = ReadTableGamePalettes(table);
+        document->ReplaceGamePalettes(game.attributes, game.palettes);
+    }
+    if (rooms)
+        document->ReplaceRooms(ReadRoomsJson(table, *document->Rooms()));
     // Read and written in one go: there is no one else's change to keep.
     document->OverwriteRom();
     return kExitOk;

@@ -4,11 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 #include "export/JsonTable.h"
@@ -24,6 +19,26 @@ void AppendNumber(std::string& out, std::int64_t value) {
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, std::size_t(end - digits));
 }
+
+// Gathers the text and hands it on a room at a time, so that a large export
+// is never held whole.
+class Writer {
+  public:
+    explicit Writer(const TextSink& sink) : sink_(sink) {}
+    std::string& Text() { return text_; }
+    // Hands the text on once it is large enough to be worth a write.
+    void Spill(bool all = false) {
+        if (text_.empty() || (!all && text_.size() < kSpillBytes))
+            return;
+        sink_(text_);
+        text_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kSpillBytes = std::size_t(1) << 16;
+    const TextSink& sink_;
+    std::string text_;
+};
 
 std::string Summary(const TSADataFileStr& def, std::int32_t level, const RoomLayout& layout) {
     std::string text = DecodeName(def.GameName).toStdString();
@@ -42,12 +57,12 @@ std::string Summary(const TSADataFileStr& def, std::int32_t level, const RoomLay
 
 // Written by hand in the order above, one room to a line, as the block
 // export is.
-std::string JsonText(const TSADataFileStr& def, std::int32_t level, const RoomLayout& layout,
-                     const RomImage& rom) {
-    std::string out =
-        "{\"level\":" + (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
-        ",\"width\":" + std::to_string(layout.Width) +
-        ",\"height\":" + std::to_string(layout.Height) + ",\"rooms\":[\n";
+void JsonText(Writer& writer, const TSADataFileStr& def, std::int32_t level,
+              const RoomLayout& layout, const RomImage& rom) {
+    std::string& out = writer.Text();
+    out += "{\"level\":" + (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
+           ",\"width\":" + std::to_string(layout.Width) +
+           ",\"height\":" + std::to_string(layout.Height) + ",\"rooms\":[\n";
     for (std::int32_t room = 0; room < layout.Count; ++room) {
         const std::vector<int> cells = ReadRoom(rom, layout, room);
         out += "{\"cells\":[";
@@ -67,17 +82,19 @@ std::string JsonText(const TSADataFileStr& def, std::int32_t level, const RoomLa
         out += "],\"position\":";
         AppendNumber(out, RoomCellPosition(layout, room, 0, 0));
         out += room + 1 < layout.Count ? "},\n" : "}\n";
+        writer.Spill();
     }
-    return out + "]}\n";
+    out += "]}\n";
 }
 
 std::uint8_t CellByte(int cell) {
     return std::uint8_t(cell < 0 ? 0 : cell);
 }
 
-std::string AsmText(const TSADataFileStr& def, std::int32_t level, const RoomLayout& layout,
-                    const RomImage& rom) {
-    std::string out = "; " + Summary(def, level, layout) + " ($00 for a cell outside the file)\n";
+void AsmText(Writer& writer, const TSADataFileStr& def, std::int32_t level,
+             const RoomLayout& layout, const RomImage& rom) {
+    std::string& out = writer.Text();
+    out += "; " + Summary(def, level, layout) + " ($00 for a cell outside the file)\n";
     for (std::int32_t room = 0; room < layout.Count; ++room) {
         const std::vector<int> cells = ReadRoom(rom, layout, room);
         for (int r = 0; r < layout.Height; ++r) {
@@ -91,18 +108,21 @@ std::string AsmText(const TSADataFileStr& def, std::int32_t level, const RoomLay
             out += ".byte " + bytes + " ; room " + std::to_string(room) + ", row " +
                    std::to_string(r) + "\n";
         }
+        writer.Spill();
     }
-    return out;
 }
 
-std::string CText(const TSADataFileStr& def, std::int32_t level, const RoomLayout& layout,
-                  const RomImage& rom) {
+void CText(Writer& writer, const TSADataFileStr& def, std::int32_t level, const RoomLayout& layout,
+           const RomImage& rom) {
+    std::string& out = writer.Text();
     std::string summary = Summary(def, level, layout);
     for (std::size_t at; (at = summary.find("*/")) != std::string::npos;)
         summary.replace(at, 2, "* /");
-    std::string out = "/* " + summary + " (0x00 for a cell outside the file) */\n";
-    if (layout.Count <= 0)
-        return out + "/* no rooms: C has no arrays of size 0 */\n";
+    out += "/* " + summary + " (0x00 for a cell outside the file) */\n";
+    if (layout.Count <= 0) {
+        out += "/* no rooms: C has no arrays of size 0 */\n";
+        return;
+    }
     out += "const unsigned char rooms[" + std::to_string(layout.Count) + "][" +
            std::to_string(layout.CellsPerRoom()) + "] = {\n";
     for (std::int32_t room = 0; room < layout.Count; ++room) {
@@ -119,22 +139,24 @@ std::string CText(const TSADataFileStr& def, std::int32_t level, const RoomLayou
             out += "        " + bytes + ",\n";
         }
         out += "    },\n";
+        writer.Spill();
     }
-    return out + "};\n";
+    out += "};\n";
 }
 
-std::string BinBytes(const RoomLayout& layout, const RomImage& rom) {
-    std::string out;
-    out.reserve(std::size_t(std::max<std::int64_t>(layout.Count, 0) * layout.CellsPerRoom()));
-    for (std::int32_t room = 0; room < layout.Count; ++room)
+void BinBytes(Writer& writer, const RoomLayout& layout, const RomImage& rom) {
+    std::string& out = writer.Text();
+    for (std::int32_t room = 0; room < layout.Count; ++room) {
         for (const int cell : ReadRoom(rom, layout, room))
             out += char(CellByte(cell));
-    return out;
+        writer.Spill();
+    }
 }
 
 using json_table::CheckStatedSize;
+using json_table::Elements;
 using json_table::Refuse;
-using json_table::ValueText;
+using json_table::Value;
 
 } // namespace
 
@@ -174,63 +196,92 @@ std::string UsageText(bool json, const TSADataFileStr& def, std::int32_t level,
     return out;
 }
 
-std::string RoomsText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
-                      const RoomLayout& layout, const RomImage& rom) {
+void WriteRoomsText(const TextSink& sink, TableFormat format, const TSADataFileStr& def,
+                    std::int32_t level, const RoomLayout& layout, const RomImage& rom) {
+    Writer writer(sink);
     switch (format) {
     case TableFormat::Json:
-        return JsonText(def, level, layout, rom);
+        JsonText(writer, def, level, layout, rom);
+        break;
     case TableFormat::Asm:
-        return AsmText(def, level, layout, rom);
+        AsmText(writer, def, level, layout, rom);
+        break;
     case TableFormat::C:
-        return CText(def, level, layout, rom);
+        CText(writer, def, level, layout, rom);
+        break;
     case TableFormat::Bin:
+        BinBytes(writer, layout, rom);
         break;
     }
-    return BinBytes(layout, rom);
+    writer.Spill(true);
 }
 
-TableJsonParts TableJsonHolds(std::string_view bytes) {
-    const QJsonObject table = json_table::Parse(bytes).object();
-    return {table.contains(QLatin1String("blocks")), table.contains(QLatin1String("rooms"))};
+std::string RoomsText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
+                      const RoomLayout& layout, const RomImage& rom) {
+    // Measured first, so that the text is held once, at its size.
+    std::size_t size = 0;
+    WriteRoomsText([&](std::string_view part) { size += part.size(); }, format, def, level, layout,
+                   rom);
+    std::string text;
+    text.reserve(size);
+    WriteRoomsText([&](std::string_view part) { text += part; }, format, def, level, layout, rom);
+    return text;
 }
 
-std::vector<RoomCellValues> ReadRoomsJson(std::string_view bytes, const RoomLayout& layout) {
-    const QJsonObject table = json_table::Parse(bytes).object();
-    if (!table.value(QLatin1String("rooms")).isArray())
+TableJsonParts TableJsonHolds(const TableJson& table) {
+    return {!table.Member("blocks").IsAbsent(), !table.Member("rooms").IsAbsent()};
+}
+
+void CheckRoomsJsonCount(const TableJson& table, const RoomLayout& layout) {
+    if (!table.IsObject() || !table.Member("rooms").IsArray())
         Refuse("The table has no \"rooms\" list.");
-    CheckStatedSize(table, "width", layout.Width, "rooms", "cells wide");
-    CheckStatedSize(table, "height", layout.Height, "rooms", "cells high");
-    const QJsonArray list = table.value(QLatin1String("rooms")).toArray();
-    if (list.size() != layout.Count)
-        Refuse("The table holds " + std::to_string(list.size()) + " rooms; the definition has " +
+    // Beside blocks, "width" and "height" are the blocks' shape.
+    if (table.Member("blocks").IsAbsent()) {
+        CheckStatedSize(table.Member("width"), "width", layout.Width, "rooms", "cells wide");
+        CheckStatedSize(table.Member("height"), "height", layout.Height, "rooms", "cells high");
+    }
+    CheckStatedSize(table.Member("roomWidth"), "roomWidth", layout.Width, "rooms", "cells wide");
+    CheckStatedSize(table.Member("roomHeight"), "roomHeight", layout.Height, "rooms", "cells high");
+    const std::int64_t count = table.Count("rooms");
+    if (count != layout.Count)
+        Refuse("The table holds " + std::to_string(count) + " rooms; the definition has " +
                std::to_string(layout.Count) + ".");
+}
+
+std::vector<RoomCellValues> ReadRoomsJson(const TableJson& table, const RoomLayout& layout) {
+    CheckRoomsJsonCount(table, layout);
+    const Value list = table.Member("rooms");
     std::vector<RoomCellValues> rooms(std::size_t(layout.Count));
-    for (std::size_t room = 0; room < rooms.size(); ++room) {
+    Elements entries(list);
+    Value entry;
+    for (std::size_t room = 0; room < rooms.size() && entries.Next(entry); ++room) {
         const std::string name = "Room " + std::to_string(room);
-        const QJsonValue cells = list.at(qsizetype(room)).toObject().value(QLatin1String("cells"));
-        if (!cells.isArray())
+        const Value cells = entry.Member("cells");
+        if (!cells.IsArray())
             Refuse(name + " has no \"cells\" list.");
-        const QJsonArray rows = cells.toArray();
-        if (rows.size() != layout.Height)
-            Refuse(name + " has " + std::to_string(rows.size()) +
+        const std::int64_t rowCount = cells.Count();
+        if (rowCount != layout.Height)
+            Refuse(name + " has " + std::to_string(rowCount) +
                    " rows; the definition's rooms have " + std::to_string(layout.Height) + ".");
         RoomCellValues& values = rooms[room];
         values.reserve(std::size_t(layout.CellsPerRoom()));
-        for (int r = 0; r < layout.Height; ++r) {
-            const QJsonArray row = rows.at(r).toArray();
-            if (!rows.at(r).isArray() || row.size() != layout.Width)
+        Elements rows(cells);
+        Value row;
+        for (int r = 0; r < layout.Height && rows.Next(row); ++r) {
+            if (!row.IsArray() || row.Count() != layout.Width)
                 Refuse(name + ", row " + std::to_string(r) + " does not have " +
                        std::to_string(layout.Width) + " cells, as the definition's rooms do.");
-            for (int c = 0; c < layout.Width; ++c) {
-                if (row.at(c).isNull()) {
+            Elements numbers(row);
+            Value value;
+            for (int c = 0; c < layout.Width && numbers.Next(value); ++c) {
+                if (value.IsNull()) {
                     values.push_back(std::nullopt);
                     continue;
                 }
-                const auto cell = json_table::WholeNumber(row.at(c));
+                const auto cell = value.WholeNumber();
                 if (!cell || *cell < 0 || *cell > 255)
                     Refuse(name + ", row " + std::to_string(r) + ", column " + std::to_string(c) +
-                           " is " + ValueText(row.at(c)) +
-                           "; a cell holds a number from 0 to 255.");
+                           " is " + value.Shown() + "; a cell holds a number from 0 to 255.");
                 values.push_back(std::uint8_t(*cell));
             }
         }

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "definitions/Definition.h"
+#include "export/JsonTable.h"
 #include "export/TableExport.h"
 #include "rom/RomImage.h"
 #include "rom/Rooms.h"
@@ -25,27 +27,42 @@ namespace quelmo {
 //         rows on lines of their own.
 //   Bin:  the cells, room after room, row by row.
 // Outside the file a cell is $00 in asm, C and bin.
+// Held once at its length: the text is measured before it is made.
 [[nodiscard]] std::string RoomsText(TableFormat format, const TSADataFileStr& def,
                                     std::int32_t level, const RoomLayout& layout,
                                     const RomImage& rom);
 
-// Which of the members "blocks" and "rooms" a JSON table has. Raises
-// ReadTableJson's text for a text that is not JSON.
+// Where text goes as it is made.
+using TextSink = std::function<void(std::string_view)>;
+
+// The text of RoomsText handed to `sink` as it is made, a room or more at a
+// time, so that it is never held whole.
+void WriteRoomsText(const TextSink& sink, TableFormat format, const TSADataFileStr& def,
+                    std::int32_t level, const RoomLayout& layout, const RomImage& rom);
+
+// Which of the members "blocks" and "rooms" a JSON table has.
 struct TableJsonParts {
     bool blocks = false;
     bool rooms = false;
 };
-[[nodiscard]] TableJsonParts TableJsonHolds(std::string_view bytes);
+[[nodiscard]] TableJsonParts TableJsonHolds(const TableJson& table);
 
 // The "cells" of every entry of "rooms", as RoomsText writes them; the
 // table must hold exactly the layout's count of rooms of its shape, and a
-// "width" or "height" that is present must match. Raises a QuelmoError that
-// says what differs, for example
+// "roomWidth" or "roomHeight" that is present must match. So must a "width"
+// or "height" in a table of rooms alone; beside "blocks" those are the
+// blocks' (ReadTableJson), and the rooms' shape is that of their cells.
+// Raises a QuelmoError that says what differs, for example
 //   "The table holds 5 rooms; the definition has 16."
 //   "Room 3 has 3 rows; the definition's rooms have 15."
 //   "Room 3, row 1, column 0 is 300; a cell holds a number from 0 to 255."
-[[nodiscard]] std::vector<RoomCellValues> ReadRoomsJson(std::string_view bytes,
+[[nodiscard]] std::vector<RoomCellValues> ReadRoomsJson(const TableJson& table,
                                                         const RoomLayout& layout);
+
+// ReadRoomsJson's checks of the list, the stated shape and the count alone,
+// which decode nothing: a table with the wrong number of rooms is refused
+// before anything else in it is read.
+void CheckRoomsJsonCount(const TableJson& table, const RoomLayout& layout);
 
 // What `usage` prints: one line per block of the table, "$07: used 37
 // times in 6 rooms: 0, 1, 4, 5, 8, 9" or "$08: unused"; or, as JSON,

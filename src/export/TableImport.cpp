@@ -4,11 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "definitions/Error.h"
 #include "definitions/RegularFile.h"
 #include "export/JsonTable.h"
@@ -19,9 +14,9 @@ namespace quelmo {
 namespace {
 
 using json_table::CheckStatedSize;
-using json_table::Parse;
+using json_table::Elements;
 using json_table::Refuse;
-using json_table::ValueText;
+using json_table::Value;
 
 std::string BlockName(std::size_t block) {
     return "Block $" + BlockNumberText(std::int32_t(block)).toStdString();
@@ -37,18 +32,16 @@ std::string ReadTableFile(const QString& fileName) {
     return std::move(*bytes);
 }
 
-BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int64_t blockCount) {
-    const QJsonDocument document = Parse(bytes);
-    if (!document.isObject() || !document.object().value(QLatin1String("blocks")).isArray())
+BlockTable ReadTableJson(const TableJson& table, int height, int width, std::int64_t blockCount) {
+    if (!table.IsObject() || !table.Member("blocks").IsArray())
         Refuse("The table has no \"blocks\" list.");
-    const QJsonObject table = document.object();
-    CheckStatedSize(table, "height", height, "blocks", "cells high");
-    CheckStatedSize(table, "width", width, "blocks", "cells wide");
+    CheckStatedSize(table.Member("height"), "height", height, "blocks", "cells high");
+    CheckStatedSize(table.Member("width"), "width", width, "blocks", "cells wide");
 
-    const QJsonArray list = table.value(QLatin1String("blocks")).toArray();
-    if (list.size() != blockCount)
-        Refuse("The table holds " + std::to_string(list.size()) +
-               " blocks; the definition's table has " + std::to_string(blockCount) + ".");
+    const std::int64_t count = table.Count("blocks");
+    if (count != blockCount)
+        Refuse("The table holds " + std::to_string(count) + " blocks; the definition's table has " +
+               std::to_string(blockCount) + ".");
 
     if (blockCount < 0)
         RaiseRangeCheckError();
@@ -58,25 +51,30 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
     } catch (const std::bad_alloc&) {
         RaiseOutOfMemory();
     }
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        const QJsonValue cells = list.at(qsizetype(b)).toObject().value(QLatin1String("cells"));
-        if (!cells.isArray())
+    Elements list(table.Member("blocks"));
+    Value entry;
+    for (std::size_t b = 0; b < blocks.size() && list.Next(entry); ++b) {
+        const Value cells = entry.Member("cells");
+        if (!cells.IsArray())
             Refuse(BlockName(b) + " has no \"cells\" list.");
-        const QJsonArray rows = cells.toArray();
-        if (rows.size() != height)
-            Refuse(BlockName(b) + " has " + std::to_string(rows.size()) +
+        const std::int64_t rowCount = cells.Count();
+        if (rowCount != height)
+            Refuse(BlockName(b) + " has " + std::to_string(rowCount) +
                    " rows; the definition's blocks have " + std::to_string(height) + ".");
         TSADataStr grid = blocks[b];
-        for (int r = 0; r < height; ++r) {
-            const QJsonArray row = rows.at(r).toArray();
-            if (!rows.at(r).isArray() || row.size() != width)
+        Elements rows(cells);
+        Value row;
+        for (int r = 0; r < height && rows.Next(row); ++r) {
+            if (!row.IsArray() || row.Count() != width)
                 Refuse(BlockName(b) + ", row " + std::to_string(r) + " does not have " +
                        std::to_string(width) + " cells, as the definition's blocks do.");
-            for (int c = 0; c < width; ++c) {
-                const auto cell = json_table::WholeNumber(row.at(c));
+            Elements values(row);
+            Value value;
+            for (int c = 0; c < width && values.Next(value); ++c) {
+                const auto cell = value.WholeNumber();
                 if (!cell || *cell < 0 || *cell > 255)
                     Refuse(BlockName(b) + ", row " + std::to_string(r) + ", column " +
-                           std::to_string(c) + " is " + ValueText(row.at(c)) +
+                           std::to_string(c) + " is " + value.Shown() +
                            "; a cell holds a number from 0 to 255.");
                 grid[r][c] = std::uint8_t(*cell);
             }
@@ -85,49 +83,52 @@ BlockTable ReadTableJson(std::string_view bytes, int height, int width, std::int
     return blocks;
 }
 
-TableGamePalettes ReadTableGamePalettes(std::string_view bytes) {
-    const QJsonObject table = Parse(bytes).object();
+TableGamePalettes ReadTableGamePalettes(const TableJson& table) {
     TableGamePalettes result;
-    const QJsonArray list = table.value(QLatin1String("blocks")).toArray();
-    result.attributes.resize(std::size_t(list.size()));
-    for (qsizetype b = 0; b < list.size(); ++b) {
-        const QJsonValue value = list.at(b).toObject().value(QLatin1String("attribute"));
-        if (value.isUndefined() || value.isNull())
+    const Value blocks = table.Member("blocks");
+    result.attributes.resize(std::size_t(table.Count("blocks")));
+    Elements list(blocks);
+    Value entry;
+    for (std::size_t b = 0; list.Next(entry); ++b) {
+        const Value value = entry.Member("attribute");
+        if (value.IsAbsent() || value.IsNull())
             continue;
-        const auto number = json_table::WholeNumber(value);
+        const auto number = value.WholeNumber();
         if (!number || *number < 0 || *number > 255)
-            Refuse(BlockName(std::size_t(b)) + "'s attribute is " + ValueText(value) +
+            Refuse(BlockName(b) + "'s attribute is " + value.Shown() +
                    "; an attribute byte holds a number from 0 to 255.");
-        result.attributes[std::size_t(b)] = std::uint8_t(*number);
+        result.attributes[b] = std::uint8_t(*number);
     }
-    const QJsonValue colours = table.value(QLatin1String("backgroundPalettes"));
-    if (colours.isUndefined() || colours.isNull())
+    const Value colours = table.Member("backgroundPalettes");
+    if (colours.IsAbsent() || colours.IsNull())
         return result;
     auto refuse = [] {
         Refuse("The table's \"backgroundPalettes\" must be four lists of four numbers from 0 to "
                "255.");
     };
-    const QJsonArray palettes = colours.toArray();
-    if (!colours.isArray() || palettes.size() != 4)
+    if (!colours.IsArray() || table.Count("backgroundPalettes") != 4)
         refuse();
     BackgroundPalettes read{};
-    for (qsizetype p = 0; p < 4; ++p) {
-        const QJsonArray palette = palettes.at(p).toArray();
-        if (!palettes.at(p).isArray() || palette.size() != 4)
+    Elements palettes(colours);
+    Value palette;
+    for (std::size_t p = 0; palettes.Next(palette); ++p) {
+        if (!palette.IsArray() || palette.Count() != 4)
             refuse();
-        for (qsizetype c = 0; c < 4; ++c) {
-            const auto number = json_table::WholeNumber(palette.at(c));
+        Elements numbers(palette);
+        Value colour;
+        for (std::size_t c = 0; numbers.Next(colour); ++c) {
+            const auto number = colour.WholeNumber();
             if (!number || *number < 0 || *number > 255)
                 refuse();
-            read[std::size_t(p)][std::size_t(c)] = std::uint8_t(*number);
+            read[p][c] = std::uint8_t(*number);
         }
     }
     result.palettes = read;
     return result;
 }
 
-std::optional<std::int32_t> TableJsonLevel(std::string_view bytes) {
-    const auto level = json_table::WholeNumber(Parse(bytes).object().value(QLatin1String("level")));
+std::optional<std::int32_t> TableJsonLevel(const TableJson& table) {
+    const auto level = table.Member("level").WholeNumber();
     if (!level || *level < INT32_MIN || *level > INT32_MAX)
         return std::nullopt;
     return std::int32_t(*level);

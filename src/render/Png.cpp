@@ -5,7 +5,6 @@
 #include <QImage>
 
 #include "definitions/Error.h"
-#include "render/QtImage.h"
 
 namespace quelmo {
 
@@ -23,7 +22,7 @@ void CheckScale(int factor) {
         throw QuelmoError("The scale must be 1 or more, not " + std::to_string(factor) + ".");
 }
 
-Bitmap32 Enlarge(const Bitmap32& bitmap, int factor) {
+Bitmap32 Enlarge(Bitmap32 bitmap, int factor) {
     CheckScale(factor);
     if (factor == 1)
         return bitmap;
@@ -31,24 +30,28 @@ Bitmap32 Enlarge(const Bitmap32& bitmap, int factor) {
     const std::int64_t height = std::int64_t(bitmap.Height()) * factor;
     CheckImageSize(width, height);
     Bitmap32 large(static_cast<int>(width), static_cast<int>(height));
-    for (int y = 0; y < large.Height(); ++y)
+    for (int y = 0; y < large.Height(); ++y) {
+        TColor32* line = large.ScanLine(y);
         for (int x = 0; x < large.Width(); ++x)
-            large.SetPixel(x, y, bitmap.Pixel(x / factor, y / factor));
+            line[x] = bitmap.Pixel(x / factor, y / factor);
+    }
+    bitmap = Bitmap32(); // the small image goes before the large one is encoded
     return large;
 }
 
-QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha) {
-    QImage image;
+QByteArray EncodePng(Bitmap32 bitmap, PngAlpha alpha) {
     if (alpha == PngAlpha::Ignored) {
-        image = ToQImage(bitmap);
-    } else {
-        image = QImage(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
         for (int y = 0; y < bitmap.Height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            TColor32* line = bitmap.ScanLine(y);
             for (int x = 0; x < bitmap.Width(); ++x)
-                line[x] = bitmap.Pixel(x, y);
+                line[x] |= 0xFF000000u;
         }
     }
+    // The QImage reads the bitmap's own pixels (TColor32 is QRgb's layout),
+    // and the PNG writer takes a row at a time: the image is held once.
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(),
+                       bitmap.Height(), qsizetype(bitmap.Width()) * qsizetype(sizeof(TColor32)),
+                       alpha == PngAlpha::Ignored ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))

@@ -25,8 +25,9 @@ void CheckScale(int factor);
 
 // Each pixel becomes a `factor` x `factor` square (nearest neighbour).
 // Raises CheckScale's text, or CheckImageSize's for a result beyond the
-// bounds, before anything is allocated.
-[[nodiscard]] Bitmap32 Enlarge(const Bitmap32& bitmap, int factor);
+// bounds, before anything is allocated. The bitmap is taken by value, so
+// that a temporary passed in is freed before the large one is used.
+[[nodiscard]] Bitmap32 Enlarge(Bitmap32 bitmap, int factor);
 
 // What the PNG makes of each pixel's alpha byte: the views ignore it, so an
 // image of what a view shows is opaque; a block sheet keeps it, so the places
@@ -35,7 +36,9 @@ enum class PngAlpha { Ignored, Kept };
 
 // The bitmap as the bytes of a PNG file: RGB when alpha is ignored, RGBA when
 // it is kept. Raises "Cannot encode the image as PNG." for an empty bitmap or
-// when the encoder fails.
-[[nodiscard]] QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha);
+// when the encoder fails. No copy of the pixels is made beside the PNG's
+// bytes (the bitmap is taken by value, and its alpha set in place when
+// ignored).
+[[nodiscard]] QByteArray EncodePng(Bitmap32 bitmap, PngAlpha alpha);
 
 } // namespace quelmo

@@ -138,12 +138,18 @@ struct ExportCase {
 
 class RoomExportTest : public CliRoomsTest, public ::testing::WithParamInterface<ExportCase> {};
 
+// On standard output as they are made, and into a file whole.
 TEST_P(RoomExportTest, WritesTheHandComputedRooms) {
-    const CliResult result =
-        Run(kRooms, {QStringLiteral("export"), QStringLiteral("--rooms"),
-                     QStringLiteral("--format"), QString::fromStdString(GetParam().format)});
+    const QStringList arguments{QStringLiteral("export"), QStringLiteral("--rooms"),
+                                QStringLiteral("--format"),
+                                QString::fromStdString(GetParam().format)};
+    const CliResult result = Run(kRooms, arguments);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, GetParam().expected);
+    const QString file = dir.Path(QStringLiteral("rooms.out"));
+    const CliResult written = Run(kRooms, QStringList(arguments) << QStringLiteral("-o") << file);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(ReadFileBytes(file), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,6 +237,31 @@ TEST_F(CliRoomsTest, ApplyWritesTheChangedRoomCellsOnly) {
     EXPECT_EQ(ReadFileBytes(dir.Path(QStringLiteral("game.nes"))), expected);
 }
 
+// A table may hold blocks and rooms: "width" and "height" are then the
+// blocks', and the rooms' shape is that of their cells, or "roomWidth" and
+// "roomHeight" when given.
+TEST_F(CliRoomsTest, ApplyWritesATableOfBlocksAndRooms) {
+    std::string blocks;
+    for (int b = 0; b < 16; ++b)
+        blocks += std::string(b ? "," : "") + "{\"cells\":[[" + std::to_string(4 * b) + "," +
+                  std::to_string(4 * b + 1) + "],[" + std::to_string(4 * b + 2) + "," +
+                  std::to_string(b == 3 ? 99 : 4 * b + 3) + "]]}";
+    const std::string rooms = "\"rooms\":[{\"cells\":[[1,3,5],[2,12,6]]},"
+                              "{\"cells\":[[5,7,9],[6,8,10]]}]";
+    std::string expected = RoomRom();
+    expected[0x10 + 15] = char(99); // block 3, row 1, column 1
+    expected[0x103] = char(12);     // room 0, row 1, column 1
+    for (const std::string shape : {"", ",\"roomWidth\":3,\"roomHeight\":2"}) {
+        SCOPED_TRACE(shape);
+        const QString table =
+            dir.Write("t.json", "{\"level\":null,\"height\":2,\"width\":2" + shape +
+                                    ",\"blocks\":[" + blocks + "]," + rooms + "}");
+        const CliResult result = Run(kRooms, {QStringLiteral("apply"), table});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(ReadFileBytes(dir.Path(QStringLiteral("game.nes"))), expected);
+    }
+}
+
 struct RefusalCase {
     std::string name;
     std::string definition;
@@ -273,6 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("out.png")},
                     "",
                     "quelmo-cli render: --room 2: the table's rooms are 0 to 1."},
+        RefusalCase{"NoRoomsAtAll",
+                    std::string(kOneTable) +
+                        "RoomLocation=100\nRoomWidth=3\nRoomHeight=2\nNumberOfRooms=0\n",
+                    {QStringLiteral("render"), QStringLiteral("--room"), QStringLiteral("0"),
+                     QStringLiteral("out.png")},
+                    "",
+                    "quelmo-cli render: --room 0: the definition has no rooms."},
         RefusalCase{"RoomWithoutPicture",
                     kRooms,
                     {QStringLiteral("render"), QStringLiteral("--room"), QStringLiteral("0")},
@@ -294,6 +332,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("apply")},
                     "{\"width\":4,\"rooms\":[]}",
                     "The table's \"width\" is 4; the definition's rooms are 3 cells wide."},
+        RefusalCase{"StatedRoomHeight",
+                    kRooms,
+                    {QStringLiteral("apply")},
+                    "{\"width\":2,\"roomHeight\":3,\"blocks\":[],\"rooms\":[]}",
+                    "The table's \"roomHeight\" is 3; the definition's rooms are 2 cells high."},
+        RefusalCase{"WrongRoomCountBesideBlocks",
+                    kRooms,
+                    {QStringLiteral("apply")},
+                    "{\"blocks\":[],\"rooms\":[]}",
+                    "The table holds 0 rooms; the definition has 2."},
         RefusalCase{"NotAByte",
                     kRooms,
                     {QStringLiteral("apply")},

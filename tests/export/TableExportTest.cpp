@@ -2,6 +2,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include "definitions/Definition.h"
 #include "definitions/Error.h"
@@ -101,11 +103,95 @@ TEST(ReadTableJson, GivesBackTheExportedCellsAndLevel) {
     BlockTable blocks;
     LoadTSABlocks(def, 1, kRom, blocks);
     const std::string json = TableText(TableFormat::Json, def, 1, blocks, kRom);
-    EXPECT_EQ(ReadTableJson(json, 2, 1, 1), blocks);
-    EXPECT_EQ(TableJsonLevel(json), 1);
-    EXPECT_EQ(TableJsonLevel("{\"level\":null,\"blocks\":[]}"), std::nullopt);
-    EXPECT_EQ(TableJsonLevel("{\"level\":1.5}"), std::nullopt);
-    EXPECT_THROW(static_cast<void>(TableJsonLevel("{")), QuelmoError);
+    const TableJson table(json);
+    EXPECT_EQ(ReadTableJson(table, 2, 1, 1), blocks);
+    EXPECT_EQ(TableJsonLevel(table), 1);
+    EXPECT_EQ(TableJsonLevel(TableJson("{\"level\":null,\"blocks\":[]}")), std::nullopt);
+    EXPECT_EQ(TableJsonLevel(TableJson("{\"level\":1.5}")), std::nullopt);
+    EXPECT_THROW(TableJson("{"), QuelmoError);
+}
+
+// The table is read without a QJsonDocument, but what it refuses, and the
+// words and the byte it names, are QJsonDocument's.
+TEST(TableJson, RefusesWhatQJsonDocumentRefusesInItsWords) {
+    const std::string deep = std::string(1025, '[') + std::string(1025, ']');
+    const std::string cases[] = {"",
+                                 "cells",
+                                 "1",
+                                 "\"a\"",
+                                 "] ",
+                                 "\xEF\xBB\xBF",
+                                 "\xEF\xBB\xBF{}",
+                                 "{",
+                                 "{ x",
+                                 "{\"a\"x",
+                                 "{\"a\":",
+                                 "{\"a\":1",
+                                 "{\"a\":1 x",
+                                 "{\"a\":1,  }",
+                                 "{\"a\": ,",
+                                 "{\"a\"",
+                                 "[",
+                                 "[1,",
+                                 "[1 x",
+                                 "[1,  ,",
+                                 "[1,  }",
+                                 "[1, :",
+                                 "[1,2",
+                                 "[01]",
+                                 "[-]",
+                                 "[1.]",
+                                 "[.5]",
+                                 "[1e400]",
+                                 "[1e-400]",
+                                 "[tru]",
+                                 "[nul",
+                                 "[1]  x",
+                                 "[\"a",
+                                 "[\"\\u12",
+                                 "[\"\\u12x4\"]",
+                                 "[\"a\\",
+                                 "[\"\\n\\",
+                                 "[\"\\a\"]",
+                                 "[\"\xED\xA0\x80\"]",
+                                 "[\"\xF4\x90\x80\x80\"]",
+                                 "[\"\xC0\x80\"]",
+                                 "[\"\xF0\x9F\x98\"]",
+                                 "[\"\xF0\x9F\x98\x80\"]",
+                                 deep,
+                                 std::string(1024, '[') + std::string(1024, ']')};
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        QJsonParseError error;
+        const bool valid =
+            !QJsonDocument::fromJson(QByteArray::fromStdString(text), &error).isNull();
+        try {
+            const TableJson table(text);
+            EXPECT_TRUE(valid);
+        } catch (const QuelmoError& e) {
+            EXPECT_EQ(e.what(), "The table is not JSON: " + error.errorString().toStdString() +
+                                    " at byte " + std::to_string(error.offset) + ".");
+        }
+    }
+}
+
+// Members are found by their decoded names, the last of a name counts, and
+// numbers are read as QJsonValue reads them.
+TEST(TableJson, FindsTheMembersAsQJsonObjectDoes) {
+    const TableJson table("{\"level\":1,\"le\\u0076el\":2e0, \"rooms\" : [ 1 , [2,3] ,{}],"
+                          "\"blocks\":null}");
+    EXPECT_EQ(TableJsonLevel(table), 2);
+    EXPECT_EQ(table.Count("rooms"), 3);
+    EXPECT_TRUE(table.Member("blocks").IsNull());
+    EXPECT_TRUE(table.Member("width").IsAbsent());
+    EXPECT_FALSE(TableJson("[{\"level\":1}]").IsObject());
+    EXPECT_TRUE(TableJson("[{\"level\":1}]").Member("level").IsAbsent());
+    const json_table::Value cell = json_table::Value("2.50");
+    EXPECT_EQ(cell.Shown(), "2.5");
+    EXPECT_EQ(json_table::Value("-0").WholeNumber(), 0);
+    EXPECT_EQ(json_table::Value("1e15").WholeNumber(), 1000000000000000);
+    EXPECT_EQ(json_table::Value("1e16").WholeNumber(), std::nullopt);
+    EXPECT_EQ(json_table::Value("true").WholeNumber(), std::nullopt);
 }
 
 struct RefusalCase {
@@ -119,7 +205,7 @@ class ReadTableJsonRefusalTest : public ::testing::TestWithParam<RefusalCase> {}
 // The definition's table here: 2 blocks of 1 row of 2 cells.
 TEST_P(ReadTableJsonRefusalTest, SaysWhatDiffers) {
     try {
-        static_cast<void>(ReadTableJson(GetParam().json, 1, 2, 2));
+        static_cast<void>(ReadTableJson(TableJson(GetParam().json), 1, 2, 2));
         FAIL() << "accepted";
     } catch (const QuelmoError& e) {
         EXPECT_STREQ(e.what(), GetParam().text);
