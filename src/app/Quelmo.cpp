@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QUndoStack>
 #include <QUrl>
 
 #include "app/AppSetup.h"
@@ -108,8 +109,15 @@ void TfrmQuelmo::ConnectDocument() {
     connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) {
         DrawTSABlock(block);
         // The cell under a pointer that has not moved may hold another tile now.
-        if (blockHover_)
-            imgTSABlockMouseMove(blockHover_->x(), blockHover_->y());
+        RefreshHover();
+    });
+    // Every edit, undo and redo: an old refusal is out of date, and what is
+    // under the pointer may have changed.
+    connect(&doc->UndoStack(), &QUndoStack::indexChanged, this, [this] {
+        const QString refusal = std::exchange(refusal_, QString());
+        if (!refusal.isEmpty() && StatusBar->currentMessage() == refusal)
+            StatusBar->clearMessage();
+        RefreshHover();
     });
     connect(doc, &QuelmoDocument::TileSelected, this, [this] { DrawPatternTable(); });
     connect(doc, &QuelmoDocument::ModifiedChanged, this, &QWidget::setWindowModified);
@@ -712,6 +720,7 @@ void TfrmQuelmo::imgPatternTableMouseUp(int x, int y) {
 }
 
 void TfrmQuelmo::imgPatternTableMouseMove(int x, int y) {
+    hover_ = Hover{Hover::View::PatternTable, x, y};
     if (tileDrag_) {
         if (const auto tile = TileAtViewPixel(x, y))
             Guarded([&] { document_->SelectTiles(*tileDrag_, *tile); });
@@ -835,7 +844,7 @@ void TfrmQuelmo::actPasteBlockExecute() {
         const auto read = ReadBlockClip(QGuiApplication::clipboard()->mimeData(), blocks.Rows(),
                                         blocks.Columns(), document_->TSADataFile().CellOrder);
         if (const auto* refusal = std::get_if<QString>(&read)) {
-            StatusBar->showMessage(*refusal, kStatusShownMs);
+            ShowRefusal(*refusal);
             return;
         }
         // Text is read as hex whatever it was written in: what went in is told.
@@ -849,7 +858,7 @@ void TfrmQuelmo::actFillBlockExecute() {
 }
 
 void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
-    blockHover_ = QPoint(x, y);
+    hover_ = Hover{Hover::View::Block, x, y};
     const BlockTable& blocks = document_->TSABlocks();
     const std::int32_t block = document_->CurrentBlock();
     if (block < 0 || std::size_t(block) >= blocks.size())
@@ -872,6 +881,39 @@ void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
                            document_->RomData(), palette));
 }
 
+// --- What the pointer is over ---------------------------------------------------
+
+void TfrmQuelmo::RefreshHover() {
+    if (!hover_)
+        return;
+    const Hover hover = *hover_;
+    switch (hover.view) {
+    case Hover::View::PatternTable:
+        if (!tileDrag_) // a drag says what it picks
+            imgPatternTableMouseMove(hover.x, hover.y);
+        break;
+    case Hover::View::Block:
+        imgTSABlockMouseMove(hover.x, hover.y);
+        break;
+    case Hover::View::Sheet:
+        sheetBlocksMouseMove(hover.x);
+        break;
+    case Hover::View::Room:
+        roomCellsMouseMove(hover.x, hover.y);
+        break;
+    }
+}
+
+void TfrmQuelmo::HoverLeft() {
+    hover_.reset();
+    StatusBar->clearMessage(); // the ROM's name comes back
+}
+
+void TfrmQuelmo::ShowRefusal(const QString& text) {
+    refusal_ = text;
+    StatusBar->showMessage(text, kStatusShownMs);
+}
+
 // --- Block sheet --------------------------------------------------------------
 
 void TfrmQuelmo::sheetBlocksClick(std::int32_t block) {
@@ -879,6 +921,7 @@ void TfrmQuelmo::sheetBlocksClick(std::int32_t block) {
 }
 
 void TfrmQuelmo::sheetBlocksMouseMove(std::int32_t block) {
+    hover_ = Hover{Hover::View::Sheet, block, 0};
     if (!document_->IsEditing() || block < 0 || block >= document_->BlockCount())
         return;
     std::optional<SheetPaletteHover> palette;

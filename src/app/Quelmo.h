@@ -246,9 +246,22 @@ class TfrmQuelmo : public QMainWindow {
     bool painted_ = false;                   // the first frame was painted
     NumberedListModel* blockList_ = nullptr; // the entries of cbBlock
     bool exitConfirmed_ = false;             // Exit asked already; closing asks no more
-    std::optional<QPoint> blockHover_;       // the pointer over the block view, in its pixels
-    std::optional<int> tileDrag_;            // the tile a Shift+drag in the pattern table began on
-    QPoint cellCursor_;                      // the block view's cell cursor: column, row
+    // The view under the pointer and where in it (pixels of the pattern
+    // table or the block view, a block of the sheet, a room cell's row and
+    // column), so that an edit, undo or redo can say anew what is there.
+    struct Hover {
+        enum class View { PatternTable, Block, Sheet, Room } view;
+        int x = 0;
+        int y = 0;
+    };
+    std::optional<Hover> hover_;
+    void RefreshHover();
+    void HoverLeft(); // the pointer left a view
+    // A refusal in the status bar, until a later edit succeeds.
+    void ShowRefusal(const QString& text);
+    QString refusal_;
+    std::optional<int> tileDrag_; // the tile a Shift+drag in the pattern table began on
+    QPoint cellCursor_;           // the block view's cell cursor: column, row
     // The cell of the current block under a pixel of the block view.
     std::optional<BlockCell> BlockCellAt(int x, int y) const;
     void ShowCellCursor();

@@ -141,8 +141,7 @@ void TfrmQuelmo::MakeEditingControls() {
             [this](int x, int y) { imgPatternTableMouseMove(x, y); });
     // Leaving a view brings the ROM name back.
     for (ImageView* view : {imgTSABlock, imgPatternTable})
-        connect(view, &ImageView::MouseLeft, this, [this] { StatusBar->clearMessage(); });
-    connect(imgTSABlock, &ImageView::MouseLeft, this, [this] { blockHover_.reset(); });
+        connect(view, &ImageView::MouseLeft, this, [this] { HoverLeft(); });
 
     cmdPreviousBlock = new QPushButton(Text("<"), ClientArea);
     cmdPreviousBlock->setObjectName(Text("cmdPreviousBlock"));
@@ -232,14 +231,14 @@ void TfrmQuelmo::ConnectSheets() {
             [this](std::int32_t block) { sheetBlocksClick(block); });
     connect(blocks, &BlockSheetView::BlockHovered, this,
             [this](std::int32_t block) { sheetBlocksMouseMove(block); });
-    connect(blocks, &BlockSheetView::HoverLeft, this, [this] { StatusBar->clearMessage(); });
+    connect(blocks, &BlockSheetView::HoverLeft, this, [this] { HoverLeft(); });
     // The room view's tab.
     RoomView* rooms = dckSheets->Rooms();
     connect(rooms, &RoomView::CellClicked, this,
             [this](int row, int column) { roomCellsClick(row, column); });
     connect(rooms, &RoomView::CellHovered, this,
             [this](int row, int column) { roomCellsMouseMove(row, column); });
-    connect(rooms, &RoomView::HoverLeft, this, [this] { StatusBar->clearMessage(); });
+    connect(rooms, &RoomView::HoverLeft, this, [this] { HoverLeft(); });
     connect(rooms, &RoomView::PutStarted, this, [this] { roomCellsPutStart(); });
     connect(rooms, &RoomView::PutAt, this,
             [this](int row, int column) { roomCellsPutAt(row, column); });

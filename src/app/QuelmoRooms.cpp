@@ -49,6 +49,7 @@ void TfrmQuelmo::roomCellsClick(int row, int column) {
 }
 
 void TfrmQuelmo::roomCellsMouseMove(int row, int column) {
+    hover_ = Hover{Hover::View::Room, row, column};
     if (!document_->IsEditing() || !document_->HasRooms())
         return;
     const std::int32_t room = document_->CurrentRoom();

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
@@ -163,6 +164,44 @@ TEST_F(BlockEditingTest, APastedTextSaysWhatWentIn) {
     window->actPasteBlock->trigger();
     EXPECT_EQ(Current(), (Cells{1, 2, 3, 4}));
     EXPECT_EQ(Status(), "Pasted $01 $02 / $03 $04");
+}
+
+// A paste that works takes an old refusal away, and the sheet's hover under
+// a pointer that has not moved follows the paste, its undo and its redo:
+// here the pasted attribute byte.
+TEST_F(EditorTest, APasteReplacesAnOldRefusalAndRenewsTheSheetsHover) {
+    std::string rom = MakeRom();
+    for (char attribute = 0; attribute < 16; ++attribute)
+        rom.push_back(char(attribute & 3)); // block b has palette b % 4
+    romPath = dir.Write("attributes.nes", rom);
+    definitionPath =
+        dir.Write("attributes.ini", std::string(kDefinition) + "AttributeLocation=1050\r\n");
+    OpenBoth();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    window->actBlockSheet->trigger();
+    QApplication::processEvents();
+    const auto status = [this] { return window->StatusBar->currentMessage(); };
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("85 86"));
+    window->actPasteBlock->trigger();
+    const QString refusal = status();
+    ASSERT_TRUE(refusal.startsWith("Paste Block takes")) << refusal.toStdString();
+    window->Document().SelectBlock(1);
+    window->actCopyBlock->trigger();
+    window->Document().SelectBlock(2);
+    window->actPasteBlock->trigger();
+    ASSERT_EQ(window->actUndo->text(), "Undo Paste Block");
+    EXPECT_NE(status(), refusal) << "the refusal outlived a paste that worked";
+
+    window->Document().SelectBlock(3);
+    window->sheetBlocksMouseMove(3);
+    EXPECT_TRUE(status().contains("(attribute $03 at ROM $1053")) << status().toStdString();
+    window->actPasteBlock->trigger(); // the paste says what it put
+    EXPECT_FALSE(status().contains("(attribute $03")) << status().toStdString();
+    window->actUndo->trigger();
+    EXPECT_TRUE(status().contains("(attribute $03 at ROM $1053")) << status().toStdString();
+    window->actRedo->trigger();
+    EXPECT_TRUE(status().contains("(attribute $01 at ROM $1053")) << status().toStdString();
 }
 
 // Without the mouse: the block view takes the focus, its cursor moves with

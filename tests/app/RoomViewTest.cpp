@@ -392,6 +392,46 @@ TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
 
+// A put, its undo and its redo each say anew what is under a pointer that
+// has not moved: the room cell's block, or the sheet block's uses.
+TEST_F(RoomViewTest, EditsUndoAndRedoRenewTheHoverText) {
+    OpenAndShowRooms();
+    window->actBlockSheet->trigger();
+    window->actRooms->trigger();
+    QApplication::processEvents();
+    window->Document().SelectBlock(12);
+    window->cbRoomChange(2);
+    const struct {
+        const char* name;
+        std::function<void()> hover;
+        const char* before; // and after the undo
+        const char* after;  // and after the redo
+    } cases[] = {
+        {"RoomCell", [&] { QTest::mouseMove(Viewport(), Centre(2, 3)); },
+         "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063)",
+         "Room 2, row 2, column 3: block $0C at ROM $1073 (PRG $1063)"},
+        {"SheetBlock", [&] { window->sheetBlocksMouseMove(10); },
+         "Block $0A: first cell at ROM $0038 (PRG $0028), used 1 time in 1 room",
+         "Block $0A: first cell at ROM $0038 (PRG $0028), unused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hover();
+        EXPECT_EQ(Status(), c.before);
+        // A Ctrl+click put on room 2's last cell, with the pointer left where it was.
+        window->roomCellsPutStart();
+        window->roomCellsPutAt(2, 3);
+        window->roomCellsPutEnd();
+        ASSERT_EQ(Byte(RoomByte(2, 2, 3)), 12);
+        EXPECT_EQ(Status(), c.after);
+        window->actUndo->trigger();
+        EXPECT_EQ(Status(), c.before);
+        window->actRedo->trigger();
+        EXPECT_EQ(Status(), c.after);
+        window->actUndo->trigger();
+    }
+}
+
 // With rooms, the sheet's hover says how often a block is used, and the
 // sheet marks the blocks no room uses; a put that uses one takes its mark.
 TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {
