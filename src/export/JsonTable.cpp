@@ -414,15 +414,20 @@ class TableScan {
         };
         if (at_ < text_.size() && text_[at_] == '-')
             ++at_;
+        const std::size_t wholeStart = at_;
         if (at_ < text_.size() && text_[at_] == '0')
             ++at_;
         else
             digits();
+        const std::size_t wholeDigits = at_ - wholeStart;
+        bool plain = true;
         if (at_ < text_.size() && text_[at_] == '.') {
+            plain = false;
             ++at_;
             digits();
         }
         if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+            plain = false;
             ++at_;
             if (at_ < text_.size() && (text_[at_] == '-' || text_[at_] == '+'))
                 ++at_;
@@ -430,6 +435,9 @@ class TableScan {
         }
         if (at_ >= text_.size())
             Fail(QJsonParseError::TerminationByNumber);
+        // A whole number of a few digits is always one; the cells are those.
+        if (plain && wholeDigits > 0 && wholeDigits <= 15)
+            return;
         // As QJsonDocument, which reads "1." and ".5" too, and refuses what
         // a double cannot hold (1e400, 1e-400).
         bool ok = false;
