@@ -7,11 +7,10 @@
 #include <new>
 #include <utility>
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 
 #include "definitions/Error.h"
+#include "editor/FileWatch.h"
 #include "editor/SetBlockAttributeCommand.h"
 #include "editor/SetBlockCellCommand.h"
 #include "editor/SetBlockCellsCommand.h"
@@ -40,7 +39,9 @@ QString ShownName(const QString& path) {
 
 } // namespace
 
-QuelmoDocument::QuelmoDocument(QObject* parent) : QObject(parent) {}
+QuelmoDocument::QuelmoDocument(QObject* parent) : QObject(parent), watch_(new FileWatch(this)) {
+    connect(watch_, &FileWatch::Changed, this, &QuelmoDocument::CheckFilesOnDisk);
+}
 
 QuelmoDocument::~QuelmoDocument() = default;
 
@@ -283,24 +284,8 @@ void QuelmoDocument::ReloadRom() {
 
 // --- Changes on disk ---------------------------------------------------------
 
-// The watcher drops a file that was replaced by a rename, so both names are
-// watched afresh after every look.
 void QuelmoDocument::WatchFiles() {
-    if (!watcher_) {
-        if (!QCoreApplication::instance())
-            return; // nothing would deliver its news
-        watcher_ = new QFileSystemWatcher(this);
-        connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckFilesOnDisk(); });
-    }
-    const QStringList watched = watcher_->files();
-    if (!watched.isEmpty())
-        watcher_->removePaths(watched);
-    QStringList paths;
-    for (const QString& path : {definitionFileName_, romFileName_})
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            paths.append(path);
-    if (!paths.isEmpty())
-        watcher_->addPaths(paths);
+    watch_->Watch({definitionFileName_, romFileName_});
 }
 
 void QuelmoDocument::TellReloadFailed(const std::exception& error) {

@@ -23,10 +23,9 @@
 #include "rom/Rooms.h"
 #include "rom/SavedBytes.h"
 
-class QFileSystemWatcher;
-
 namespace quelmo {
 
+class FileWatch;
 struct RoomCellChange;
 
 // What SaveRom did.
@@ -431,7 +430,7 @@ class QuelmoDocument : public QObject {
     mutable std::optional<TableBytes> tableBytes_;
     std::uint64_t stroke_ = 0;  // the stroke puts merge into; 0: none
     std::uint64_t strokes_ = 0; // strokes and lone puts so far
-    QFileSystemWatcher* watcher_ = nullptr;
+    FileWatch* watch_;          // a child
     QUndoStack undoStack_;
 };
 
