@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include "app/AppSetup.h"
+#include "CliPeaks.h"
 #include "Games.h"
 #include "Window.h"
 #include "WorstCases.h"
@@ -222,6 +223,8 @@ int main(int argc, char** argv) {
     using namespace quelmo::bench;
     if (argc >= 2 && std::strcmp(argv[1], "--peak-memory") == 0)
         return PeakMemoryChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--peak-cli") == 0)
+        return CliPeakChild(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--first-use") == 0)
         return FirstUseChild(argc, argv, false);
     if (argc >= 2 && std::strcmp(argv[1], "--first-use-bare") == 0)
@@ -283,6 +286,7 @@ int main(int argc, char** argv) {
             worstPeaks[std::size_t(c)] = PeakMiB(argv[0], {game.definition, game.rom}, peakRuns);
         }
     }
+    const CliPeaks cli = peaks ? MeasureCliPeaks(argv[0], peakRuns) : CliPeaks{};
     QApplication app(count, args.data());
 
     MedianReporter reporter;
@@ -405,6 +409,36 @@ int main(int argc, char** argv) {
         rows.push_back(Row{labels[std::size_t(5 * c + 4)].c_str(), peak, bare, "MiB", "≤ 256 MiB",
                            peak <= 256, false});
     }
+    // quelmo-cli on large rooms (baseline: quelmo-cli --version).
+    static std::vector<std::string> cliLabels, cliTargets;
+    cliLabels.clear();
+    cliTargets.clear();
+    auto cliRow = [&](std::string what, double figure, double boundMiB) {
+        char target[32];
+        std::snprintf(target, sizeof target, "≤ %.0f MiB", boundMiB);
+        cliLabels.push_back(std::move(what));
+        cliTargets.push_back(target);
+        return Row{cliLabels.back().c_str(), figure, cli.version, "MiB", cliTargets.back(),
+                   figure <= boundMiB,       false};
+    };
+    cliLabels.reserve(5);
+    std::vector<Row> cliRows = {
+        cliRow("Peak memory, quelmo-cli apply refusing a 255 MiB table of too many rooms "
+               "(baseline: quelmo-cli --version; target: 4 times the table)",
+               cli.refused, 4 * cli.refusedMiB),
+        cliRow("Peak memory, quelmo-cli apply of a 57 MiB table of 230 rooms of 255×255 cells",
+               cli.applied, 4 * cli.tableMiB),
+        cliRow("Peak memory, quelmo-cli export --rooms --format json of those rooms to standard "
+               "output (target: the program, the ROM and 32 MiB)",
+               cli.exportedOut, cli.version + cli.romMiB + 32),
+        cliRow("Peak memory, the same export to a file (target: also its text once)",
+               cli.exportedFile, cli.version + cli.romMiB + cli.tableMiB + 32),
+        cliRow("Peak memory, quelmo-cli render --room at scale 2, 8160×8160 pixels (target: the "
+               "program, the ROM, the image and the room's own quarter, 32 MiB)",
+               cli.rendered, cli.version + cli.romMiB + 1.25 * cli.imageMiB + 32),
+    };
+    if (peaks)
+        rows.insert(rows.end(), cliRows.begin(), cliRows.end());
     PrintTable(rows);
     benchmark::Shutdown();
     return 0;
