@@ -462,7 +462,6 @@ void TfrmQuelmo::OnEditingStarted() {
     actSaveROM->setEnabled(true);
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
-    mnuSaveCurrentPaletteConfig->setEnabled(true);
     for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks,
                             actCopyBlock, actPasteBlock, actFillBlock})
         action->setEnabled(true);
@@ -511,10 +510,21 @@ void TfrmQuelmo::ShowPaletteMenu() {
         attributes &&
         CurrentGamePalettes(document_->TSADataFile(), document_->CurrentLevel()).AttributeFormat ==
             AttributeFormatKind::Quadrants;
-    for (QAction* action : actGiveQuarterPalette) {
-        action->setEnabled(quadrants);
+    // A block of two rows or columns has no bottom or right quarters.
+    const BlockTable& blocks = document_->TSABlocks();
+    for (int q = 0; q < 4; ++q) {
+        QAction* action = actGiveQuarterPalette[std::size_t(q)];
+        action->setEnabled(quadrants && 2 * (q / 2) < blocks.Rows() &&
+                           2 * (q % 2) < blocks.Columns());
         action->setVisible(quadrants);
     }
+    // With game palettes the boxes edit the game's colours in the ROM, which
+    // Save ROM writes; the palette keys of the definition colour nothing then.
+    mnuSaveCurrentPaletteConfig->setEnabled(document_->IsEditing() && !colours);
+    mnuSaveCurrentPaletteConfig->setStatusTip(
+        colours ? Text("The game's palettes colour the blocks: the boxes edit its colours in the "
+                       "ROM, and Save ROM writes them")
+                : QString());
 }
 
 // --- Definition check and exports ------------------------------------------------

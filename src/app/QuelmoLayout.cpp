@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -344,6 +345,13 @@ void TfrmQuelmo::BuildMenu() {
     mnuOpenRecent = mnuFile->addMenu(Text("Open Recent"));
     mnuOpenRecent->setObjectName(Text("mnuOpenRecent"));
     connect(mnuOpenRecent, &QMenu::aboutToShow, this, [this] { ShowRecentPairs(); });
+    // The tip of a disabled item (eventFilter) goes with the menu.
+    connect(mnuFile, &QMenu::aboutToHide, this, [this] {
+        for (const QAction* item : mnuFile->actions())
+            if (!item->isEnabled() && !item->statusTip().isEmpty() &&
+                StatusBar->currentMessage() == item->statusTip())
+                StatusBar->clearMessage();
+    });
     mnuSaveROM = bindItem(mnuFile, "mnuSaveROM", actSaveROM);
     mnuFile->addSeparator()->setObjectName(Text("N1"));
     mnuSaveCurrentPaletteConfig = mnuFile->addAction(Text("Save Current Palette Config"));
@@ -550,6 +558,14 @@ void TfrmQuelmo::paintEvent(QPaintEvent* event) {
 }
 
 bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
+    // A menu gives no status tip for a disabled item; File's says why it waits.
+    if (event->type() == QEvent::MouseMove && watched == mnuFile) {
+        const QAction* item =
+            mnuFile->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (item && !item->isEnabled() && !item->statusTip().isEmpty())
+            StatusBar->showMessage(item->statusTip());
+        return false;
+    }
     if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
