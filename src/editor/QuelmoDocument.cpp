@@ -435,6 +435,11 @@ void QuelmoDocument::StoreBlocksBeforeWrite(bool onTable) {
         StoreBlocks();
 }
 
+void QuelmoDocument::StoreBlocksBeforeRead(std::int64_t position) {
+    if (storeDue_)
+        StoreBlocksBeforeWrite(OnTableCells(position));
+}
+
 void QuelmoDocument::ReadBlocksAfterWrite(bool onTable) {
     if (!onTable)
         return;
@@ -715,6 +720,8 @@ void QuelmoDocument::PasteBlock(const BlockClip& clip) {
         clip.cells.size() != grid->Cells().size())
         return;
     const auto position = AttributePositionOf(currentBlock_);
+    if (clip.attribute && HasAttributes() && position)
+        StoreBlocksBeforeRead(*position);
     const bool newAttribute = clip.attribute && HasAttributes() && position &&
                               InImage(RomData(), *position) &&
                               RomData()[std::size_t(*position)] != *clip.attribute;
@@ -794,6 +801,7 @@ void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
         const int colour = std::clamp(box, 1, 4) - 1;
         const std::int64_t position =
             *BackgroundPalettePosition(definition_, currentLevel_) + 4 * currentPalette_ + colour;
+        StoreBlocksBeforeRead(position);
         if (!InImage(RomData(), position) || RomData()[std::size_t(position)] == colourNumber)
             return;
         typing_ = true; // the box being typed in keeps its text
@@ -914,6 +922,7 @@ void QuelmoDocument::SetCellPalette(int row, int column, int palette) {
     const auto position = AttributePositionOf(currentBlock_);
     if (!position || !InImage(RomData(), *position))
         return;
+    StoreBlocksBeforeRead(*position);
     const AttributeFormatKind format =
         CurrentGamePalettes(definition_, currentLevel_).AttributeFormat;
     PushAttribute(WithCellPalette(format, RomData()[std::size_t(*position)], row, column, palette),
@@ -927,6 +936,7 @@ void QuelmoDocument::SetBlockPalette(int palette) {
     const auto position = AttributePositionOf(currentBlock_);
     if (!position || !InImage(RomData(), *position))
         return;
+    StoreBlocksBeforeRead(*position);
     const AttributeFormatKind format =
         CurrentGamePalettes(definition_, currentLevel_).AttributeFormat;
     std::uint8_t attribute = RomData()[std::size_t(*position)];
@@ -1084,6 +1094,8 @@ std::vector<int> QuelmoDocument::RoomCells(std::int32_t room) const {
 void QuelmoDocument::PutBlockInRoom(std::int32_t room, int row, int column) {
     if (!HasRooms() || currentBlock_ < 0 || currentBlock_ > 255 || currentBlock_ >= BlockCount())
         return;
+    if (blocksOnRooms_)
+        StoreBlocksBeforeRead(RoomCellPosition(room, row, column));
     const int old = RoomCellBlock(room, row, column);
     if (old < 0 || old == currentBlock_)
         return;

@@ -380,6 +380,10 @@ class QuelmoDocument : public QObject {
     // that neither the write nor the table's write-back undoes the other.
     void StoreBlocksBeforeWrite(bool onTable);
     void ReadBlocksAfterWrite(bool onTable);
+    // Before an edit reads the byte it changes: when the byte is a table
+    // cell, the table's edits go into the image first, so that the edit (and
+    // its undo) starts from the cell's value rather than an older one.
+    void StoreBlocksBeforeRead(std::int64_t position);
     void KeepCells(std::int32_t block);
     // The image is the file's content again.
     void ClearSavedBytes();

@@ -114,5 +114,56 @@ INSTANTIATE_TEST_SUITE_P(
                    0x31, 0x33}),
     CaseName());
 
+// A cell edit whose write-back is still due, then an edit of the same byte
+// without a block move between: the second edit starts from the cell's new
+// value, so its undo gives that value back, not the one the image held.
+struct PendingCellEdit {
+    std::string name;
+    std::string keys; // beside kTable's
+    std::function<void(QuelmoDocument&)> edit;
+};
+
+class PendingCellEditTest : public ::testing::TestWithParam<PendingCellEdit> {};
+
+TEST_P(PendingCellEditTest, UndoGivesTheCellsValueBack) {
+    TempDir dir;
+    QuelmoDocument doc;
+    doc.OpenDefinition(dir.Write("game.ini", kTable + GetParam().keys));
+    doc.OpenRom(dir.Write("game.nes", MakeRom()));
+    doc.SelectBlock(1);
+    doc.SelectTile(0xEE);
+    doc.SetCell(1, 1); // block 1's last cell, $17
+    GetParam().edit(doc);
+    ASSERT_EQ(doc.UndoStack().index(), 2);
+    doc.UndoStack().undo();
+    doc.NextBlock();
+    EXPECT_EQ(doc.RomData()[0x17], 0xEE);
+    EXPECT_EQ(doc.TSABlocks().Cells()[7], 0xEE);
+    doc.UndoStack().undo();
+    doc.NextBlock();
+    EXPECT_EQ(doc.RomData()[0x17], 0x17);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedBytes, PendingCellEditTest,
+    ::testing::Values(
+        PendingCellEdit{"RoomCell", "RoomLocation=17\nRoomWidth=1\nRoomHeight=1\n",
+                        [](QuelmoDocument& doc) { doc.PutBlockInRoom(0, 0, 0); }},
+        PendingCellEdit{"Colour", "BackgroundPaletteLocation=17\n",
+                        [](QuelmoDocument& doc) { doc.SetPaletteByte(1, 0x3A); }},
+        PendingCellEdit{"CellPalette",
+                        "BackgroundPaletteLocation=1060\nAttributeLocation=13\nAttributeStep=4\n",
+                        [](QuelmoDocument& doc) { doc.SetCellPalette(0, 0, 1); }},
+        PendingCellEdit{"BlockPalette",
+                        "BackgroundPaletteLocation=1060\nAttributeLocation=13\nAttributeStep=4\n",
+                        [](QuelmoDocument& doc) { doc.SetBlockPalette(1); }},
+        PendingCellEdit{"PastedAttribute",
+                        "BackgroundPaletteLocation=1060\nAttributeLocation=13\nAttributeStep=4\n",
+                        [](QuelmoDocument& doc) {
+                            doc.PasteBlock(BlockClip{2, 2, {0x14, 0x15, 0x16, 0xEE}, 0x33});
+                        }}),
+    CaseName());
+
 } // namespace
 } // namespace quelmo::testing
