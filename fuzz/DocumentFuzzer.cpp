@@ -22,12 +22,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include <QString>
 
 #include "check/DefinitionCheck.h"
+#include "check/Finding.h"
 #include "definitions/Definition.h"
 #include "definitions/Error.h"
 #include "editor/BlockClipboard.h"
@@ -48,6 +51,7 @@
 #include "render/HoverText.h"
 #include "render/RoomImage.h"
 #include "render/SheetRegion.h"
+#include "rom/RomImage.h"
 #include "rom/Rooms.h"
 
 namespace {
@@ -75,6 +79,12 @@ class Script {
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
 };
+
+// QUELMO_FUZZ_TRACE=1 prints each step of the script, to follow a finding.
+bool Tracing() {
+    static const bool tracing = std::getenv("QUELMO_FUZZ_TRACE") != nullptr;
+    return tracing;
+}
 
 // Whether walking the definition's tables and rooms is cheap enough.
 bool WithinBounds(const TSADataFileStr& def) {
@@ -151,11 +161,18 @@ void CheckUses(const QuelmoDocument& doc) {
     (void)UsageText(true, doc.TSADataFile(), doc.CurrentLevel(), usage, roomsOf);
 }
 
-// The block sheet and the rooms, whole when small, else a part of each.
+// The block sheet and the rooms, whole when small, else a part of each. A
+// whole drawing may be refused (blocks without cells), as the window tells.
 void Draw(const QuelmoDocument& doc, bool grid) {
     const BlockTable& blocks = doc.TSABlocks();
     const auto palettesOf = [&](std::size_t b) { return doc.BlockPalettes(std::int32_t(b)); };
     const SheetLayout layout = SheetLayoutOf(blocks);
+    const auto whole = [](const auto& draw) {
+        try {
+            (void)draw();
+        } catch (const QuelmoError&) {
+        }
+    };
     if (!layout.IsEmpty()) {
         const SheetRegion region{0, 0, int(std::min<std::int64_t>(layout.Width(), 128)),
                                  int(std::min<std::int64_t>(layout.Height(), 128))};
@@ -163,22 +180,23 @@ void Draw(const QuelmoDocument& doc, bool grid) {
                                  doc.CurrentBlock(), doc.Usage().Uses);
         (void)ComposeSheetRegion(blocks, doc.PatternStrip(), layout, region, doc.CurrentBlock());
         if (layout.Width() * layout.Height() <= kMaxPixels)
-            (void)ComposeBlockSheet(blocks, doc.BlockStrips(), palettesOf, kDefaultSheetColumns);
+            whole([&] {
+                return ComposeBlockSheet(blocks, doc.BlockStrips(), palettesOf,
+                                         kDefaultSheetColumns);
+            });
     }
-    if (!doc.HasRooms() || blocks.empty())
+    if (!doc.HasRooms())
         return;
     const std::int64_t cellPixels =
         std::int64_t(RoomCellPixelWidth(blocks)) * RoomCellPixelHeight(blocks);
     const std::int64_t roomPixels = cellPixels * doc.Rooms()->CellsPerRoom();
     for (const std::int32_t room : {doc.CurrentRoom(), doc.RoomCount() - 1}) {
-        if (room < 0)
-            continue;
         (void)doc.ComposeRoomImageRegion(room, SheetRegion{0, 0, 96, 96}, grid);
         if (roomPixels <= kMaxPixels)
-            (void)doc.ComposeRoomImage(room, grid);
+            whole([&] { return doc.ComposeRoomImage(room, grid); });
     }
     if (roomPixels * doc.RoomCount() <= kMaxPixels)
-        (void)doc.ComposeRoomSheetImage(kDefaultRoomSheetColumns, grid);
+        whole([&] { return doc.ComposeRoomSheetImage(kDefaultRoomSheetColumns, grid); });
 }
 
 // Exports the blocks, then the rooms, as JSON and applies each again: the
@@ -265,13 +283,42 @@ std::optional<BlockClip> Clipboard(const QuelmoDocument& doc, const QString& tex
     return fromText;
 }
 
+// The fuzzed text as a JSON table, applied as `quelmo-cli apply` applies it
+// to the current level. What is applied, exported and applied again, changes
+// nothing more.
+void ApplyText(QuelmoDocument& doc, const QByteArray& text) {
+    const std::string_view json(text.constData(), std::size_t(text.size()));
+    const TSADataFileStr& def = doc.TSADataFile();
+    try {
+        (void)TableJsonLevel(json);
+        const TableJsonParts parts = TableJsonHolds(json);
+        if (!parts.rooms || parts.blocks) {
+            doc.ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
+                                            std::int64_t(doc.TSABlocks().size())));
+            const TableGamePalettes game = ReadTableGamePalettes(json);
+            doc.ReplaceGamePalettes(game.attributes, game.palettes);
+        }
+        if (parts.rooms && doc.HasRooms())
+            doc.ReplaceRooms(ReadRoomsJson(json, *doc.Rooms()));
+    } catch (const QuelmoError&) {
+        return; // refused, as `apply` refuses it; the document is as it was
+    }
+    CheckUsage(doc, "applying a table");
+    JsonRoundTrips(doc);
+}
+
 // One step of the script: an edit, a move, an undo or a redo.
 void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& pasted) {
     const TSADataFileStr& def = doc.TSADataFile();
     const int rows = std::max<int>(def.TSADataHeight, 1);
     const int columns = std::max<int>(def.TSADataWidth, 1);
     const std::int32_t blocks = std::max(doc.BlockCount(), 1);
-    switch (script.Below(16)) {
+    const int op = script.Below(16);
+    if (Tracing())
+        std::fprintf(stderr, "step %d at level %d, block %d, undo %d of %d\n", op,
+                     doc.CurrentLevel(), doc.CurrentBlock(), doc.UndoStack().index(),
+                     doc.UndoStack().count());
+    switch (op) {
     case 0:
         doc.SelectBlock(script.Below(blocks));
         break;
@@ -385,7 +432,18 @@ void Run(const QString& definition, const QString& rom, const QString& clipText,
     if (!doc.IsEditing())
         Finding("editing did not start with both files open");
     const TSADataFileStr& def = doc.TSADataFile();
-    (void)CheckDefinitionFile(definition, def, doc.RomData());
+    // The check, and a few of its findings gone to as the findings list does.
+    const std::vector<quelmo::Finding> findings =
+        CheckDefinitionFile(definition, def, doc.RomData());
+    for (std::size_t i = 0; i < findings.size() && i < 4; ++i) {
+        (void)PlaceText(findings[i].place);
+        try {
+            doc.GoToPlace(findings[i].level, findings[i].place.romPosition);
+        } catch (const QuelmoError&) {
+            // a level that cannot be read; the document stays as it was
+        }
+        CheckUsage(doc, "going to a finding");
+    }
 
     // Every level (the first few), as the check and the views see it.
     const std::int32_t levels = LevelsInUse(def) ? def.NumberOfLevels : 1;
@@ -440,6 +498,26 @@ void Run(const QString& definition, const QString& rom, const QString& clipText,
         doc.UndoStack().redo();
         CheckUsage(doc, "a redo");
     }
+
+    ApplyText(doc, clipBytes);
+
+    // What Save writes is the image, and then nothing is unsaved.
+    try {
+        if (doc.SaveRom() != SaveOutcome::Saved)
+            Finding("Save found the file changed on disk, which nobody touched");
+    } catch (const QuelmoError& e) {
+        Finding(std::string("Save failed: ") + e.what());
+    }
+    if (doc.IsModified())
+        Finding("the image counts as changed after Save");
+    RomImage saved;
+    LoadRomFile(rom, saved);
+    if (saved != doc.RomData())
+        Finding("the saved file is not the image");
+    const RomImage kept = doc.RomData();
+    doc.CheckFilesOnDisk();
+    if (doc.RomData() != kept)
+        Finding("looking at the files after Save changed the image");
 }
 
 } // namespace
