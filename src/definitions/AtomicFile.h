@@ -3,8 +3,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QString>
+
+#include "definitions/RegularFile.h"
 
 namespace quelmo {
 
@@ -32,6 +36,39 @@ namespace quelmo {
 // temporary file is left behind (except a kept copy that could not be
 // restored from, which then holds the old content).
 void ReplaceFileAtomically(const QString& fileName, const char* data, std::size_t size);
+
+// A byte of the new content that differs from the file's content as it was
+// read: the file held `old` at `at`.
+struct ChangedByte {
+    std::size_t at;
+    char old;
+};
+
+// What ReplaceFileOnto did.
+struct SaveOnto {
+    // Nothing was written, or not to the file now at that name: it changed
+    // since it was read, before the commit. Read it again and merge again.
+    bool again = false;
+    // Bytes another program wrote into the file in the instant it was
+    // replaced, merged into the new file: (position, byte).
+    std::vector<std::pair<std::size_t, char>> late;
+    // Such a byte was left out, as it fell on a byte of the new content.
+    bool clash = false;
+};
+
+// As ReplaceFileAtomically, for new content that is the file's content as
+// it was read (`stamp`, from ReadRegularFile) with `changes` made to it, in
+// increasing order of position; the size stays. Just before the commit the
+// file is looked at again (its identity, size and times, and its content
+// where the times cannot tell): if anything changed it, nothing is written
+// and `again` is set. A hard-linked file gets only the changed bytes, so a
+// write elsewhere meanwhile stays. A file replaced by a rename is looked at
+// once more after it: what another program wrote into it in that instant
+// goes into the new file too (`late`), unless it falls on a changed byte.
+// Raises as ReplaceFileAtomically.
+[[nodiscard]] SaveOnto ReplaceFileOnto(const QString& fileName, const char* data, std::size_t size,
+                                       const std::vector<ChangedByte>& changes,
+                                       const FileStamp& stamp);
 
 // The newest copy of `fileName`'s content that a save set aside before
 // changing it in place and never removed, because the save was killed or

@@ -92,9 +92,47 @@ template <typename Bytes> void ResizeBuffer(Bytes& bytes, std::uint64_t size) {
 
 } // namespace
 
+FileStamp StampOf(const struct stat& info) {
+    FileStamp stamp;
+    ::clock_gettime(CLOCK_REALTIME, &stamp.taken);
+    stamp.device = std::uint64_t(info.st_dev);
+    stamp.inode = std::uint64_t(info.st_ino);
+    stamp.size = std::int64_t(info.st_size);
+    stamp.changed = info.st_ctim;
+    stamp.modified = info.st_mtim;
+    return stamp;
+}
+
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::int64_t Nanoseconds(const timespec& t) {
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// File times come from a clock that moves in ticks of a few milliseconds, so
+// a write that soon after another one may leave them as they were. This is
+// longer than any tick Linux uses.
+constexpr std::int64_t kTimeTickNs = 50'000'000;
+
+} // namespace
+
+bool StampMoved(const FileStamp& stamp, const struct stat& now, bool* recent) {
+    if (recent) {
+        const std::int64_t last = std::max(Nanoseconds(stamp.changed), Nanoseconds(stamp.modified));
+        *recent = Nanoseconds(stamp.taken) - last < kTimeTickNs;
+    }
+    return stamp.size < 0 || std::uint64_t(now.st_dev) != stamp.device ||
+           std::uint64_t(now.st_ino) != stamp.inode || std::int64_t(now.st_size) != stamp.size ||
+           !SameTime(now.st_ctim, stamp.changed) || !SameTime(now.st_mtim, stamp.modified);
+}
+
 template <typename Bytes>
 std::optional<Bytes> ReadRegularFile(const QString& fileName, std::uint64_t maxBytes,
-                                     std::string_view what) {
+                                     std::string_view what, FileStamp* stamp) {
     const std::string name = fileName.toStdString();
     const QByteArray path = QFile::encodeName(fileName);
 
@@ -116,6 +154,8 @@ std::optional<Bytes> ReadRegularFile(const QString& fileName, std::uint64_t maxB
     if (::fstat(file.Get(), &info) != 0)
         RaiseCannotOpenFile(name);
     CheckKind(info, name, maxBytes, what);
+    if (stamp)
+        *stamp = StampOf(info);
 
     // The stated size is only a hint: files in /proc state 0, and a file may
     // grow while it is read. One byte beyond the limit shows that it did.
@@ -147,10 +187,11 @@ std::optional<Bytes> ReadRegularFile(const QString& fileName, std::uint64_t maxB
 }
 
 template std::optional<std::string> ReadRegularFile<std::string>(const QString&, std::uint64_t,
-                                                                 std::string_view);
+                                                                 std::string_view, FileStamp*);
 template std::optional<std::vector<std::uint8_t>>
-ReadRegularFile<std::vector<std::uint8_t>>(const QString&, std::uint64_t, std::string_view);
+ReadRegularFile<std::vector<std::uint8_t>>(const QString&, std::uint64_t, std::string_view,
+                                           FileStamp*);
 template std::optional<FileBytes> ReadRegularFile<FileBytes>(const QString&, std::uint64_t,
-                                                             std::string_view);
+                                                             std::string_view, FileStamp*);
 
 } // namespace quelmo

@@ -223,36 +223,61 @@ SaveOutcome QuelmoDocument::SaveRom() {
     StoreBlocks();
     if (romChangedOnDisk_)
         return SaveOutcome::ChangedOnDisk;
-    RomImage merged;
-    try {
-        LoadRomFile(romFileName_, merged);
-    } catch (const QuelmoError&) {
-        return SaveOutcome::ChangedOnDisk; // gone, or no longer a ROM this reads
+    // The file is read, merged and written again when it changes under the
+    // save; one that keeps changing is asked about.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        RomImage merged;
+        FileStamp stamp;
+        try {
+            LoadRomFile(romFileName_, merged, &stamp);
+        } catch (const QuelmoError&) {
+            return SaveOutcome::ChangedOnDisk; // gone, or no longer a ROM this reads
+        }
+        if (merged.size() != RomData().size())
+            return SaveOutcome::ChangedOnDisk;
+        bool clash = false;
+        saved_.EachChange(RomData(), [&](std::size_t i, std::uint8_t file) {
+            clash = clash || merged[i] != file;
+        });
+        if (clash)
+            return SaveOutcome::ChangedOnDisk;
+        // The user's bytes go onto the file's current content.
+        std::vector<ChangedByte> changes;
+        saved_.EachChange(RomData(), [&](std::size_t i, std::uint8_t file) {
+            changes.push_back({i, char(file)});
+            merged[i] = RomData()[i];
+        });
+        // Where another program changed other bytes, the blocks and tiles
+        // shown are read from the merged image, built before anything is
+        // written.
+        std::optional<EditingState> state;
+        if (merged != RomData())
+            state = StartEditing(definition_, merged, currentLevel_);
+        const SaveOnto written = SaveRomFileOnto(romFileName_, merged, changes, stamp);
+        if (written.again)
+            continue;
+        if (!written.late.empty()) {
+            for (const auto& [at, byte] : written.late)
+                merged[at] = std::uint8_t(byte);
+            state = StartEditing(definition_, merged, currentLevel_);
+        }
+        if (state) {
+            TakeRom(std::move(merged));
+            Restart(std::move(*state), currentBlock_, selectedTile_);
+        } else {
+            ClearSavedBytes();
+        }
+        if (written.clash)
+            emit Notice(ShownName(romFileName_) +
+                        QStringLiteral(" was written by another program as it was saved, where "
+                                       "you changed it too: your bytes were kept"));
+        reloadFailureTold_ = false;
+        UpdateModified();
+        WatchFiles();
+        return SaveOutcome::Saved;
     }
-    if (merged.size() != RomData().size())
-        return SaveOutcome::ChangedOnDisk;
-    bool clash = false;
-    saved_.EachChange(
-        RomData(), [&](std::size_t i, std::uint8_t file) { clash = clash || merged[i] != file; });
-    if (clash)
-        return SaveOutcome::ChangedOnDisk;
-    // The user's bytes go onto the file's current content.
-    saved_.EachChange(RomData(), [&](std::size_t i, std::uint8_t) { merged[i] = RomData()[i]; });
-    if (merged == RomData()) {
-        SaveRomFile(romFileName_, RomData());
-        ClearSavedBytes();
-    } else {
-        // Another program changed other bytes: the blocks and tiles shown are
-        // read from the merged image, built before anything is written.
-        EditingState state = StartEditing(definition_, merged, currentLevel_);
-        SaveRomFile(romFileName_, merged);
-        TakeRom(std::move(merged));
-        Restart(std::move(state), currentBlock_, selectedTile_);
-    }
-    reloadFailureTold_ = false;
-    UpdateModified();
-    WatchFiles();
-    return SaveOutcome::Saved;
+    return SaveOutcome::ChangedOnDisk;
 }
 
 void QuelmoDocument::OverwriteRom() {

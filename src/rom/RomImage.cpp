@@ -7,8 +7,8 @@
 
 namespace quelmo {
 
-void LoadRomFile(const QString& fileName, RomImage& RomData) {
-    auto bytes = ReadRegularFile<RomImage>(fileName, kMaxRomBytes, "ROM files");
+void LoadRomFile(const QString& fileName, RomImage& RomData, FileStamp* stamp) {
+    auto bytes = ReadRegularFile<RomImage>(fileName, kMaxRomBytes, "ROM files", stamp);
     if (!bytes)
         RaiseCannotOpenFile(fileName.toStdString());
     // Only now, with the whole file in hand, is the old image given up.
@@ -21,6 +21,12 @@ RomImage CopyOfRom(const RomImage& rom) {
 
 void SaveRomFile(const QString& fileName, const RomImage& RomData) {
     ReplaceFileAtomically(fileName, reinterpret_cast<const char*>(RomData.data()), RomData.size());
+}
+
+SaveOnto SaveRomFileOnto(const QString& fileName, const RomImage& RomData,
+                         const std::vector<ChangedByte>& changes, const FileStamp& stamp) {
+    return ReplaceFileOnto(fileName, reinterpret_cast<const char*>(RomData.data()), RomData.size(),
+                           changes, stamp);
 }
 
 } // namespace quelmo

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include "definitions/AtomicFile.h"
 #include "definitions/LargeMemory.h"
+#include "definitions/RegularFile.h"
 
 namespace quelmo {
 
@@ -22,7 +24,8 @@ inline constexpr std::uint64_t kMaxRomBytes = 64 * 1024 * 1024;
 // ReadRegularFile, at most kMaxRomBytes). A missing file raises
 // "Cannot open file <name>"; otherwise raises what ReadRegularFile raises.
 // On error `RomData` is left exactly as it was.
-void LoadRomFile(const QString& fileName, RomImage& RomData);
+// `stamp`, when given, gets the file as it was read, for SaveRomFileOnto.
+void LoadRomFile(const QString& fileName, RomImage& RomData, FileStamp* stamp = nullptr);
 
 // A copy of the image. A large one lies in huge pages, so it costs a few
 // page faults instead of one per 4 KiB.
@@ -33,5 +36,12 @@ RomImage CopyOfRom(const RomImage& rom);
 // Raises "Cannot create file <name>" or "Stream write error"; on error the
 // file on disk is left byte-identical.
 void SaveRomFile(const QString& fileName, const RomImage& RomData);
+
+// Writes `RomData`, the file's content as read at `stamp` with `changes`
+// made to it, through ReplaceFileOnto: nothing is written when the file
+// changed since, and what another program writes as it is replaced is kept.
+[[nodiscard]] SaveOnto SaveRomFileOnto(const QString& fileName, const RomImage& RomData,
+                                       const std::vector<ChangedByte>& changes,
+                                       const FileStamp& stamp);
 
 } // namespace quelmo
