@@ -90,14 +90,15 @@ class TableJson {
     // The number of elements of that member (0 when it is not a list).
     std::int64_t Count(std::string_view key) const;
 
-    struct Found {
-        json_table::Value value;
-        std::int64_t count = 0;
-    };
+    // The number of the members above.
     static constexpr int kKeys = 8;
 
   private:
     friend class TableScan;
+    struct Found {
+        json_table::Value value;
+        std::int64_t count = 0;
+    };
     bool object_ = false;
     Found members_[kKeys];
 };
