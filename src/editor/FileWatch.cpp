@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/FileWatch.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -94,6 +96,45 @@ void FileWatch::WatchAgain() {
 
 void FileWatch::Settled() {
     emit Changed();
+}
+
+namespace {
+
+bool IsFileContent(const RomImage& image, const std::vector<FileByte>& changes,
+                   const RomImage& disk) {
+    if (disk.size() != image.size())
+        return false;
+    std::size_t from = 0;
+    for (const FileByte& change : changes) {
+        if (!std::equal(image.begin() + std::ptrdiff_t(from),
+                        image.begin() + std::ptrdiff_t(change.position),
+                        disk.begin() + std::ptrdiff_t(from)) ||
+            disk[change.position] != change.byte)
+            return false;
+        from = change.position + 1;
+    }
+    return std::equal(image.begin() + std::ptrdiff_t(from), image.end(),
+                      disk.begin() + std::ptrdiff_t(from));
+}
+
+} // namespace
+
+RomOnDisk LookAtRomFile(const QString& path, const RomImage& image,
+                        const std::vector<FileByte>& changes) {
+    RomOnDisk found;
+    if (!QFileInfo::exists(path)) {
+        found.missing = true;
+        return found;
+    }
+    try {
+        auto disk = std::make_shared<RomImage>();
+        LoadRomFile(path, *disk);
+        if (!IsFileContent(image, changes, *disk))
+            found.change = std::move(disk);
+    } catch (...) {
+        found.error = std::current_exception();
+    }
+    return found;
 }
 
 } // namespace quelmo

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <vector>
+#include "rom/RomImage.h"
 
 class QFileSystemWatcher;
 
@@ -63,5 +69,25 @@ class FileWatch : public QObject {
     std::vector<Entry> entries_;
     QTimer settle_;
 };
+
+// A byte of the ROM file's content where the image being edited differs.
+struct FileByte {
+    std::size_t position;
+    std::uint8_t byte;
+};
+
+// What a look at the ROM file found, measured against the file's content as
+// the document knows it.
+struct RomOnDisk {
+    bool missing = false;             // gone, or being replaced
+    std::shared_ptr<RomImage> change; // the file's bytes, when they are not that content
+    std::exception_ptr error;         // the file could not be read
+};
+
+// Reads the ROM file at `path` and compares it with `image`, with the file's
+// bytes of `changes` (in increasing order of position) in place of its own.
+// Runs on any thread; raises nothing.
+RomOnDisk LookAtRomFile(const QString& path, const RomImage& image,
+                        const std::vector<FileByte>& changes);
 
 } // namespace quelmo

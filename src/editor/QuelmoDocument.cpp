@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "definitions/Error.h"
 #include "editor/FileWatch.h"
@@ -40,7 +41,7 @@ QString ShownName(const QString& path) {
 } // namespace
 
 QuelmoDocument::QuelmoDocument(QObject* parent) : QObject(parent), watch_(new FileWatch(this)) {
-    connect(watch_, &FileWatch::Changed, this, &QuelmoDocument::CheckFilesOnDisk);
+    connect(watch_, &FileWatch::Changed, this, &QuelmoDocument::LookAtFilesOnDisk);
 }
 
 QuelmoDocument::~QuelmoDocument() = default;
@@ -329,19 +330,71 @@ void QuelmoDocument::CheckFilesOnDisk() {
 }
 
 void QuelmoDocument::CheckRomOnDisk() {
-    // A file that is gone (or being replaced) is looked at again on save.
-    if (romFileName_.isEmpty() || !QFileInfo::exists(romFileName_))
+    if (!romFileName_.isEmpty())
+        AdoptRomOnDisk(LookAtRomFile(romFileName_, RomData(), FileChanges()));
+}
+
+std::vector<FileByte> QuelmoDocument::FileChanges() const {
+    std::vector<FileByte> changes;
+    saved_.EachChange(RomData(), [&changes](std::size_t position, std::uint8_t byte) {
+        changes.push_back({position, byte});
+    });
+    return changes;
+}
+
+void QuelmoDocument::LookAtFilesOnDisk() {
+    CheckDefinitionOnDisk();
+    LookAtRomLater();
+    WatchFiles();
+}
+
+void QuelmoDocument::LookAtRomLater() {
+    if (romFileName_.isEmpty())
         return;
+    if (!romLook_) {
+        romLook_ = new QFutureWatcher<RomOnDisk>(this);
+        connect(romLook_, &QFutureWatcherBase::finished, this, &QuelmoDocument::RomLookDone);
+    }
+    if (romLook_->isRunning()) {
+        lookAgain_ = true; // the look under way may have read the file before this change
+        return;
+    }
+    lookAgain_ = false;
+    lookedAtImage_ = image_;
+    lookedAtPath_ = romFileName_;
+    lookedAtEpoch_ = fileEpoch_;
+    romLook_->setFuture(
+        QtConcurrent::run([path = romFileName_, image = lookedAtImage_, changes = FileChanges()] {
+            return LookAtRomFile(path, *image, changes);
+        }));
+}
+
+void QuelmoDocument::RomLookDone() {
+    const RomOnDisk found = romLook_->future().takeResult();
+    const bool current = !lookAgain_ && lookedAtImage_ == image_ && lookedAtEpoch_ == fileEpoch_ &&
+                         lookedAtPath_ == romFileName_;
+    lookedAtImage_.reset(); // before anything writes to the image
+    if (!current) {
+        LookAtRomLater();
+        return;
+    }
+    AdoptRomOnDisk(found);
+    WatchFiles();
+}
+
+void QuelmoDocument::AdoptRomOnDisk(const RomOnDisk& found) {
+    // A file that is gone (or being replaced) is looked at again on save.
+    if (found.missing || (!found.change && !found.error))
+        return; // unchanged: this program's own save, or a change that was undone
     const QString name = ShownName(romFileName_);
     try {
-        RomImage disk;
-        LoadRomFile(romFileName_, disk);
-        if (saved_.IsFileContent(RomData(), disk))
-            return; // this program's own save, or a change that was undone
+        if (found.error)
+            std::rethrow_exception(found.error);
         if (modified_) {
             emit Notice(name + QStringLiteral(" changed on disk"));
             return;
         }
+        RomImage& disk = *found.change;
         if (editing_) {
             EditingState state = StartEditing(definition_, disk, currentLevel_, true);
             TakeRom(std::move(disk));
@@ -503,6 +556,7 @@ void QuelmoDocument::TakeRom(RomImage&& image) {
 void QuelmoDocument::ClearSavedBytes() {
     saved_.Clear();
     savedCrc_.reset();
+    ++fileEpoch_; // a look at the file under way measured against the old content
 }
 
 void QuelmoDocument::SavePaletteConfig() {

@@ -7,12 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
 
 #include "definitions/Definition.h"
 #include "editor/BlockClipboard.h"
+#include "editor/FileWatch.h"
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
 #include "render/BlockImage.h"
@@ -25,7 +27,6 @@
 
 namespace quelmo {
 
-class FileWatch;
 struct RoomCellChange;
 
 // What SaveRom did.
@@ -131,8 +132,16 @@ class QuelmoDocument : public QObject {
     // Looks at both files on disk, as a change the watcher reports does: a
     // ROM with no unsaved edits is reloaded, a definition with no unsaved
     // palette change is re-read, each keeping the place; otherwise Notice
-    // says the file changed. Called on every change the watcher sees.
+    // says the file changed.
     void CheckFilesOnDisk();
+    // As CheckFilesOnDisk, for each change the watcher sees, but the ROM is
+    // read and compared on another thread. What that finds is taken in only
+    // if the image and the file's known content are still those it compared
+    // (no edit, no open, reload or save came meanwhile); otherwise, and when
+    // this is called again meanwhile, it looks again.
+    void LookAtFilesOnDisk();
+    // Whether such a look at the ROM is under way.
+    bool IsLookingAtRom() const { return lookedAtImage_ != nullptr; }
 
     // --- Navigation -----------------------------------------------------
     // Each move writes every block of the table back into the ROM image.
@@ -349,6 +358,11 @@ class QuelmoDocument : public QObject {
     void OpenDefinitionFile(const QString& path);
     void WatchFiles();
     void CheckRomOnDisk();
+    void LookAtRomLater();
+    void RomLookDone();
+    void AdoptRomOnDisk(const RomOnDisk& found);
+    // Where the image differs from the file's content, with the file's bytes.
+    std::vector<FileByte> FileChanges() const;
     void CheckDefinitionOnDisk();
     void TellReloadFailed(const std::exception& error);
     // Decodes the tiles afresh in the current colours: the strip of the
@@ -435,6 +449,15 @@ class QuelmoDocument : public QObject {
     std::uint64_t stroke_ = 0;  // the stroke puts merge into; 0: none
     std::uint64_t strokes_ = 0; // strokes and lone puts so far
     FileWatch* watch_;          // a child
+    // The ROM look under way on another thread, and what it compares: the
+    // image, held so that a write meanwhile goes to a copy and shows, and the
+    // file's content it measures against, counted by fileEpoch_.
+    QFutureWatcher<RomOnDisk>* romLook_ = nullptr;
+    std::shared_ptr<const RomImage> lookedAtImage_;
+    QString lookedAtPath_;
+    std::uint64_t lookedAtEpoch_ = 0;
+    std::uint64_t fileEpoch_ = 0; // counts the times the file's content was read or saved
+    bool lookAgain_ = false;      // a change came while the look was under way
     QUndoStack undoStack_;
 };
 

@@ -131,5 +131,66 @@ TEST(WatchedDocument, ReloadsARomDeletedAndWrittenAgainOnce) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return doc.RomData()[0x10] == 3; }, 5000));
 }
 
+// A look at the ROM runs on another thread; what the document does meanwhile
+// decides what it takes in.
+struct LookCase {
+    const char* name;
+    // Runs right after the look starts, before its result can arrive.
+    std::function<void(QuelmoDocument&, const TempDir&)> meanwhile;
+    int firstCell;  // the block's first cell, once all is quiet
+    QString notice; // the one notice, or empty for none
+};
+
+class RomLookTest : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(RomLookTest, TakesInOnlyWhatIsStillCurrent) {
+    const LookCase& c = GetParam();
+    TempDir dir;
+    const QString rom = dir.Write("game.nes", MakeRom(1));
+    QuelmoDocument doc;
+    doc.OpenDefinition(dir.Write("game.ini", kDefinition));
+    doc.OpenRom(rom);
+    QSignalSpy notices(&doc, &QuelmoDocument::Notice);
+    WriteFileBytes(rom, MakeRom(2));
+    doc.LookAtFilesOnDisk();
+    ASSERT_TRUE(doc.IsLookingAtRom());
+    c.meanwhile(doc, dir);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !doc.IsLookingAtRom(); }, 5000));
+    WaitUntilQuiet(notices);
+    EXPECT_EQ(int(doc.TSABlocks()[0][0][0]), c.firstCell);
+    QStringList told;
+    for (const QList<QVariant>& notice : notices)
+        told.append(notice[0].toString());
+    EXPECT_EQ(told, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, RomLookTest,
+    ::testing::Values(LookCase{"Nothing", [](QuelmoDocument&, const TempDir&) {}, 2,
+                               "game.nes changed on disk and was reloaded"},
+                      // The edit is kept, and only told of the change.
+                      LookCase{"AnEdit",
+                               [](QuelmoDocument& doc, const TempDir&) {
+                                   doc.SelectTile(7);
+                                   doc.SetCell(0, 0);
+                               },
+                               7, "game.nes changed on disk"},
+                      // The file's content the look measured against is gone.
+                      LookCase{"AReload",
+                               [](QuelmoDocument& doc, const TempDir&) { doc.ReloadRom(); }, 2, ""},
+                      LookCase{"AnotherRom",
+                               [](QuelmoDocument& doc, const TempDir& dir) {
+                                   doc.OpenRom(dir.Write("other.nes", MakeRom(5)));
+                               },
+                               5, ""},
+                      // The later change wins, and is taken in once.
+                      LookCase{"AnotherChange",
+                               [](QuelmoDocument& doc, const TempDir& dir) {
+                                   WriteFileBytes(dir.Path("game.nes"), MakeRom(3));
+                                   doc.LookAtFilesOnDisk();
+                               },
+                               3, "game.nes changed on disk and was reloaded"}),
+    CaseName());
+
 } // namespace
 } // namespace quelmo::testing
