@@ -162,13 +162,23 @@ bool StringIs(std::string_view quoted, std::string_view name) {
 } // namespace
 
 std::optional<std::int64_t> Value::WholeNumber() const {
-    if (text_.empty() || !(text_[0] == '-' || (text_[0] >= '0' && text_[0] <= '9')))
+    if (text_.empty() ||
+        !(text_[0] == '-' || text_[0] == '.' || (text_[0] >= '0' && text_[0] <= '9')))
         return std::nullopt;
-    double number = 0;
-    const auto [end, error] = std::from_chars(text_.data(), text_.data() + text_.size(), number);
-    if (error != std::errc() || end != text_.data() + text_.size())
-        return std::nullopt;
-    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 1e15)
+    // The cells are short whole numbers: read at once. The rest ("2.0",
+    // "1e2", ".5", "1.") as QJsonDocument reads them.
+    const bool negative = text_[0] == '-';
+    const std::string_view digits = text_.substr(negative ? 1 : 0);
+    if (!digits.empty() && digits.size() <= 15 &&
+        digits.find_first_not_of("0123456789") == std::string_view::npos) {
+        std::int64_t number = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        return negative ? -number : number;
+    }
+    bool ok = false;
+    const double number =
+        QByteArray::fromRawData(text_.data(), qsizetype(text_.size())).toDouble(&ok);
+    if (!ok || !std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 1e15)
         return std::nullopt;
     return std::int64_t(number);
 }

@@ -189,6 +189,9 @@ TEST(TableJson, FindsTheMembersAsQJsonObjectDoes) {
     const json_table::Value cell = json_table::Value("2.50");
     EXPECT_EQ(cell.Shown(), "2.5");
     EXPECT_EQ(json_table::Value("-0").WholeNumber(), 0);
+    EXPECT_EQ(json_table::Value(".0").WholeNumber(), 0);
+    EXPECT_EQ(json_table::Value("4.").WholeNumber(), 4);
+    EXPECT_EQ(json_table::Value("-25e-1").WholeNumber(), std::nullopt);
     EXPECT_EQ(json_table::Value("1e15").WholeNumber(), 1000000000000000);
     EXPECT_EQ(json_table::Value("1e16").WholeNumber(), std::nullopt);
     EXPECT_EQ(json_table::Value("true").WholeNumber(), std::nullopt);
