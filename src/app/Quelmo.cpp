@@ -268,6 +268,12 @@ bool TfrmQuelmo::OpenDefinitionFile(const QString& path) {
         HideDefinitionHint(); // another file is open
     });
     foundNote_.clear();
+    unloadedDefinition_.clear();
+    if (!opened && QFileInfo(path).isFile()) {
+        unloadedDefinition_ = QFileInfo(path).absoluteFilePath();
+        StartUnloadedSummary();
+    }
+    actCheckDefinition->setEnabled(document_->IsEditing() || !unloadedDefinition_.isEmpty());
     return opened;
 }
 
@@ -452,6 +458,7 @@ void TfrmQuelmo::mnuExitClick() {
 
 void TfrmQuelmo::OnEditingStarted() {
     ++editingStarts_;
+    unloadedDefinition_.clear();
     MakeEditingControls();  // may come before the first frame
     FitPatternTableLabel(); // so may this
     for (QWidget* w :
@@ -593,7 +600,59 @@ void TfrmQuelmo::StartCheckSummary() {
         }));
 }
 
+void TfrmQuelmo::StartUnloadedSummary() {
+    auto* watcher = new QFutureWatcher<CheckSummary>(this);
+    checkWatcher_ = watcher;
+    const QString fileName = unloadedDefinition_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fileName] {
+        const CheckSummary result = watcher->result();
+        watcher->deleteLater();
+        if (watcher != checkWatcher_)
+            return;
+        checkWatcher_ = nullptr;
+        if (fileName == unloadedDefinition_ && result.check && result.check->counts.errors > 0) {
+            const FindingPlace& place = result.firstError;
+            StatusBar->showMessage(
+                Text("%1 line %2, %3: %4 in the definition: File > Check Definition")
+                    .arg(QFileInfo(fileName).fileName())
+                    .arg(place.line)
+                    .arg(QString::fromStdString(place.key),
+                         QString::fromStdString(FindingCountText(result.check->counts))),
+                kStatusShownMs);
+        } else if (fileName == unloadedDefinition_) {
+            // Nothing the check can point at: the error box said it all.
+            unloadedDefinition_.clear();
+            actCheckDefinition->setEnabled(document_->IsEditing());
+        }
+        emit CheckFinished();
+    });
+    const std::shared_ptr<const RomImage> rom =
+        document_->RomFileName().isEmpty() ? nullptr : document_->RomSnapshot();
+    watcher->setFuture(QtConcurrent::run([fileName, rom]() -> CheckSummary {
+        CheckSummary result;
+        try {
+            const std::vector<Finding> findings =
+                CheckUnloadableDefinitionFile(fileName, rom.get());
+            result.check = CheckCounts{CountFindings(findings), false};
+            const auto first = std::find_if(findings.begin(), findings.end(), [](const Finding& f) {
+                return f.severity == Severity::Error && f.place.line > 0;
+            });
+            if (first != findings.end())
+                result.firstError = first->place;
+            else
+                result.check.reset();
+        } catch (const std::exception&) {
+            // Only advice: the error box has said why the file did not open.
+        }
+        return result;
+    }));
+}
+
 void TfrmQuelmo::actCheckDefinitionExecute() {
+    if (!unloadedDefinition_.isEmpty() && !definitionCheckWatcher_) {
+        CheckUnloadedDefinition();
+        return;
+    }
     if (!document_->IsEditing() || definitionCheckWatcher_)
         return;
     // The check of a large definition takes a while: it runs on a snapshot, off
@@ -631,6 +690,39 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
             return Outcome{{}, Text("Out of memory")};
         } catch (const std::exception& e) {
             return Outcome{{}, QString::fromStdString(e.what())};
+        }
+    }));
+}
+
+void TfrmQuelmo::CheckUnloadedDefinition() {
+    // As the check of the open files, but of the file that failed to open:
+    // its findings show, and none leads anywhere, as no table of it is open.
+    using Outcome = std::pair<std::vector<Finding>, std::optional<QString>>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    definitionCheckWatcher_ = watcher;
+    const QString fileName = unloadedDefinition_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fileName] {
+        const Outcome outcome = watcher->result();
+        definitionCheckWatcher_ = nullptr;
+        watcher->deleteLater();
+        if (fileName == unloadedDefinition_) {
+            Guarded([&] {
+                if (outcome.second)
+                    throw QuelmoError(outcome.second->toStdString());
+                (void)dialogs_->ShowFindings(this, outcome.first);
+            });
+        }
+        emit DefinitionCheckFinished();
+    });
+    const std::shared_ptr<const RomImage> rom =
+        document_->RomFileName().isEmpty() ? nullptr : document_->RomSnapshot();
+    watcher->setFuture(QtConcurrent::run([fileName, rom]() -> Outcome {
+        try {
+            return {CheckUnloadableDefinitionFile(fileName, rom.get()), std::nullopt};
+        } catch (const std::bad_alloc&) {
+            return {{}, Text("Out of memory")};
+        } catch (const std::exception& e) {
+            return {{}, QString::fromStdString(e.what())};
         }
     }));
 }

@@ -216,6 +216,11 @@ class TfrmQuelmo : public QMainWindow {
     // ROM, after how the definition was found. The check runs off the GUI
     // thread; a newer editing start discards an older result.
     void StartCheckSummary();
+    // After a definition failed to open: the place of its first malformed
+    // value in the status bar, once its check (off the GUI thread) is done,
+    // and File > Check Definition checks that file until editing starts.
+    void StartUnloadedSummary();
+    void CheckUnloadedDefinition(); // File > Check Definition of that file
     // The definition hint of the empty window, for the ROM `romName`, which
     // the status bar repeats; hidden, the bar says no ROM is loaded until
     // editing starts.
@@ -240,6 +245,9 @@ class TfrmQuelmo : public QMainWindow {
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<QSettings> settings_;
     QString foundNote_; // how the definition being opened was found, for the status bar
+    // The definition that failed to open last, for File > Check Definition;
+    // empty once editing starts.
+    QString unloadedDefinition_;
     std::function<void()> exitHandler_;
     bool centred_ = false;
     bool stateRemembered_ = false;           // RememberWindowState ran: the window closed
@@ -286,6 +294,7 @@ class TfrmQuelmo : public QMainWindow {
     // not be read again).
     struct CheckSummary {
         std::optional<CheckCounts> check;
+        FindingPlace firstError; // of a definition that did not open
         std::optional<std::uint32_t> romCrc;
     };
     QFutureWatcher<CheckSummary>* checkWatcher_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "check/Finding.h"
 #include "definitions/Definition.h"
+#include "definitions/DefinitionKeys.h"
 #include "definitions/IniFile.h"
 #include "definitions/Notation.h"
 
@@ -68,6 +69,11 @@ class FindingList {
 std::string DollarHex(std::int64_t value); // "$1F", "-$10"
 std::string BlockText(std::int64_t block); // "block $03"
 std::string LevelSectionName(std::int64_t level);
+
+// The malformed-value sentence for `value` of the key `name` read by `rule`,
+// or nothing when the value reads as it should.
+std::optional<std::string> MalformedValueSentence(std::string_view name, std::string_view value,
+                                                  const DefinitionKey& rule);
 
 // Adds the findings about the file's sections and keys, in file order.
 void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out);

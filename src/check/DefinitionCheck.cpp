@@ -719,6 +719,17 @@ std::vector<Finding> CheckDefinitionFile(const QString& fileName, const TSADataF
     return CheckDefinition(MemIniFile::FromFile(fileName), def, rom);
 }
 
+std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName, const RomImage* rom) {
+    const MemIniFile ini = MemIniFile::FromFile(fileName);
+    TSADataFileStr def;
+    LoadDefinition(ini, def, DefinitionReading::Lenient);
+    FindingList out;
+    CheckKeysAndSections(ini, def, out);
+    if (rom)
+        CheckHeader(ReadINesHeader(*rom), *rom, out);
+    return out.Take();
+}
+
 FindingCounts CountFindings(const std::vector<Finding>& findings) {
     FindingCounts counts;
     for (const Finding& finding : findings)

@@ -28,6 +28,15 @@ namespace quelmo {
 [[nodiscard]] std::vector<Finding>
 CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def, const RomImage& rom);
 
+// The check of a definition file that does not load: its text is read
+// with each malformed value taken as its key's default, so that every one
+// of them is found, with the file's other sections and keys, then the ROM's
+// header when there is a ROM. Its tables are not checked, as where they lie
+// is not known. Raises what MemIniFile::FromFile raises, and what the load
+// raises besides malformed values (counts beyond the limits).
+[[nodiscard]] std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName,
+                                                                 const RomImage* rom);
+
 struct FindingCounts {
     int errors = 0;
     int warnings = 0;

@@ -224,6 +224,26 @@ std::string Quoted(std::string_view value) {
     return "'" + std::string(value) + "'";
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A hexadecimal value as it is written elsewhere ($2B51, 0x2B51, 2B51h,
+// with spaces around) as the key takes it (2B51); nothing when the marks
+// taken off leave no hexadecimal number.
+std::optional<std::string> WithoutHexMarks(std::string_view value) {
+    std::string_view digits = TrimControl(value);
+    if (!digits.empty() && digits.front() == '$')
+        digits.remove_prefix(1);
+    else if (digits.size() > 2 && digits[0] == '0' && LowerAscii(digits[1]) == 'x')
+        digits.remove_prefix(2);
+    else if (!digits.empty() && LowerAscii(digits.back()) == 'h')
+        digits.remove_suffix(1);
+    if (digits.size() == TrimControl(value).size() || !ParseHexValue(digits))
+        return std::nullopt;
+    return std::string(digits);
+}
+
 // A malformed-value sentence, or nothing when the value reads as it should.
 std::optional<std::string> ValueProblem(std::string_view name, std::string_view value,
                                         const DefinitionKey& rule) {
@@ -233,15 +253,18 @@ std::optional<std::string> ValueProblem(std::string_view name, std::string_view 
     switch (rule.notation) {
     case KeyNotation::Text:
         return std::nullopt;
-    case KeyNotation::Hex:
-        try {
-            StrToInt("$" + std::string(value));
+    case KeyNotation::Hex: {
+        if (ParseHexValue(value))
             return std::nullopt;
-        } catch (const QuelmoError&) {
-            return key + " is " + Quoted(value) +
-                   ", which is not hexadecimal: write 1 to 8 hex digits and nothing else, "
-                   "such as 0F or 8010 (no $, 0x or h). The definition cannot be loaded.";
-        }
+        if (const auto mended = WithoutHexMarks(value))
+            return key + " is " + Quoted(value) + ": write " + *mended + ": " +
+                   (EndsWith(name, "Location") ? std::string("positions are")
+                                               : std::string(name) + " is") +
+                   " hexadecimal without a prefix. The definition cannot be loaded.";
+        return key + " is " + Quoted(value) +
+               ", which is not hexadecimal: write 1 to 8 hex digits and nothing else, "
+               "such as 0F or 8010 (no $, 0x or h). The definition cannot be loaded.";
+    }
     case KeyNotation::Integer:
         if (ParseIntegerValue(value))
             return std::nullopt;
@@ -378,6 +401,11 @@ void CheckEntries(const MemIniFile& ini, const IniSectionView& section,
 }
 
 } // namespace
+
+std::optional<std::string> MalformedValueSentence(std::string_view name, std::string_view value,
+                                                  const DefinitionKey& rule) {
+    return ValueProblem(name, value, rule);
+}
 
 void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out) {
     const std::vector<std::uint32_t> next = NextOfSameName(ini);

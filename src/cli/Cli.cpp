@@ -288,25 +288,14 @@ std::string FindingJson(const Finding& f) {
            ",\"position\":" + JsonOrNull(f.place.romPosition) + "}";
 }
 
-int Check(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
-    if (parser.isSet(QStringLiteral("write-crc"))) {
-        // Written before the definition is loaded, so that it also mends a
-        // malformed value; a missing definition is refused as Open would.
-        if (!QFileInfo::exists(files[0]))
-            RaiseCannotOpenFile(QFileInfo(files[0]).absoluteFilePath().toStdString());
-        RomImage rom;
-        LoadRomFile(QFileInfo(files[1]).absoluteFilePath(), rom);
-        WriteRomCrc32(QFileInfo(files[0]).absoluteFilePath(), RomCrc32(rom));
-    }
-    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
-    const std::vector<Finding> findings = CheckDefinitionFile(
-        document->DefinitionFileName(), document->TSADataFile(), document->RomData());
+void PrintFindings(const QCommandLineParser& parser, const std::vector<Finding>& findings,
+                   const RomImage& rom, std::ostream& out) {
     if (parser.isSet(QStringLiteral("json"))) {
         std::string text = "{\"findings\": [";
         for (std::size_t i = 0; i < findings.size(); ++i)
             text += (i ? ",\n  " : "\n  ") + FindingJson(findings[i]);
         text += findings.empty() ? "]" : "\n]";
-        const std::optional<INesHeader> header = ReadINesHeader(document->RomData());
+        const std::optional<INesHeader> header = ReadINesHeader(rom);
         text += ", \"header\": ";
         text += header ? "{\"prg_bytes\":" + std::to_string(header->prgBytes) +
                              ",\"chr_bytes\":" + std::to_string(header->chrBytes) +
@@ -318,6 +307,50 @@ int Check(const QCommandLineParser& parser, const QStringList& files, std::ostre
         for (const Finding& finding : findings)
             out << FindingLine(finding);
     }
+}
+
+// Whether the definition file itself fails to load, whatever the ROM.
+bool DefinitionDoesNotLoad(const QString& fileName) {
+    try {
+        TSADataFileStr def;
+        LoadDefinitionFile(fileName, def);
+        return false;
+    } catch (const QuelmoError&) {
+        return true;
+    }
+}
+
+int Check(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
+    if (parser.isSet(QStringLiteral("write-crc"))) {
+        // Written before the definition is loaded, so that it also mends a
+        // malformed value; a missing definition is refused as Open would.
+        if (!QFileInfo::exists(files[0]))
+            RaiseCannotOpenFile(QFileInfo(files[0]).absoluteFilePath().toStdString());
+        RomImage rom;
+        LoadRomFile(QFileInfo(files[1]).absoluteFilePath(), rom);
+        WriteRomCrc32(QFileInfo(files[0]).absoluteFilePath(), RomCrc32(rom));
+    }
+    std::unique_ptr<QuelmoDocument> document;
+    try {
+        document = Open(files[0], files[1]);
+    } catch (const QuelmoError&) {
+        // A definition that does not load is checked from its text, so that
+        // every malformed value is named with its line and its fix. When the
+        // check finds no error to show for it, the load's own error stands.
+        const QString definition = QFileInfo(files[0]).absoluteFilePath();
+        if (!DefinitionDoesNotLoad(definition))
+            throw;
+        RomImage rom;
+        LoadRomFile(QFileInfo(files[1]).absoluteFilePath(), rom);
+        const std::vector<Finding> findings = CheckUnloadableDefinitionFile(definition, &rom);
+        if (CountFindings(findings).errors == 0)
+            throw;
+        PrintFindings(parser, findings, rom, out);
+        return kExitFindings;
+    }
+    const std::vector<Finding> findings = CheckDefinitionFile(
+        document->DefinitionFileName(), document->TSADataFile(), document->RomData());
+    PrintFindings(parser, findings, document->RomData(), out);
     return CountFindings(findings).errors > 0 ? kExitFindings : kExitOk;
 }
 

@@ -58,11 +58,14 @@ std::string Numbered(std::string_view prefix, std::int64_t number) {
 }
 
 // The number a key's notation makes of `text`: strict hex raises on a
-// malformed text, integers and switches give `fallback` instead. 8-bit
-// fields keep the low byte.
-std::int32_t NumberOf(const DefinitionKey& key, std::string_view text, std::int32_t fallback) {
+// malformed text (or, read leniently, gives its default), integers and
+// switches give `fallback` instead. 8-bit fields keep the low byte.
+std::int32_t NumberOf(const DefinitionKey& key, std::string_view text, std::int32_t fallback,
+                      DefinitionReading reading = DefinitionReading::Strict) {
     std::int32_t number = 0;
-    if (key.notation == KeyNotation::Hex)
+    if (key.notation == KeyNotation::Hex && reading == DefinitionReading::Lenient)
+        number = ParseHexValue(text).value_or(ParseHexValue(key.defaultText).value_or(0));
+    else if (key.notation == KeyNotation::Hex)
         number = StrToInt("$" + std::string(text));
     else
         number = ParseIntegerValue(text).value_or(fallback);
@@ -84,11 +87,12 @@ std::int32_t DefaultNumber(const DefinitionKey& key) {
 class SectionReader {
   public:
     // A section that is absent: every key is absent from it.
-    explicit SectionReader(const SectionReader* general = nullptr) : general_(general) {}
+    explicit SectionReader(const SectionReader* general = nullptr)
+        : general_(general), reading_(general ? general->reading_ : DefinitionReading::Strict) {}
 
-    SectionReader(const MemIniFile& ini, std::string_view section,
+    SectionReader(const MemIniFile& ini, std::string_view section, DefinitionReading reading,
                   const SectionReader* general = nullptr)
-        : general_(general) {
+        : general_(general), reading_(reading) {
         // Only keys the reader may look up are kept: a file of millions of
         // other lines costs no more than its bytes.
         ini.ForEachEntry(section, [this](std::string_view key, std::string_view value, int) {
@@ -108,12 +112,14 @@ class SectionReader {
 
     bool Has(const DefinitionKey& key) const { return Find(key, key.name).has_value(); }
 
+    DefinitionReading Reading() const { return reading_; }
+
     // A hex, integer or switch key; `name` is a numbered key's full name.
     std::int32_t Number(const DefinitionKey& key, std::string_view name,
                         std::string_view defaultText) const {
         const auto value = Find(key, name);
         if (key.notation == KeyNotation::Hex)
-            return NumberOf(key, value.value_or(defaultText), 0);
+            return NumberOf(key, value.value_or(defaultText), 0, reading_);
         const std::int32_t fallback = NumberOf(key, defaultText, 0);
         return value ? NumberOf(key, *value, fallback) : fallback;
     }
@@ -139,6 +145,8 @@ class SectionReader {
     int Choice(const DefinitionKey& key) const {
         const std::string text = Text(key);
         const auto index = ChoiceIndex(key, text);
+        if (!index && reading_ == DefinitionReading::Lenient)
+            return ChoiceIndex(key, key.defaultText).value_or(0);
         if (!index)
             throw QuelmoError(ChoiceError(key, text));
         return *index;
@@ -182,6 +190,7 @@ class SectionReader {
     }
 
     const SectionReader* general_ = nullptr;
+    DefinitionReading reading_ = DefinitionReading::Strict;
     std::vector<Entry> entries_; // in file order
     LastIndexByText index_;      // of entries_, by key
 };
@@ -319,7 +328,9 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
         // joins its run.
         LevelsStr level = def.Levels[std::size_t(n)];
         try {
-            ReadLevel(SectionReader(ini, Numbered(kLevelSectionPrefix, n), &general), level);
+            ReadLevel(
+                SectionReader(ini, Numbered(kLevelSectionPrefix, n), general.Reading(), &general),
+                level);
         } catch (...) {
             def.Levels.Edit(std::size_t(n)) = std::move(level);
             throw;
@@ -333,8 +344,11 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
 } // namespace
 
 void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
-    const MemIniFile ini = MemIniFile::FromFile(fileName);
-    const SectionReader general(ini, kGeneralSection);
+    LoadDefinition(MemIniFile::FromFile(fileName), def, DefinitionReading::Strict);
+}
+
+void LoadDefinition(const MemIniFile& ini, TSADataFileStr& def, DefinitionReading reading) {
+    const SectionReader general(ini, kGeneralSection, reading);
 
     def.GameName = general.Text(key::GameName);
     def.Format = general.Text(key::Format);

@@ -13,6 +13,8 @@
 
 namespace quelmo {
 
+class MemIniFile;
+
 // How a block's attribute byte gives the palettes of its cells: bits 1-0
 // for the whole block, or the NES layout of two bits per 2x2 quarter.
 enum class AttributeFormatKind { Palette, Quadrants };
@@ -131,6 +133,15 @@ const RoomKeys& CurrentRoomKeys(const TSADataFileStr& def, std::int32_t currentL
 // or a RoomWidth or RoomHeight outside 1-255 raises "Range check error", and
 // RoomCellOrder fails as CellOrder does; without it the room keys are not read.
 void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
+
+// How a value that stops the load is taken: as an error, or (for the check,
+// which reports it) as the key's default.
+enum class DefinitionReading { Strict, Lenient };
+
+// As LoadDefinitionFile, from the file's text. Read leniently, a malformed
+// hexadecimal value or choice gives the key's default instead of raising;
+// counts beyond the limits still raise.
+void LoadDefinition(const MemIniFile& ini, TSADataFileStr& def, DefinitionReading reading);
 
 // Sets PaletteByte1..4 of the file's [General] to those of `def`, as two
 // upper-case hex digits, and replaces the file atomically; every other byte

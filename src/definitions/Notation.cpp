@@ -71,6 +71,10 @@ std::int32_t StrToInt(std::string_view text) {
     RaiseNotAnInteger(std::string(text));
 }
 
+std::optional<std::int32_t> ParseHexValue(std::string_view text) {
+    return ParseHexDigits(text);
+}
+
 std::optional<std::int32_t> ParseIntegerValue(std::string_view text) {
     if (text.empty())
         return std::nullopt;

@@ -14,6 +14,10 @@ namespace quelmo {
 // "'<text>' is not a valid integer value" with text exactly as given.
 std::int32_t StrToInt(std::string_view text);
 
+// The value of a strict hexadecimal key, written without the "$": what
+// StrToInt makes of "$" + text, or nothing where it would raise.
+std::optional<std::int32_t> ParseHexValue(std::string_view text);
+
 // The integer notation of INI values: decimal with an optional sign, or
 // hexadecimal after "$", "0x", "0X", "x" or "X". Nothing when malformed or
 // out of the signed 32-bit range.

@@ -130,6 +130,49 @@ TEST_F(EditorTest, ANewerEditingStartDiscardsTheOlderCheck) {
         << window->StatusBar->currentMessage().toStdString();
 }
 
+// A definition that does not open is still checked: the error box says what
+// the load says, the status bar names the first malformed value's line and
+// key, and File > Check Definition lists every finding of that file.
+TEST_F(EditorTest, ADefinitionThatDoesNotOpenIsChecked) {
+    OpenRom(romPath);
+    const QString bad =
+        dir.Write("bad.ini", "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfBlocksToLoad=4\n"
+                             "TSADataLocation=$2B51\nPatternTableLocation=0x10\n");
+    OpenDefinition(bad);
+    ASSERT_FALSE(window->IsEditing());
+    EXPECT_EQ(dialogs->errors, QStringList{"'$0x10' is not a valid integer value."});
+    WaitForCheck();
+    EXPECT_EQ(window->StatusBar->currentMessage(),
+              "bad.ini line 5, TSADataLocation: 2 errors, 1 warning in the definition: File > "
+              "Check Definition");
+    ASSERT_TRUE(window->actCheckDefinition->isEnabled());
+    CheckDefinition();
+    ASSERT_EQ(dialogs->findingsShown.size(), 1u);
+    const RomImage& rom = window->Document().RomData();
+    EXPECT_EQ(dialogs->findingsShown[0], CheckUnloadableDefinitionFile(bad, &rom));
+    EXPECT_EQ(dialogs->errors.size(), 1);
+
+    // Once editing starts, the check is of the open files again.
+    OpenDefinition(definitionPath);
+    ASSERT_TRUE(window->IsEditing());
+    CheckDefinition();
+    ASSERT_EQ(dialogs->findingsShown.size(), 2u);
+    const QuelmoDocument& doc = window->Document();
+    EXPECT_EQ(dialogs->findingsShown[1],
+              CheckDefinitionFile(definitionPath, doc.TSADataFile(), doc.RomData()));
+}
+
+// A definition that fails for what the check cannot point at leaves the
+// command as it was.
+TEST_F(EditorTest, ADefinitionOverTheLimitsLeavesCheckDefinitionOff) {
+    OpenDefinition(dir.Write("big.ini", "[General]\nNumberOfLevels=2000000000\n"));
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    WaitForCheck();
+    EXPECT_FALSE(window->actCheckDefinition->isEnabled());
+    EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty())
+        << window->StatusBar->currentMessage().toStdString();
+}
+
 // Level 1's blocks 1 and 2 share bytes, level 2 has a misspelt key, and the
 // ROM header does not add up.
 const char* const kFindingLevels = "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=3\n"

@@ -8,6 +8,7 @@
 
 #include "check/DefinitionCheck.h"
 #include "definitions/Definition.h"
+#include "definitions/Error.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -215,7 +216,21 @@ INSTANTIATE_TEST_SUITE_P(
                   Changed("TSADataLocation=10", "TSADataLocation=0x10"),
                   Rom::Good,
                   {{"malformed-value", E, kNoLevel,
-                    "TSADataLocation is '0x10', which is not hexadecimal: write 1 to 8 hex "
+                    "TSADataLocation is '0x10': write 10: positions are hexadecimal without a "
+                    "prefix. The definition cannot be loaded."}},
+                  kGood},
+        CheckCase{"HexWithASuffix",
+                  Changed("", "PaletteByte1=0Fh\n"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "PaletteByte1 is '0Fh': write 0F: PaletteByte1 is hexadecimal without a "
+                    "prefix. The definition cannot be loaded."}},
+                  kGood},
+        CheckCase{"NotHexAtAll",
+                  Changed("TSADataLocation=10", "TSADataLocation=$G0"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "TSADataLocation is '$G0', which is not hexadecimal: write 1 to 8 hex "
                     "digits and nothing else, such as 0F or 8010 (no $, 0x or h). The "
                     "definition cannot be loaded."}},
                   kGood},
@@ -550,6 +565,63 @@ INSTANTIATE_TEST_SUITE_P(
                   "[General]\nNumberOfLevels=1\n[Level0]\n[Level0]\nNumberOfBlocksToLoad=-1\n",
                   "cap-exceeded", "Level0", 5, std::nullopt}),
     CaseName());
+
+// A definition that does not load is still checked from its text: every
+// malformed value, in every section, with its line, key and fix.
+TEST(UnloadableDefinition, FindsEveryMalformedValueWithItsPlaceAndFix) {
+    const std::string text = "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=2\n"
+                             "CellOrder=Diagonal\n"
+                             "[Level0]\nTSADataLocation=$2B51\nPatternTableLocation=4010\n"
+                             "[Level1]\nTSADataLocation=2B51h\nPatternTableLocation=0x4010\n"
+                             "RoomLocation=100\nRoomCellOrder=Up\nTSADataLocaton=1\n";
+    TempDir dir;
+    const QString file = dir.Write("d.ini", text);
+    TSADataFileStr def;
+    EXPECT_THROW(LoadDefinitionFile(file, def), QuelmoError);
+
+    struct Place {
+        std::string code;
+        std::optional<std::int32_t> level;
+        std::string section, key;
+        int line;
+        std::string message;
+        bool operator==(const Place&) const = default;
+    };
+    const RomImage rom = RomFor(Rom::NoHeader);
+    std::vector<Place> got;
+    for (const Finding& f : CheckUnloadableDefinitionFile(file, &rom))
+        got.push_back({f.code, f.level, f.place.section, f.place.key, f.place.line, f.message});
+    const std::string tail = " The definition cannot be loaded.";
+    const std::vector<Place> expected = {
+        {"malformed-value", kNoLevel, "General", "CellOrder", 5,
+         "CellOrder is 'Diagonal', but it must be Rows or Columns." + tail},
+        {"malformed-value", 0, "Level0", "TSADataLocation", 7,
+         "TSADataLocation is '$2B51': write 2B51: positions are hexadecimal without a prefix." +
+             tail},
+        {"malformed-value", 1, "Level1", "TSADataLocation", 10,
+         "TSADataLocation is '2B51h': write 2B51: positions are hexadecimal without a prefix." +
+             tail},
+        {"malformed-value", 1, "Level1", "PatternTableLocation", 11,
+         "PatternTableLocation is '0x4010': write 4010: positions are hexadecimal without a "
+         "prefix." +
+             tail},
+        {"malformed-value", 1, "Level1", "RoomCellOrder", 13,
+         "RoomCellOrder is 'Up', but it must be Rows or Columns." + tail},
+        {"unknown-key", 1, "Level1", "TSADataLocaton", 14,
+         "TSADataLocaton is not a key Quelmo reads in a level section; did you mean "
+         "TSADataLocation?"},
+        {"no-ines-header", kNoLevel, "", "", 0,
+         "The ROM image does not start with an iNES header (\"NES\" 1Ah), so its PRG and CHR "
+         "ROM areas are unknown."},
+    };
+    EXPECT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+        EXPECT_TRUE(got[i] == expected[i]) << i << ": " << got[i].code << " " << got[i].key
+                                           << " line " << got[i].line << ": " << got[i].message;
+
+    // Without a ROM, the file's own findings alone.
+    EXPECT_EQ(CheckUnloadableDefinitionFile(file, nullptr).size(), expected.size() - 1);
+}
 
 TEST(DefinitionCheck, ListsAHundredFindingsOfACodeAndCountsTheRest) {
     std::string text = kGood;

@@ -203,46 +203,10 @@ std::vector<std::string_view> KnownKeys(bool levelSection, bool numbered) {
 
 // --- Values -------------------------------------------------------------------
 
-std::string Quoted(std::string_view value) {
-    return "'" + std::string(value) + "'";
-}
-
-// A malformed-value sentence, or nothing when the value reads as it should.
+// The value sentences are the check's own: only the walk is the reference's.
 std::optional<std::string> ValueProblem(const std::string& key, const std::string& value,
                                         const DefinitionKey& rule) {
-    // What an integer or a switch falls back to when malformed.
-    const std::int32_t fallback = ParseIntegerValue(rule.defaultText).value_or(0);
-    switch (rule.notation) {
-    case KeyNotation::Text:
-        return std::nullopt;
-    case KeyNotation::Hex:
-        try {
-            StrToInt("$" + value);
-            return std::nullopt;
-        } catch (const QuelmoError&) {
-            return key + " is " + Quoted(value) +
-                   ", which is not hexadecimal: write 1 to 8 hex digits and nothing else, "
-                   "such as 0F or 8010 (no $, 0x or h). The definition cannot be loaded.";
-        }
-    case KeyNotation::Integer:
-        if (ParseIntegerValue(value))
-            return std::nullopt;
-        return key + " is " + Quoted(value) + ", which is not an integer, so the default " +
-               std::to_string(fallback) +
-               " is used: write decimal, such as 64, or hexadecimal after $ or 0x, such as $40.";
-    case KeyNotation::Choice:
-        if (ChoiceIndex(rule, value))
-            return std::nullopt;
-        return key + " is " + Quoted(value) + ", but it must be " + ChoiceList(rule) +
-               ". The definition cannot be loaded.";
-    case KeyNotation::Switch:
-        if (ParseIntegerValue(value))
-            return std::nullopt;
-        return key + " is " + Quoted(value) + ", which is not a number, so the default " +
-               std::to_string(fallback) + " (" + (fallback ? "on" : "off") +
-               ") is used: write 1 for on or 0 for off.";
-    }
-    return std::nullopt;
+    return MalformedValueSentence(key, value, rule);
 }
 
 // What to say of a key whose value nothing uses.

@@ -172,11 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "quelmo-cli render: --palette needs four hex colour numbers such as "
                      "0F,27,02,16, not '0F,27,02,100'."},
         // Files that cannot be read or loaded: the error box's text.
-        ArgumentCase{"DefinitionThatDoesNotLoad",
+        // A definition that does not load is checked from its text.
+        ArgumentCase{"CheckOfADefinitionThatDoesNotLoad",
                      {"check", "{BAD}", "{ROM}"},
+                     1,
+                     "-:error:malformed-value: line 2: PaletteByte1 is '0x0F': write 0F: "
+                     "PaletteByte1 is hexadecimal without a prefix. The definition cannot be "
+                     "loaded.",
+                     ""},
+        ArgumentCase{"DefinitionThatDoesNotLoad",
+                     {"export", "{BAD}", "{ROM}", "--format", "c"},
                      2,
                      "",
                      "'$0x0F' is not a valid integer value."},
+
         ArgumentCase{"MissingRom",
                      {"check", "{DEF}", "{DIR}/none.nes"},
                      2,
