@@ -34,6 +34,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QMimeData>
 #include <QString>
 
@@ -43,6 +45,7 @@
 #include "definitions/Error.h"
 #include "editor/BlockClipboard.h"
 #include "editor/QuelmoDocument.h"
+#include "export/JsonTable.h"
 #include "export/RoomExport.h"
 #include "export/TableExport.h"
 #include "export/TableImport.h"
@@ -210,9 +213,10 @@ void JsonRoundTrips(QuelmoDocument& doc) {
     for (const TableFormat format : {TableFormat::Asm, TableFormat::C, TableFormat::Bin})
         (void)TableText(format, def, doc.CurrentLevel(), blocks, before);
     try {
+        const TableJson json(table);
         doc.ReplaceBlocks(
-            ReadTableJson(table, def.TSADataHeight, def.TSADataWidth, std::int64_t(blocks.size())));
-        const TableGamePalettes game = ReadTableGamePalettes(table);
+            ReadTableJson(json, def.TSADataHeight, def.TSADataWidth, std::int64_t(blocks.size())));
+        const TableGamePalettes game = ReadTableGamePalettes(json);
         doc.ReplaceGamePalettes(game.attributes, game.palettes);
     } catch (const QuelmoError& e) {
         Finding(At(doc) + "the blocks' own JSON export was refused: " + e.what());
@@ -231,10 +235,11 @@ void JsonRoundTrips(QuelmoDocument& doc) {
         (void)RoomsText(format, def, doc.CurrentLevel(), *doc.Rooms(), before);
     const BlockUsage usage = doc.Usage();
     try {
-        const TableJsonParts parts = TableJsonHolds(rooms);
+        const TableJson json(rooms);
+        const TableJsonParts parts = TableJsonHolds(json);
         if (!parts.rooms || parts.blocks)
             Finding(At(doc) + "the rooms' JSON export does not hold rooms alone");
-        doc.ReplaceRooms(ReadRoomsJson(rooms, *doc.Rooms()));
+        doc.ReplaceRooms(ReadRoomsJson(json, *doc.Rooms()));
     } catch (const QuelmoError& e) {
         Finding(At(doc) + "the rooms' own JSON export was refused: " + e.what());
     }
@@ -271,7 +276,8 @@ std::optional<BlockClip> Clipboard(const QuelmoDocument& doc, const QString& tex
             clip->cells.size() != std::size_t(rows) * std::size_t(columns))
             Finding("the clipboard gave a block of another shape");
 
-    if (const auto copy = doc.CopyBlock()) {
+    // (A block without cells has no text to read back.)
+    if (const auto copy = doc.CopyBlock(); copy && !copy->cells.empty()) {
         const auto mime = BlockMimeData(*copy);
         const auto back = ReadBlockClip(mime.get(), rows, columns);
         if (!std::holds_alternative<BlockClip>(back) || std::get<BlockClip>(back) != *copy)
@@ -284,22 +290,39 @@ std::optional<BlockClip> Clipboard(const QuelmoDocument& doc, const QString& tex
 }
 
 // The fuzzed text as a JSON table, applied as `quelmo-cli apply` applies it
-// to the current level. What is applied, exported and applied again, changes
-// nothing more.
+// to the current level. Its check accepts what QJsonDocument reads as an
+// object or an array, and nothing else. What is applied, exported and
+// applied again, changes nothing more.
 void ApplyText(QuelmoDocument& doc, const QByteArray& text) {
-    const std::string_view json(text.constData(), std::size_t(text.size()));
+    const std::string_view bytes(text.constData(), std::size_t(text.size()));
     const TSADataFileStr& def = doc.TSADataFile();
+    QJsonParseError error{};
+    (void)QJsonDocument::fromJson(text, &error);
+    const bool json = error.error == QJsonParseError::NoError;
+    std::optional<TableJson> table;
     try {
-        (void)TableJsonLevel(json);
-        const TableJsonParts parts = TableJsonHolds(json);
+        table.emplace(bytes);
+    } catch (const QuelmoError& e) {
+        if (json)
+            Finding(std::string("a text QJsonDocument reads was refused as JSON: ") + e.what());
+        return;
+    }
+    if (!json)
+        Finding("a text QJsonDocument refuses (" + error.errorString().toStdString() + " at byte " +
+                std::to_string(error.offset) + ") was taken as JSON");
+    try {
+        (void)TableJsonLevel(*table);
+        const TableJsonParts parts = TableJsonHolds(*table);
+        if (parts.rooms && doc.HasRooms())
+            CheckRoomsJsonCount(*table, *doc.Rooms());
         if (!parts.rooms || parts.blocks) {
-            doc.ReplaceBlocks(ReadTableJson(json, def.TSADataHeight, def.TSADataWidth,
+            doc.ReplaceBlocks(ReadTableJson(*table, def.TSADataHeight, def.TSADataWidth,
                                             std::int64_t(doc.TSABlocks().size())));
-            const TableGamePalettes game = ReadTableGamePalettes(json);
+            const TableGamePalettes game = ReadTableGamePalettes(*table);
             doc.ReplaceGamePalettes(game.attributes, game.palettes);
         }
         if (parts.rooms && doc.HasRooms())
-            doc.ReplaceRooms(ReadRoomsJson(json, *doc.Rooms()));
+            doc.ReplaceRooms(ReadRoomsJson(*table, *doc.Rooms()));
     } catch (const QuelmoError&) {
         return; // refused, as `apply` refuses it; the document is as it was
     }
