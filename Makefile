@@ -36,7 +36,7 @@ asan: $(DEPS_STAMP)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# Both libFuzzer targets for FUZZ_SECONDS each; clang and its runtime
+# Every libFuzzer target for FUZZ_SECONDS each; clang and its runtime
 # libraries (libFuzzer, sanitizers) are installed when missing.
 fuzz:
 	@./tools/install-deps.sh clang libclang-rt-dev
