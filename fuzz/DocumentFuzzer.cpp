@@ -54,6 +54,7 @@
 #include "render/HoverText.h"
 #include "render/RoomImage.h"
 #include "render/SheetRegion.h"
+#include "rom/Crc32.h"
 #include "rom/RomImage.h"
 #include "rom/Rooms.h"
 
@@ -377,9 +378,16 @@ void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& p
     case 8:
         doc.SetBlockPalette(script.Below(4));
         break;
-    case 9:
-        doc.SetPaletteByte(1 + script.Below(4), script.Below(64));
+    case 9: {
+        const int box = 1 + script.Below(4);
+        const std::uint8_t colour = std::uint8_t(script.Below(64));
+        doc.SetPaletteByte(box, colour);
+        // (A game colour outside the image stays as it is.)
+        if (!doc.HasGamePalettes() && doc.PaletteByte(box) != colour)
+            Finding(At(doc) + "palette box " + std::to_string(box) +
+                    " does not show the colour put");
         break;
+    }
     case 10:
         doc.SelectPalette(script.Below(4));
         break;
@@ -537,10 +545,15 @@ void Run(const QString& definition, const QString& rom, const QString& clipText,
     LoadRomFile(rom, saved);
     if (saved != doc.RomData())
         Finding("the saved file is not the image");
+    if (doc.RomFileCrc32() != RomCrc32(saved))
+        Finding("the ROM's CRC-32 is not that of the saved file");
     const RomImage kept = doc.RomData();
     doc.CheckFilesOnDisk();
     if (doc.RomData() != kept)
         Finding("looking at the files after Save changed the image");
+    doc.ReloadRom();
+    if (doc.RomData() != kept || doc.IsModified())
+        Finding("reading the saved file again changed the image");
 }
 
 } // namespace
