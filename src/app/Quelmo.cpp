@@ -297,14 +297,31 @@ void TfrmQuelmo::OpenLoneRom(const QString& path) {
     if (!OpenRomFile(rom) || !document_->DefinitionFileName().isEmpty())
         return; // not opened, or editing started with the open definition
     const std::uint32_t crc = document_->RomFileCrc32();
-    const auto found = FindDefinitionFor(rom, crc, Remembered().RememberedDefinition(crc));
-    if (!found) {
-        ShowDefinitionHint(QFileInfo(rom).fileName());
-        return;
-    }
-    foundNote_ = Text("Opened %1, %2")
-                     .arg(QFileInfo(found->path).fileName(), DefinitionSourceText(found->source));
-    OpenDefinitionFile(found->path);
+    // The candidates beside the ROM may be many and large: they are read on
+    // another thread, and a later lone ROM's look replaces this one.
+    delete lookupWatcher_;
+    lookupWatcher_ = new QFutureWatcher<std::optional<FoundDefinition>>(this);
+    lookupRom_ = rom;
+    connect(lookupWatcher_, &QFutureWatcherBase::finished, this, [this] {
+        const std::optional<FoundDefinition> found = lookupWatcher_->result();
+        lookupWatcher_->deleteLater();
+        lookupWatcher_ = nullptr;
+        // Another file opened meanwhile: the look is no longer wanted.
+        if (document_->RomFileName() != lookupRom_ || !document_->DefinitionFileName().isEmpty())
+            return;
+        if (!found) {
+            ShowDefinitionHint(QFileInfo(lookupRom_).fileName());
+            return;
+        }
+        foundNote_ =
+            Text("Opened %1, %2")
+                .arg(QFileInfo(found->path).fileName(), DefinitionSourceText(found->source));
+        OpenDefinitionFile(found->path);
+    });
+    lookupWatcher_->setFuture(
+        QtConcurrent::run([rom, crc, remembered = Remembered().RememberedDefinition(crc)] {
+            return FindDefinitionFor(rom, crc, remembered);
+        }));
 }
 
 void TfrmQuelmo::ShowDefinitionHint(const QString& romName) {

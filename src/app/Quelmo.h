@@ -15,6 +15,7 @@
 
 #include "app/Dialogs.h"
 #include "check/DefinitionCheck.h"
+#include "editor/DefinitionLookup.h"
 #include "editor/EditorSettings.h"
 #include "editor/QuelmoDocument.h"
 #include "render/BlockImage.h"
@@ -147,7 +148,11 @@ class TfrmQuelmo : public QMainWindow {
     // definition is open, the definition is looked for beside it, among the
     // remembered ones and by RomCRC32 (FindDefinitionFor) and opened; the
     // status bar names it. Without one, the empty window says how to open it.
+    // The look runs on another thread, its result taken only while the ROM
+    // is still open alone.
     void OpenLoneRom(const QString& path);
+    // Whether OpenLoneRom is still looking for the definition.
+    bool IsLookingForDefinition() const { return lookupWatcher_ != nullptr; }
     // File > Open Recent: asks about unsaved changes, then opens the pair;
     // a pair whose files are gone leaves the list, with a status message.
     void OpenRecentPair(const RecentPair& pair);
@@ -298,6 +303,9 @@ class TfrmQuelmo : public QMainWindow {
         std::optional<std::uint32_t> romCrc;
     };
     QFutureWatcher<CheckSummary>* checkWatcher_ = nullptr;
+    // The lone ROM's definition being looked for, and the ROM it is for.
+    QFutureWatcher<std::optional<FoundDefinition>>* lookupWatcher_ = nullptr;
+    QString lookupRom_;
     QFutureWatcherBase* definitionCheckWatcher_ = nullptr; // File > Check Definition, while it runs
     int editingStarts_ = 0; // counts editing starts, so a check can tell it is stale
 

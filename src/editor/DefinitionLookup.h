@@ -30,9 +30,11 @@ std::optional<FoundDefinition> FindDefinitionFor(const QString& romPath, std::ui
                                                  const QString& remembered);
 
 // The RomCRC32 of a definition file's [General] section, with the limits of
-// every definition read, but without loading the definition: a file that
-// does not mention the key is not even parsed. Nothing when the file or the
-// key is missing, unreadable or malformed.
+// every definition read (a regular text file of at most kMaxDefinitionBytes),
+// but read only up to the end of its first [General] section: a second one
+// further on, which would count when the file is opened, is not looked for
+// (the check of the opened file warns of a RomCRC32 for another ROM). Nothing
+// when the file or the key is missing, unreadable or malformed.
 std::optional<std::uint32_t> ReadRomCrc32(const QString& definitionPath);
 
 // "found beside the ROM", "used before with this ROM", "its RomCRC32 matches".

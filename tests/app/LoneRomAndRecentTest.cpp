@@ -71,6 +71,10 @@ class LoneRomTest : public EditorTest {
         return elsewhere.Write(name, MakeRom());
     }
     QString Message() const { return window->StatusBar->currentMessage(); }
+    // The lone ROM's definition is looked for on another thread.
+    static void WaitForLookup(const TfrmQuelmo& w) {
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.IsLookingForDefinition(); }, 5000));
+    }
     QStringList RecentCaptions() {
         emit window->mnuOpenRecent->aboutToShow();
         QStringList captions;
@@ -110,6 +114,7 @@ class LoneRomRouteTest : public LoneRomTest, public ::testing::WithParamInterfac
 
 TEST_P(LoneRomRouteTest, FindsTheDefinitionBesideIt) {
     GetParam().open(*window, *dialogs, romPath);
+    WaitForLookup(*window);
     EXPECT_EQ(window->Document().RomFileName(), QFileInfo(romPath).absoluteFilePath());
     if (!GetParam().looks) {
         EXPECT_FALSE(window->Document().IsEditing());
@@ -149,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoneRomTest, WithoutADefinitionTheEmptyWindowSaysHowToOpenOne) {
     window->OpenCommandLineFiles({LoneRom("game one.nes")});
+    WaitForLookup(*window);
     EXPECT_FALSE(window->Document().IsEditing());
     ASSERT_TRUE(window->lblDefinitionHint->isVisible());
     EXPECT_EQ(window->lblDefinitionHint->text(),
@@ -163,15 +169,29 @@ TEST_F(LoneRomTest, WithoutADefinitionTheEmptyWindowSaysHowToOpenOne) {
     EXPECT_EQ(window->StatusPanel->text(), "game one.nes");
 
     window->OpenCommandLineFiles({LoneRom("other.nes")}); // the open definition serves
+    EXPECT_FALSE(window->IsLookingForDefinition());
     EXPECT_TRUE(window->lblDefinitionHint->isHidden());
 }
 
 TEST_F(LoneRomTest, AnotherOpenFileTakesTheHintAway) {
     window->OpenFiles({LoneRom()}, true);
+    WaitForLookup(*window);
     ASSERT_TRUE(window->lblDefinitionHint->isVisible());
     OpenRom(romPath); // File > Open ROM
     EXPECT_TRUE(window->lblDefinitionHint->isHidden());
     EXPECT_EQ(window->StatusPanel->text(), "ROM Not Loaded") << "nothing waits any more";
+}
+
+// A file opened while the definition is looked for wins: the look's result
+// is dropped.
+TEST_F(LoneRomTest, AFileOpenedDuringTheLookIsKept) {
+    window->OpenCommandLineFiles({romPath}); // game.ini lies beside it
+    ASSERT_TRUE(window->IsLookingForDefinition());
+    OpenRom(LoneRom()); // File > Open ROM, before the look ends
+    WaitForLookup(*window);
+    EXPECT_EQ(window->Document().RomFileName(), elsewhere.Path("lone.nes"));
+    EXPECT_TRUE(window->Document().DefinitionFileName().isEmpty());
+    EXPECT_TRUE(window->lblDefinitionHint->isHidden());
 }
 
 TEST_F(LoneRomTest, TheDefinitionUsedBeforeWithThisRomIsRemembered) {
@@ -181,6 +201,7 @@ TEST_F(LoneRomTest, TheDefinitionUsedBeforeWithThisRomIsRemembered) {
     auto fake = std::make_unique<FakeDialogs>();
     TfrmQuelmo later(std::move(fake));
     later.OpenCommandLineFiles({copy});
+    WaitForLookup(later);
     EXPECT_TRUE(later.Document().IsEditing());
     EXPECT_EQ(later.Document().DefinitionFileName(), QFileInfo(definitionPath).absoluteFilePath());
     EXPECT_EQ(later.StatusBar->currentMessage(), "Opened game.ini, used before with this ROM");
@@ -196,6 +217,7 @@ TEST_F(LoneRomTest, ADefinitionForAnotherRomIsReportedAfterTheStart) {
     TfrmQuelmo later(std::make_unique<FakeDialogs>());
     QSignalSpy checked(&later, &TfrmQuelmo::CheckFinished);
     later.OpenCommandLineFiles({romPath}); // found beside it, but written for another
+    WaitForLookup(later);
     ASSERT_TRUE(later.IsCheckRunning() ? checked.wait(20000) : true) << "the check did not report";
     EXPECT_EQ(later.StatusBar->currentMessage(), "Opened game.ini, found beside the ROM. The "
                                                  "definition is for another ROM: File > Check "
@@ -208,6 +230,7 @@ TEST_F(LoneRomTest, OpenRecentListsPairsAndDropsOneThatIsGone) {
     EXPECT_EQ(RecentCaptions(), QStringList{"No recent files"});
     const QString lone = LoneRom();
     window->OpenCommandLineFiles({lone});
+    WaitForLookup(*window);
     EXPECT_EQ(RecentCaptions(), QStringList{"&1 lone.nes"}) << "a ROM opened alone";
     OpenBoth(); // game.ini opens with lone.nes first, then game.nes replaces it
     EXPECT_EQ(RecentCaptions(), (QStringList{"&1 game.ini, game.nes", "&2 game.ini, lone.nes"}));

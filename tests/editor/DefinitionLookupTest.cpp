@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -105,6 +108,52 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         LookupCase{"NothingAtAll", {}, false, false, std::nullopt, ""}),
     CaseName());
+
+struct CrcCase {
+    const char* name;
+    std::string text;
+    std::optional<std::uint32_t> crc;
+};
+
+class ReadRomCrc32Test : public ::testing::TestWithParam<CrcCase> {};
+
+// As opening the definition reads the key, up to the end of the first
+// [General] section; what follows is not read.
+TEST_P(ReadRomCrc32Test, ReadsTheKeyOfTheFirstGeneralSection) {
+    TempDir dir;
+    EXPECT_EQ(ReadRomCrc32(dir.Write("game.ini", GetParam().text)), GetParam().crc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadRomCrc32Test,
+    ::testing::Values(
+        CrcCase{"Plain", "[General]\nRomCRC32=1234ABCD\n", 0x1234ABCDu},
+        CrcCase{"CrLfCaseAndSpaces", "; made by hand\r\n[ general ]\r\n  romcrc32 = 00c0ffee \r\n",
+                0x00C0FFEEu},
+        CrcCase{"CrOnlyAndUtf8Mark", "\xEF\xBB\xBF[General]\rGameName=x\rRomCRC32=5\r", 5u},
+        CrcCase{"TheLaterOfTwoCounts", "[General]\nRomCRC32=1\nRomCRC32=2\n", 2u},
+        CrcCase{"AfterOtherSections", "[Level0]\nRomCRC32=1\n[General]\nRomCRC32=3\n", 3u},
+        CrcCase{"LongLines", "[General]\nGameName=" + std::string(200000, 'x') + "\nRomCRC32=7\n",
+                7u},
+        // The rest of the file is not read: neither its bytes nor its size matter.
+        CrcCase{"NotReadPastGeneral",
+                "[General]\nRomCRC32=9\n[Level0]\n" + std::string("\0", 1) + "\n", 9u},
+        CrcCase{"NulInGeneral", std::string("[General]\n\0\nRomCRC32=9\n", 23), std::nullopt},
+        CrcCase{"Utf16", "\xFF\xFE[\0G\0", std::nullopt},
+        CrcCase{"NoKey", "[General]\nGameName=x\n[Level0]\nRomCRC32=1\n", std::nullopt},
+        CrcCase{"BeforeAnySection", "RomCRC32=1\n[General]\n", std::nullopt},
+        CrcCase{"NotHex", "[General]\nRomCRC32=zz\n", std::nullopt},
+        CrcCase{"Empty", "", std::nullopt}),
+    CaseName());
+
+TEST(ReadRomCrc32, AFifoOrAFolderIsNoMatchAndDoesNotBlock) {
+    TempDir dir;
+    const QString fifo = dir.Path("fifo.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(ReadRomCrc32(fifo), std::nullopt);
+    EXPECT_EQ(ReadRomCrc32(dir.Path("")), std::nullopt);
+    EXPECT_EQ(ReadRomCrc32(dir.Path("missing.ini")), std::nullopt);
+}
 
 // Recent pairs, newest first, at most eight; definitions by ROM CRC-32 and
 // the open dialogs' folders, each kept apart.
