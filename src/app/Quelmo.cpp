@@ -486,8 +486,9 @@ void TfrmQuelmo::OnEditingStarted() {
     actSaveROM->setEnabled(true);
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
-    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks,
-                            actCopyBlock, actPasteBlock, actFillBlock})
+    for (QAction* action :
+         {actCheckDefinition, actExportPatternTable, actExportBlocks, actCopyBlock, actPasteBlock,
+          actFillBlock, actNextBlock, actPreviousBlock})
         action->setEnabled(true);
     ShowGameName();
     DrawPatternTable();

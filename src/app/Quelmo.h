@@ -334,7 +334,9 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actUndo = nullptr;
     QAction* actRedo = nullptr;
     QMenu* mnuView = nullptr;
-    QAction* actBlockSheet = nullptr; // shows and hides dckSheets
+    QAction* actBlockSheet = nullptr;    // shows and hides dckSheets
+    QAction* actNextBlock = nullptr;     // Ctrl+Right, the > button
+    QAction* actPreviousBlock = nullptr; // Ctrl+Left, the < button
     // Shown only while the definition has rooms.
     QAction* actRooms = nullptr;           // F3
     QAction* actNextRoom = nullptr;        // Alt+Right
@@ -363,7 +365,7 @@ class TfrmQuelmo : public QMainWindow {
     std::array<QAction*, 4> actGiveQuarterPalette{}; // Ctrl+Alt+1..4
     QAction* actCopyBlock = nullptr;                 // Ctrl+C
     QAction* actPasteBlock = nullptr;                // Ctrl+V
-    QAction* actFillBlock = nullptr;
+    QAction* actFillBlock = nullptr;                 // Ctrl+L
 
     QAction* actShowAboutForm = nullptr;
     QAction* actOpenTSADefFiles = nullptr;

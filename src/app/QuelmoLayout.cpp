@@ -408,8 +408,9 @@ void TfrmQuelmo::BuildMenu() {
                                &TfrmQuelmo::actCopyBlockExecute);
     actPasteBlock = blockAction("actPasteBlock", "Paste Block", QKeySequence(Qt::CTRL | Qt::Key_V),
                                 &TfrmQuelmo::actPasteBlockExecute);
-    actFillBlock = blockAction("actFillBlock", "Fill Block with Tile", QKeySequence(),
-                               &TfrmQuelmo::actFillBlockExecute);
+    actFillBlock =
+        blockAction("actFillBlock", "Fill Block with Tile", QKeySequence(Qt::CTRL | Qt::Key_L),
+                    &TfrmQuelmo::actFillBlockExecute);
 
     // Game palettes: choosing the current one, and giving it to the current
     // block or one of its quarters.
@@ -454,6 +455,17 @@ void TfrmQuelmo::BuildMenu() {
     actBlockSheet->setShortcut(QKeySequence(Qt::Key_F2));
     addAction(actBlockSheet);
     mnuView->addAction(actBlockSheet);
+    // The < and > buttons; the rooms step with Alt and the arrows, the blocks
+    // with Ctrl. Page Up and Page Down stay the level keys.
+    actNextBlock = makeAction("actNextBlock", "Next Block", QKeySequence(Qt::CTRL | Qt::Key_Right));
+    actPreviousBlock =
+        makeAction("actPreviousBlock", "Previous Block", QKeySequence(Qt::CTRL | Qt::Key_Left));
+    for (QAction* action : {actNextBlock, actPreviousBlock}) {
+        action->setEnabled(false); // until editing starts
+        mnuView->addAction(action);
+    }
+    connect(actNextBlock, &QAction::triggered, this, [this] { cmdNextClick(); });
+    connect(actPreviousBlock, &QAction::triggered, this, [this] { cmdPreviousBlockClick(); });
     BuildRoomsMenu();
 
     mnuTools = bar->addMenu(Text("Tools"));
@@ -506,10 +518,13 @@ void TfrmQuelmo::BuildRoomsMenu() {
 
 QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
     QList<QKeySequence> keys;
-    // Copy and Paste Block too: a palette box drops a pasted text anyway.
+    // Copy and Paste Block too: a palette box drops a pasted text anyway. The
+    // block keys take Ctrl+Left and Ctrl+Right from a box's word moves, which
+    // two characters do not need.
     for (const QAction* action :
          {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig,
-          actCheckDefinition, mnuExit, actCopyBlock, actPasteBlock})
+          actCheckDefinition, mnuExit, actCopyBlock, actPasteBlock, actFillBlock, actNextBlock,
+          actPreviousBlock})
         if (action->isEnabled())
             keys.append(action->shortcut());
     for (const QAction* action : mnuPalette->actions())

@@ -52,6 +52,29 @@ TEST_F(NavigationTest, ButtonsWrapAtBothEndsAndKeepLabelAndListInStep) {
     }
 }
 
+// Ctrl+Right and Ctrl+Left are the > and < buttons wherever the focus is,
+// a palette box included, and wrap as they do.
+TEST_F(NavigationTest, CtrlRightAndCtrlLeftStepTheBlocksFromAnyControl) {
+    OpenBoth();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* const controls[] = {window->imgTSABlock, window->txtPal[1], window->cbBlock};
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        Type(Qt::Key_Left, Qt::ControlModifier);
+        ExpectShown(15);
+        Type(Qt::Key_Right, Qt::ControlModifier);
+        ExpectShown(0);
+        Type(Qt::Key_Right, Qt::ControlModifier);
+        ExpectShown(1);
+        window->cmdPreviousBlockClick();
+    }
+    EXPECT_EQ(window->txtPal[1]->text(), "16") << "the box took no key";
+    EXPECT_EQ(window->imgTSABlock->CursorRect(), QRect(0, 0, 8, 8)) << "nor did the block view";
+}
+
 TEST_F(NavigationTest, EveryMoveWritesTheBlocksBack) {
     OpenBoth();
     EditTopLeftCell(0xAB);

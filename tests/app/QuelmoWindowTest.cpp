@@ -13,11 +13,14 @@
 
 #include "FakeDialogs.h"
 #include "nes/NesPalette.h"
+#include "support/CaseName.h"
 #include "views/ImageView.h"
 #include "views/SheetDock.h"
 
 namespace quelmo::testing {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 QRgb NesRgb(int number) {
     NESPaletteTable palette{};
@@ -107,7 +110,9 @@ TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
         {"actShowAboutForm", QKeySequence(), true},
         {"actCopyBlock", QKeySequence(Qt::CTRL | Qt::Key_C), false},
         {"actPasteBlock", QKeySequence(Qt::CTRL | Qt::Key_V), false},
-        {"actFillBlock", QKeySequence(), false},
+        {"actFillBlock", QKeySequence(Qt::CTRL | Qt::Key_L), false},
+        {"actNextBlock", QKeySequence(Qt::CTRL | Qt::Key_Right), false},
+        {"actPreviousBlock", QKeySequence(Qt::CTRL | Qt::Key_Left), false},
     };
     for (const Item& item : items) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(item.name));
@@ -135,27 +140,64 @@ TEST(QuelmoWindowLayout, NoTwoCommandsShareAKey) {
         }
 }
 
-// The manual page's KEYS section names every key of the window's commands.
-TEST(QuelmoWindowLayout, TheManualPageListsEveryShortcut) {
-    QFile page(QStringLiteral(QUELMO_MANUAL_PAGE));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString text = QString::fromUtf8(page.readAll());
+// The keys each document lists for the window's commands: the manual page's
+// KEYS section, one ".B" line per command with several keys separated by
+// "\fR, \fB"; the README's key table, one row per command with several keys
+// separated by ", " or " / ".
+QStringList ManualPageKeys(const QString& text) {
     const qsizetype start = text.indexOf(QStringLiteral("\n.SH KEYS\n"));
-    ASSERT_GE(start, 0);
     const QString section =
-        text.mid(start + 1, text.indexOf(QStringLiteral("\n.SH "), start + 1) - start);
-    // Each ".B" line names one command's keys, several separated by
-    // "\fR, \fB".
+        start < 0 ? QString()
+                  : text.mid(start + 1, text.indexOf(QStringLiteral("\n.SH "), start + 1) - start);
     QStringList listed;
     for (const QString& line : section.split(u'\n'))
         if (line.startsWith(QStringLiteral(".B ")))
             listed += line.mid(3).split(QStringLiteral("\\fR, \\fB"));
+    return listed;
+}
+
+QStringList ReadmeKeys(const QString& text) {
+    const qsizetype start = text.indexOf(QStringLiteral("\n### Keys\n"));
+    const QString section =
+        start < 0 ? QString()
+                  : text.mid(start + 1, text.indexOf(QStringLiteral("\n#"), start + 1) - start);
+    QStringList listed;
+    for (const QString& line : section.split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("| ")))
+            continue;
+        const QString keys = line.section(u'|', 1, 1).trimmed();
+        for (const QString& part : keys.split(QStringLiteral(", ")))
+            listed += part.split(QStringLiteral(" / "));
+    }
+    return listed;
+}
+
+struct KeyListCase {
+    const char* name;
+    const char* path;
+    QStringList (*keys)(const QString& text);
+};
+
+class KeyLists : public ::testing::TestWithParam<KeyListCase> {};
+
+// Every key of the window's commands is in the document's list of keys.
+TEST_P(KeyLists, NameEveryShortcutOfTheWindow) {
+    QFile file(QString::fromUtf8(GetParam().path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList listed = GetParam().keys(QString::fromUtf8(file.readAll()));
+    ASSERT_FALSE(listed.isEmpty()) << "no list of keys found";
     TfrmQuelmo window(std::make_unique<FakeDialogs>());
     for (const QAction* action : window.findChildren<QAction*>())
         for (const QKeySequence& keys : action->shortcuts())
             EXPECT_TRUE(listed.contains(keys.toString(QKeySequence::PortableText)))
                 << keys.toString().toStdString() << " of " << action->objectName().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, KeyLists,
+                         ::testing::Values(KeyListCase{"ManualPage", QUELMO_MANUAL_PAGE,
+                                                       ManualPageKeys},
+                                           KeyListCase{"Readme", QUELMO_README, ReadmeKeys}),
+                         CaseName());
 
 TEST_F(EditorTest, EitherOrderOfOpeningGivesTheSameEditor) {
     OpenRom(romPath);
