@@ -9,33 +9,31 @@
 namespace quelmo {
 
 QByteArray PatternTablePng(const Bitmap32* strip, int scale) {
-    return EncodePng(Enlarge(ComposePatternGrid(strip), scale), PngAlpha::Ignored);
+    return EncodePng(ComposePatternGrid(strip), PngAlpha::Ignored, scale);
 }
 
 QByteArray BlockSheetPng(const BlockTable& blocks, const Bitmap32* strip, int columns, int scale) {
     CheckScale(scale); // before the sheet is drawn
-    return EncodePng(Enlarge(ComposeBlockSheet(blocks, strip, columns), scale), PngAlpha::Kept);
+    return EncodePng(ComposeBlockSheet(blocks, strip, columns), PngAlpha::Kept, scale);
 }
 
 QByteArray BlockSheetPng(const BlockTable& blocks, const PaletteStrips& strips,
                          const std::function<CellPalettes(std::size_t block)>& palettesOf,
                          int columns, int scale) {
     CheckScale(scale);
-    return EncodePng(Enlarge(ComposeBlockSheet(blocks, strips, palettesOf, columns), scale),
-                     PngAlpha::Kept);
+    return EncodePng(ComposeBlockSheet(blocks, strips, palettesOf, columns), PngAlpha::Kept, scale);
 }
 
 QByteArray RoomPng(std::span<const int> cells, int width, int height, const RoomPainter& painter,
                    int scale) {
     CheckScale(scale);
-    return EncodePng(Enlarge(ComposeRoom(cells, width, height, painter), scale), PngAlpha::Ignored);
+    return EncodePng(ComposeRoom(cells, width, height, painter), PngAlpha::Ignored, scale);
 }
 
 QByteArray RoomSheetPng(std::span<const std::uint8_t> rom, const RoomLayout& layout,
                         const RoomPainter& painter, int columns, int scale) {
     CheckScale(scale);
-    return EncodePng(Enlarge(ComposeRoomSheet(rom, layout, painter, columns), scale),
-                     PngAlpha::Kept);
+    return EncodePng(ComposeRoomSheet(rom, layout, painter, columns), PngAlpha::Kept, scale);
 }
 
 void WriteExportFile(const QString& fileName, std::string_view bytes) {

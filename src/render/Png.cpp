@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/Png.h"
 
-#include <QBuffer>
-#include <QImage>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
 
 #include "definitions/Error.h"
 
@@ -22,39 +25,74 @@ void CheckScale(int factor) {
         throw QuelmoError("The scale must be 1 or more, not " + std::to_string(factor) + ".");
 }
 
-Bitmap32 Enlarge(Bitmap32 bitmap, int factor) {
-    CheckScale(factor);
-    if (factor == 1)
-        return bitmap;
-    const std::int64_t width = std::int64_t(bitmap.Width()) * factor;
-    const std::int64_t height = std::int64_t(bitmap.Height()) * factor;
-    CheckImageSize(width, height);
-    Bitmap32 large(static_cast<int>(width), static_cast<int>(height));
-    for (int y = 0; y < large.Height(); ++y) {
-        TColor32* line = large.ScanLine(y);
-        for (int x = 0; x < large.Width(); ++x)
-            line[x] = bitmap.Pixel(x / factor, y / factor);
+namespace {
+
+struct PngOutput {
+    QByteArray* bytes;
+};
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    try {
+        output->bytes->append(reinterpret_cast<const char*>(data), qsizetype(length));
+    } catch (...) {
+        png_error(png, "out of memory"); // back to the setjmp, through libpng's own frames
     }
-    bitmap = Bitmap32(); // the small image goes before the large one is encoded
-    return large;
 }
 
-QByteArray EncodePng(Bitmap32 bitmap, PngAlpha alpha) {
-    if (alpha == PngAlpha::Ignored) {
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            TColor32* line = bitmap.ScanLine(y);
-            for (int x = 0; x < bitmap.Width(); ++x)
-                line[x] |= 0xFF000000u;
-        }
+void FlushNothing(png_structp) {}
+
+// libpng reports errors by longjmp, so this frame holds nothing with a
+// destructor: the caller owns the row and the bytes.
+bool WritePngRows(const Bitmap32& bitmap, bool keepAlpha, int scale, png_bytep row,
+                  PngOutput* output) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
     }
-    // The QImage reads the bitmap's own pixels (TColor32 is QRgb's layout),
-    // and the PNG writer takes a row at a time: the image is held once.
-    const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(),
-                       bitmap.Height(), qsizetype(bitmap.Width()) * qsizetype(sizeof(TColor32)),
-                       alpha == PngAlpha::Ignored ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    png_set_write_fn(png, output, AppendPngBytes, FlushNothing);
+    const int channels = keepAlpha ? 4 : 3;
+    const png_uint_32 width = png_uint_32(bitmap.Width()) * png_uint_32(scale);
+    const png_uint_32 height = png_uint_32(bitmap.Height()) * png_uint_32(scale);
+    png_set_IHDR(png, info, width, height, 8, keepAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const TColor32* pixels = bitmap.Bits() + std::size_t(y) * std::size_t(bitmap.Width());
+        png_bytep out = row;
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const TColor32 pixel = pixels[x];
+            const png_byte rgba[4] = {png_byte(pixel >> 16), png_byte(pixel >> 8), png_byte(pixel),
+                                      png_byte(pixel >> 24)};
+            for (int copy = 0; copy < scale; ++copy, out += channels)
+                std::memcpy(out, rgba, std::size_t(channels));
+        }
+        for (int copy = 0; copy < scale; ++copy)
+            png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha, int scale) {
+    CheckScale(scale);
+    CheckImageSize(std::int64_t(bitmap.Width()) * scale, std::int64_t(bitmap.Height()) * scale);
+    if (bitmap.Width() == 0 || bitmap.Height() == 0)
+        throw QuelmoError("Cannot encode the image as PNG.");
+    const bool keepAlpha = alpha == PngAlpha::Kept;
+    // One enlarged row, written `scale` times.
+    std::vector<png_byte> row(std::size_t(bitmap.Width()) * std::size_t(scale) *
+                              (keepAlpha ? 4 : 3));
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    PngOutput output{&bytes};
+    if (!WritePngRows(bitmap, keepAlpha, scale, row.data(), &output))
         throw QuelmoError("Cannot encode the image as PNG.");
     return bytes;
 }

@@ -23,22 +23,18 @@ void CheckImageSize(std::int64_t width, std::int64_t height);
 // Raises "The scale must be 1 or more, not <factor>." for a factor below 1.
 void CheckScale(int factor);
 
-// Each pixel becomes a `factor` x `factor` square (nearest neighbour).
-// Raises CheckScale's text, or CheckImageSize's for a result beyond the
-// bounds, before anything is allocated. The bitmap is taken by value, so
-// that a temporary passed in is freed before the large one is used.
-[[nodiscard]] Bitmap32 Enlarge(Bitmap32 bitmap, int factor);
-
 // What the PNG makes of each pixel's alpha byte: the views ignore it, so an
 // image of what a view shows is opaque; a block sheet keeps it, so the places
 // after its last block stay transparent.
 enum class PngAlpha { Ignored, Kept };
 
-// The bitmap as the bytes of a PNG file: RGB when alpha is ignored, RGBA when
-// it is kept. Raises "Cannot encode the image as PNG." for an empty bitmap or
-// when the encoder fails. No copy of the pixels is made beside the PNG's
-// bytes (the bitmap is taken by value, and its alpha set in place when
-// ignored).
-[[nodiscard]] QByteArray EncodePng(Bitmap32 bitmap, PngAlpha alpha);
+// The bitmap as the bytes of a PNG file, each pixel drawn as a `scale` x
+// `scale` square (nearest neighbour): RGB when alpha is ignored, RGBA when it
+// is kept. Rows are enlarged and compressed one at a time, so no enlarged
+// image is ever held beside the PNG's bytes. Raises CheckScale's text, or
+// CheckImageSize's for a result beyond the bounds, before any row is
+// written; "Cannot encode the image as PNG." for an empty bitmap or when the
+// encoder fails.
+[[nodiscard]] QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha, int scale = 1);
 
 } // namespace quelmo

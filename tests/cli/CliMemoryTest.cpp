@@ -140,9 +140,10 @@ TEST_F(CliMemoryTest, RoomsExportIsNotHeldBeyondItsText) {
     EXPECT_LE(filed.peakMiB - baseline, (1.25 * text + 2 * romBytes) / kMiB + 8);
 }
 
-// An image of about 16 M pixels (64 MiB as 32-bit pixels) is held once
-// beside its PNG bytes: a room drawn at scale 1, and the pattern table
-// enlarged 32 times.
+// A drawing is held once beside its PNG bytes, and an enlarged one not at
+// all, since rows are enlarged as they are written: a room of about 16 M
+// pixels (64 MiB as 32-bit pixels) drawn at scale 1, and the 128×128 pattern
+// table enlarged 32 times.
 TEST_F(CliMemoryTest, RenderHoldsOneImageBesideThePng) {
     const std::string out = dir.Path(QStringLiteral("out.png")).toStdString();
     const struct {
@@ -151,7 +152,7 @@ TEST_F(CliMemoryTest, RenderHoldsOneImageBesideThePng) {
         double pixels;
     } cases[] = {
         {"room", {"--room", "0", out}, 4080.0 * 4080.0},
-        {"pattern table", {"--pattern-table", out, "--scale", "32"}, 4096.0 * 4096.0},
+        {"pattern table", {"--pattern-table", out, "--scale", "32"}, 128.0 * 128.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -196,20 +196,6 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ImageSizeTest,
                                            SizeCase{"TooMany", 8193, 8192, false}),
                          CaseName());
 
-TEST(Enlarge, EachPixelBecomesASquare) {
-    Bitmap32 small(2, 1);
-    small.SetPixel(0, 0, 0xFF111111u);
-    small.SetPixel(1, 0, 0x00222222u);
-    const Bitmap32 large = Enlarge(small, 3);
-    ASSERT_EQ(large.Width(), 6);
-    ASSERT_EQ(large.Height(), 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(large.Pixel(x, y), x < 3 ? 0xFF111111u : 0x00222222u) << x << "," << y;
-    EXPECT_EQ(Enlarge(small, 1), small);
-    EXPECT_THROW(Enlarge(small, 0), QuelmoError);
-}
-
 QImage Decode(const QByteArray& png) {
     QImage image;
     EXPECT_TRUE(image.loadFromData(png, "PNG"));
@@ -232,6 +218,25 @@ TEST(EncodePng, IgnoredAlphaIsOpaqueAndKeptAlphaStays) {
     EXPECT_EQ(kept.pixel(1, 0), 0xFF123456u);
 
     EXPECT_THROW(EncodePng(Bitmap32(), PngAlpha::Ignored), QuelmoError);
+}
+
+// Rows are enlarged as they are written: each pixel a square, in both row
+// layouts, and the bounds are those of the enlarged image.
+TEST(EncodePng, EachPixelBecomesASquareOfTheScale) {
+    Bitmap32 small(2, 2);
+    const TColor32 colours[] = {0xFF111111u, 0xFF223344u, 0xFF556677u, 0xFFFFFFFFu};
+    for (int i = 0; i < 4; ++i)
+        small.SetPixel(i % 2, i / 2, colours[i]);
+    for (const PngAlpha alpha : {PngAlpha::Ignored, PngAlpha::Kept}) {
+        const QImage large = Decode(EncodePng(small, alpha, 3));
+        ASSERT_EQ(large.width(), 6);
+        ASSERT_EQ(large.height(), 6);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(large.pixel(x, y), colours[(y / 3) * 2 + x / 3]) << x << "," << y;
+    }
+    EXPECT_THROW(EncodePng(small, PngAlpha::Ignored, 0), QuelmoError);
+    EXPECT_THROW(EncodePng(Bitmap32(8192, 1), PngAlpha::Ignored, 9), QuelmoError);
 }
 
 TEST(ComposePatternGrid, IsTheViewWithoutTheFrame) {
