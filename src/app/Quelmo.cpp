@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -133,6 +136,11 @@ void TfrmQuelmo::ConnectDocument() {
 }
 
 void TfrmQuelmo::closeEvent(QCloseEvent* event) {
+    if (saving_) {
+        closeAfterSave_ = true; // a save is never left half done
+        event->ignore();
+        return;
+    }
     if (!exitConfirmed_ && !MayDiscardChanges(Leaving::Window)) {
         event->ignore();
         return;
@@ -172,17 +180,110 @@ bool TfrmQuelmo::MayDiscardChanges(Leaving leaving) {
     return true;
 }
 
+namespace {
+
+// While the ROM is saved, the window takes no input, as under a modal box:
+// every press, click, wheel turn, drop and shortcut is dropped. Painting,
+// moving and resizing go on.
+class InputRefusal final : public QObject {
+  public:
+    explicit InputRefusal(QWidget* window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputRefusal() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputRefusal(const InputRefusal&) = delete;
+    InputRefusal& operator=(const InputRefusal&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as the widget's own key, so no shortcut sees it.
+            event->accept();
+            return Ours(watched);
+        case QEvent::Shortcut:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return Ours(watched);
+        default:
+            return false;
+        }
+    }
+
+  private:
+    bool Ours(QObject* watched) const {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->window() == window_;
+    }
+
+    QWidget* window_;
+};
+
+} // namespace
+
+SaveOutcome TfrmQuelmo::SaveRomInBackground(bool overwrite) {
+    std::optional<RomSaveJob> job = document_->BeginRomSave(overwrite);
+    if (!job)
+        return SaveOutcome::ChangedOnDisk;
+    saving_ = true;
+    StatusBar->showMessage(
+        Text("Saving %1...").arg(QFileInfo(document_->RomFileName()).fileName()));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    RomSaveResult result;
+    {
+        const InputRefusal refusal(this);
+        QEventLoop loop;
+        QFutureWatcher<RomSaveResult> watcher;
+        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        // Started from the loop, so that the window shows the save before its
+        // work begins, and what was waiting for the loop runs first.
+        QMetaObject::invokeMethod(
+            &watcher,
+            [&watcher, &job] {
+                watcher.setFuture(QtConcurrent::run([moved = std::move(*job)]() mutable {
+                    return QuelmoDocument::RunRomSave(std::move(moved));
+                }));
+            },
+            Qt::QueuedConnection);
+        loop.exec();
+        result = watcher.future().takeResult();
+    }
+    QApplication::restoreOverrideCursor();
+    StatusBar->clearMessage();
+    saving_ = false;
+    if (std::exchange(closeAfterSave_, false))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                close();
+        });
+    return document_->FinishRomSave(std::move(result));
+}
+
 bool TfrmQuelmo::SaveRomReporting() {
+    if (saving_)
+        return false; // one save at a time
     bool saved = false;
     Guarded([this, &saved] {
-        if (document_->SaveRom() == SaveOutcome::ChangedOnDisk) {
+        if (SaveRomInBackground(false) == SaveOutcome::ChangedOnDisk) {
             const QString question =
                 QStringLiteral("%1 changed on disk since it was opened. Overwrite it with "
                                "Quelmo's version, reload it and lose the unsaved edits, or cancel?")
                     .arg(QFileInfo(document_->RomFileName()).fileName());
             switch (dialogs_->AskAboutChangeOnDisk(this, question)) {
             case Dialogs::ChangedOnDiskChoice::Overwrite:
-                document_->OverwriteRom();
+                SaveRomInBackground(true);
                 break;
             case Dialogs::ChangedOnDiskChoice::Reload:
                 document_->ReloadRom();

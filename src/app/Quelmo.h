@@ -216,6 +216,11 @@ class TfrmQuelmo : public QMainWindow {
     bool MayDiscardChanges(Leaving leaving);
     bool SaveRomReporting();
     bool SavePaletteReporting();
+    // Runs the ROM save (or the overwrite) with its file work on another
+    // thread. Meanwhile the event loop goes on, the status bar says the ROM
+    // is being saved under a busy cursor, and the window takes no input: a
+    // close waits for the end of the save. Returns what FinishRomSave says.
+    SaveOutcome SaveRomInBackground(bool overwrite);
     // After an editing start: the error and warning counts in the status bar
     // for a while, when the check finds at least one error or names another
     // ROM, after how the definition was found. The check runs off the GUI
@@ -258,6 +263,8 @@ class TfrmQuelmo : public QMainWindow {
     bool stateRemembered_ = false;           // RememberWindowState ran: the window closed
     bool painted_ = false;                   // the first frame was painted
     NumberedListModel* blockList_ = nullptr; // the entries of cbBlock
+    bool saving_ = false;                    // SaveRomInBackground runs
+    bool closeAfterSave_ = false;            // the window was closed meanwhile
     bool exitConfirmed_ = false;             // Exit asked already; closing asks no more
     // The view under the pointer and where in it (pixels of the pattern
     // table or the block view, a block of the sheet, a room cell's row and

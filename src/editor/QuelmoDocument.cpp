@@ -221,74 +221,110 @@ void QuelmoDocument::OpenRom(const QString& path) {
 }
 
 SaveOutcome QuelmoDocument::SaveRom() {
-    StoreBlocks();
-    if (romChangedOnDisk_)
+    std::optional<RomSaveJob> job = BeginRomSave(false);
+    if (!job)
         return SaveOutcome::ChangedOnDisk;
-    // The file is read, merged and written again when it changes under the
-    // save; one that keeps changing is asked about.
-    constexpr int kAttempts = 8;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        RomImage merged;
-        FileStamp stamp;
-        try {
-            LoadRomFile(romFileName_, merged, &stamp);
-        } catch (const QuelmoError&) {
-            return SaveOutcome::ChangedOnDisk; // gone, or no longer a ROM this reads
-        }
-        if (merged.size() != RomData().size())
-            return SaveOutcome::ChangedOnDisk;
-        bool clash = false;
-        saved_.EachChange(RomData(), [&](std::size_t i, std::uint8_t file) {
-            clash = clash || merged[i] != file;
-        });
-        if (clash)
-            return SaveOutcome::ChangedOnDisk;
-        // The user's bytes go onto the file's current content.
-        std::vector<ChangedByte> changes;
-        saved_.EachChange(RomData(), [&](std::size_t i, std::uint8_t file) {
-            changes.push_back({i, char(file)});
-            merged[i] = RomData()[i];
-        });
-        // Where another program changed other bytes, the blocks and tiles
-        // shown are read from the merged image, built before anything is
-        // written.
-        std::optional<EditingState> state;
-        if (merged != RomData())
-            state = StartEditing(definition_, merged, currentLevel_);
-        const SaveOnto written = SaveRomFileOnto(romFileName_, merged, changes, stamp);
-        if (written.again)
-            continue;
-        if (!written.late.empty()) {
-            for (const auto& [at, byte] : written.late)
-                merged[at] = std::uint8_t(byte);
-            state = StartEditing(definition_, merged, currentLevel_);
-        }
-        if (state) {
-            TakeRom(std::move(merged));
-            Restart(std::move(*state), currentBlock_, selectedTile_);
-        } else {
-            ClearSavedBytes();
-        }
-        if (written.clash)
-            emit Notice(ShownName(romFileName_) +
-                        QStringLiteral(" was written by another program as it was saved, where "
-                                       "you changed it too: your bytes were kept"));
-        reloadFailureTold_ = false;
-        UpdateModified();
-        WatchFiles();
-        return SaveOutcome::Saved;
-    }
-    return SaveOutcome::ChangedOnDisk;
+    return FinishRomSave(RunRomSave(std::move(*job)));
 }
 
 void QuelmoDocument::OverwriteRom() {
+    std::optional<RomSaveJob> job = BeginRomSave(true);
+    FinishRomSave(RunRomSave(std::move(*job)));
+}
+
+std::optional<RomSaveJob> QuelmoDocument::BeginRomSave(bool overwrite) {
     StoreBlocks();
-    SaveRomFile(romFileName_, RomData());
-    ClearSavedBytes();
-    romChangedOnDisk_ = false;
+    if (romChangedOnDisk_ && !overwrite)
+        return std::nullopt;
+    RomSaveJob job;
+    job.fileName = romFileName_;
+    job.image = image_;
+    job.overwrite = overwrite;
+    saved_.EachChange(RomData(), [&](std::size_t i, std::uint8_t file) {
+        job.changes.push_back({i, char(file)});
+    });
+    saving_ = true;
+    return job;
+}
+
+RomSaveResult QuelmoDocument::RunRomSave(RomSaveJob job) {
+    RomSaveResult result;
+    result.overwrite = job.overwrite;
+    try {
+        const RomImage& image = *job.image;
+        if (job.overwrite) {
+            SaveRomFile(job.fileName, image);
+            result.outcome = SaveOutcome::Saved;
+            return result;
+        }
+        // The file is read, merged and written again when it changes under
+        // the save; one that keeps changing is asked about.
+        constexpr int kAttempts = 8;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            RomImage merged;
+            FileStamp stamp;
+            try {
+                LoadRomFile(job.fileName, merged, &stamp);
+            } catch (const QuelmoError&) {
+                return result; // gone, or no longer a ROM this reads
+            }
+            if (merged.size() != image.size())
+                return result;
+            for (const ChangedByte& change : job.changes)
+                if (merged[change.at] != std::uint8_t(change.old))
+                    return result; // the file changed where the user did
+            // The user's bytes go onto the file's current content.
+            for (const ChangedByte& change : job.changes)
+                merged[change.at] = image[change.at];
+            const SaveOnto written = SaveRomFileOnto(job.fileName, merged, job.changes, stamp);
+            if (written.again)
+                continue;
+            for (const auto& [at, byte] : written.late)
+                merged[at] = std::uint8_t(byte);
+            if (merged != image)
+                result.merged = std::move(merged); // another program changed other bytes
+            result.clash = written.clash;
+            result.outcome = SaveOutcome::Saved;
+            return result;
+        }
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    return result;
+}
+
+SaveOutcome QuelmoDocument::FinishRomSave(RomSaveResult&& result) {
+    saving_ = false;
+    // What the watch told of meanwhile is looked at once the save is in.
+    struct LookAfter {
+        QuelmoDocument* document;
+        ~LookAfter() {
+            if (std::exchange(document->checkAfterSave_, false))
+                document->CheckFilesOnDisk();
+        }
+    } lookAfter{this};
+    if (result.error)
+        std::rethrow_exception(result.error);
+    if (result.outcome == SaveOutcome::ChangedOnDisk)
+        return SaveOutcome::ChangedOnDisk;
+    if (result.merged) {
+        // The blocks and tiles shown are read from the merged image.
+        EditingState state = StartEditing(definition_, *result.merged, currentLevel_);
+        TakeRom(std::move(*result.merged));
+        Restart(std::move(state), currentBlock_, selectedTile_);
+    } else {
+        ClearSavedBytes();
+    }
+    if (result.overwrite)
+        romChangedOnDisk_ = false;
+    if (result.clash)
+        emit Notice(ShownName(romFileName_) +
+                    QStringLiteral(" was written by another program as it was saved, where "
+                                   "you changed it too: your bytes were kept"));
     reloadFailureTold_ = false;
     UpdateModified();
     WatchFiles();
+    return SaveOutcome::Saved;
 }
 
 void QuelmoDocument::ReloadRom() {
@@ -324,6 +360,10 @@ void QuelmoDocument::TellReloadFailed(const std::exception& error) {
 }
 
 void QuelmoDocument::CheckFilesOnDisk() {
+    if (saving_) {
+        checkAfterSave_ = true; // the file is being written: looked at once it is in
+        return;
+    }
     CheckRomOnDisk();
     CheckDefinitionOnDisk();
     WatchFiles();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +34,26 @@ struct RoomCellChange;
 enum class SaveOutcome {
     Saved,         // the user's changes are in the file
     ChangedOnDisk, // nothing written: the file changed where the user did, or in size
+};
+
+// A save of the ROM file, cut where the file's work can go to another
+// thread: QuelmoDocument::BeginRomSave and FinishRomSave run on the
+// document's thread, RunRomSave anywhere, as it touches no document.
+struct RomSaveJob {
+    QString fileName;
+    std::shared_ptr<const RomImage> image;
+    // Where the image differs from the file as last read or saved, with the
+    // file's byte there, in increasing order.
+    std::vector<ChangedByte> changes;
+    bool overwrite = false; // the whole image, whatever the file holds
+};
+
+struct RomSaveResult {
+    SaveOutcome outcome = SaveOutcome::ChangedOnDisk;
+    std::optional<RomImage> merged; // the file's new content, when it is not the image
+    bool clash = false;             // another program's byte was left out for the user's
+    bool overwrite = false;
+    std::exception_ptr error; // raised again by FinishRomSave
 };
 
 // The editing state of one definition and one ROM, and every operation on it.
@@ -120,6 +141,14 @@ class QuelmoDocument : public QObject {
     // ChangedOnDisk is returned: the caller asks, then calls OverwriteRom or
     // ReloadRom. On a failed write the file on disk is left as it was.
     SaveOutcome SaveRom();
+    // SaveRom (or, with `overwrite`, OverwriteRom) in its three steps. Begin
+    // writes the blocks back and returns the job, or nothing when the save
+    // must ask first (ChangedOnDisk). From Begin to Finish the document must
+    // not be edited; the file watch's looks wait for Finish.
+    std::optional<RomSaveJob> BeginRomSave(bool overwrite);
+    [[nodiscard]] static RomSaveResult RunRomSave(RomSaveJob job);
+    SaveOutcome FinishRomSave(RomSaveResult&& result);
+    bool IsSaving() const { return saving_; }
     // Writes the whole image over the ROM file, whatever the file holds now.
     void OverwriteRom();
     // Reads the ROM file again, dropping the unsaved edits; the level, block,
@@ -434,6 +463,8 @@ class QuelmoDocument : public QObject {
     bool storeDue_ = false;
     // The ROM changed on disk in a way no reload took in: the next save asks.
     bool romChangedOnDisk_ = false;
+    bool saving_ = false;         // between BeginRomSave and FinishRomSave
+    bool checkAfterSave_ = false; // a change the watch told of meanwhile
     bool reloadFailureTold_ = false;
     std::optional<RoomLayout> roomLayout_; // of the current table
     std::int32_t currentRoom_ = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -713,6 +714,46 @@ TEST_F(EditingTest, DroppedFilesOpenByKindAfterTheQuestion) {
     Drop({other});
     EXPECT_EQ(window->Document().RomFileName(), QFileInfo(other).absoluteFilePath());
     EXPECT_FALSE(window->isWindowModified());
+}
+
+// Save ROM does its file work off the event loop: what waits for the loop
+// runs meanwhile and finds the window saying that it saves, under a busy
+// cursor, taking no input; a close waits for the end of the save.
+TEST_F(EditingTest, SaveRomLeavesTheEventLoopFreeAndTakesNoInputMeanwhile) {
+    OpenBoth();
+    Put(5);
+    bool ran = false, busy = false, closed = true;
+    QString status;
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+            ran = true;
+            status = window->StatusBar->currentMessage();
+            busy = QApplication::overrideCursor() &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTest::mouseClick(window->imgTSABlock, Qt::LeftButton, {}, QPoint(20, 5));
+            QTest::keyClick(window->imgTSABlock, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(window->imgTSABlock, Qt::Key_S, Qt::ControlModifier);
+            closed = window->close();
+        },
+        Qt::QueuedConnection);
+
+    window->actSaveROMExecute();
+
+    ASSERT_TRUE(ran) << "nothing ran while the ROM was saved";
+    EXPECT_EQ(status, "Saving game.nes...");
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(dialogs->messages, QStringList{"Changes saved."}) << "one save";
+    std::string expected = MakeRom();
+    expected[std::size_t(kBlocksAt)] = 5;
+    EXPECT_EQ(ReadFileBytes(romPath), expected);
+    EXPECT_FALSE(window->Document().IsModified()) << "the click or the Undo was taken";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window->StatusBar->currentMessage(), "");
+    EXPECT_TRUE(window->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << "the close was not taken up after the save";
 }
 
 // A copy that a killed save left beside a file is offered back before the
