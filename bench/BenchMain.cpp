@@ -380,6 +380,12 @@ int main(int argc, char** argv) {
                 "BM_CountBlockUsage", "BM_Baseline_SumRoomBytes", 100),
         timeRow("Opening a definition with 100,000 level sections (baseline: reading the file)",
                 "BM_LoadDefinitionWithManyLevels", "BM_Baseline_ReadManyLevelsFile", 1000),
+        timeRow("Event loop held by a 64 MiB ROM changed on disk, until it is reloaded "
+                "(baseline: reading the file)",
+                "BM_RomChangedOnDiskStall", "BM_Baseline_ReadLargeRom", 50),
+        timeRow("Event loop held by a lone ROM's look among 20 definitions of 16 MiB (baseline: "
+                "reading them)",
+                "BM_LoneRomLookupStall", "BM_Baseline_ReadLookupDefinitions", 50),
     };
     // The hardest definitions of up to 16 MiB (baseline: reading the file;
     // for peak memory, the window alone).
