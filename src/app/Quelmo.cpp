@@ -75,6 +75,8 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 }
 
 TfrmQuelmo::~TfrmQuelmo() {
+    summaryStop_.request_stop();
+    definitionCheckStop_.request_stop();
     // The check of the last editing start would have remembered the pair
     // under the ROM's CRC-32; the window goes first, so it is done here.
     if (checkWatcher_ && document_->IsEditing())
@@ -147,6 +149,8 @@ void TfrmQuelmo::closeEvent(QCloseEvent* event) {
     }
     RememberWindowState();
     document_->ReleasePatternStrip();
+    summaryStop_.request_stop();
+    definitionCheckStop_.request_stop();
     QMainWindow::closeEvent(event);
 }
 
@@ -577,8 +581,9 @@ void TfrmQuelmo::mnuExitClick() {
 void TfrmQuelmo::OnEditingStarted() {
     ++editingStarts_;
     unloadedDefinition_.clear();
-    MakeEditingControls();  // may come before the first frame
-    FitPatternTableLabel(); // so may this
+    definitionCheckStop_.request_stop(); // its findings would be dropped
+    MakeEditingControls();               // may come before the first frame
+    FitPatternTableLabel();              // so may this
     for (QWidget* w :
          std::initializer_list<QWidget*>{imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3],
                                          imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,
@@ -700,13 +705,13 @@ void TfrmQuelmo::StartCheckSummary() {
         fileCrc = document_->RomFileCrc32();
     watcher->setFuture(QtConcurrent::run(
         [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
-         image = document_->RomSnapshot(), fileCrc]() -> CheckSummary {
+         image = document_->RomSnapshot(), fileCrc, stop = NewSummaryStop()]() -> CheckSummary {
             CheckSummary result;
             try {
                 const RomImage& rom = *image;
                 result.romCrc = fileCrc ? *fileCrc : RomCrc32(rom);
                 const std::vector<Finding> findings =
-                    CheckDefinitionFile(fileName, definition, rom);
+                    CheckDefinitionFile(fileName, definition, rom, stop);
                 result.check =
                     CheckCounts{CountFindings(findings),
                                 std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
@@ -717,6 +722,12 @@ void TfrmQuelmo::StartCheckSummary() {
             }
             return result;
         }));
+}
+
+std::stop_token TfrmQuelmo::NewSummaryStop() {
+    summaryStop_.request_stop(); // the summary before is no longer wanted
+    summaryStop_ = std::stop_source();
+    return summaryStop_.get_token();
 }
 
 void TfrmQuelmo::StartUnloadedSummary() {
@@ -747,11 +758,12 @@ void TfrmQuelmo::StartUnloadedSummary() {
     });
     const std::shared_ptr<const RomImage> rom =
         document_->RomFileName().isEmpty() ? nullptr : document_->RomSnapshot();
-    watcher->setFuture(QtConcurrent::run([fileName, rom]() -> CheckSummary {
+    watcher->setFuture(QtConcurrent::run([fileName, rom,
+                                          stop = NewSummaryStop()]() -> CheckSummary {
         CheckSummary result;
         try {
             const std::vector<Finding> findings =
-                CheckUnloadableDefinitionFile(fileName, rom.get());
+                CheckUnloadableDefinitionFile(fileName, rom.get(), stop);
             result.check = CheckCounts{CountFindings(findings), false};
             const auto first = std::find_if(findings.begin(), findings.end(), [](const Finding& f) {
                 return f.severity == Severity::Error && f.place.line > 0;
@@ -800,17 +812,18 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
         }
         emit DefinitionCheckFinished();
     });
-    watcher->setFuture(QtConcurrent::run([fileName = document_->DefinitionFileName(),
-                                          definition = document_->TSADataFile(),
-                                          rom = document_->RomSnapshot()]() -> Outcome {
-        try {
-            return Outcome{CheckDefinitionFile(fileName, definition, *rom), std::nullopt};
-        } catch (const std::bad_alloc&) {
-            return Outcome{{}, Text("Out of memory")};
-        } catch (const std::exception& e) {
-            return Outcome{{}, QString::fromStdString(e.what())};
-        }
-    }));
+    definitionCheckStop_ = std::stop_source();
+    watcher->setFuture(QtConcurrent::run(
+        [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
+         rom = document_->RomSnapshot(), stop = definitionCheckStop_.get_token()]() -> Outcome {
+            try {
+                return Outcome{CheckDefinitionFile(fileName, definition, *rom, stop), std::nullopt};
+            } catch (const std::bad_alloc&) {
+                return Outcome{{}, Text("Out of memory")};
+            } catch (const std::exception& e) {
+                return Outcome{{}, QString::fromStdString(e.what())};
+            }
+        }));
 }
 
 void TfrmQuelmo::CheckUnloadedDefinition() {
@@ -835,15 +848,17 @@ void TfrmQuelmo::CheckUnloadedDefinition() {
     });
     const std::shared_ptr<const RomImage> rom =
         document_->RomFileName().isEmpty() ? nullptr : document_->RomSnapshot();
-    watcher->setFuture(QtConcurrent::run([fileName, rom]() -> Outcome {
-        try {
-            return {CheckUnloadableDefinitionFile(fileName, rom.get()), std::nullopt};
-        } catch (const std::bad_alloc&) {
-            return {{}, Text("Out of memory")};
-        } catch (const std::exception& e) {
-            return {{}, QString::fromStdString(e.what())};
-        }
-    }));
+    definitionCheckStop_ = std::stop_source();
+    watcher->setFuture(
+        QtConcurrent::run([fileName, rom, stop = definitionCheckStop_.get_token()]() -> Outcome {
+            try {
+                return {CheckUnloadableDefinitionFile(fileName, rom.get(), stop), std::nullopt};
+            } catch (const std::bad_alloc&) {
+                return {{}, Text("Out of memory")};
+            } catch (const std::exception& e) {
+                return {{}, QString::fromStdString(e.what())};
+            }
+        }));
 }
 
 void TfrmQuelmo::actExportPatternTableExecute() {

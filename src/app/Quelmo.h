@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include <QFutureWatcher>
 #include <QMainWindow>
@@ -314,6 +315,12 @@ class TfrmQuelmo : public QMainWindow {
     QFutureWatcher<std::optional<FoundDefinition>>* lookupWatcher_ = nullptr;
     QString lookupRom_;
     QFutureWatcherBase* definitionCheckWatcher_ = nullptr; // File > Check Definition, while it runs
+    // Stop the checks whose results are no longer wanted: the summary's at
+    // the next start of one, File > Check Definition's at an editing start,
+    // and both when the window goes, so that the process ends at once.
+    std::stop_source summaryStop_;
+    std::stop_source definitionCheckStop_;
+    std::stop_token NewSummaryStop();
     int editingStarts_ = 0; // counts editing starts, so a check can tell it is stale
 
   public:

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check/DefinitionCheck.h"
 #include "check/Finding.h"
 #include "definitions/Definition.h"
 #include "definitions/DefinitionKeys.h"
@@ -43,6 +45,21 @@ class FindingList {
         return counts_[std::size_t(code)].kept < kMaxFindingsPerCode;
     }
 
+    // The check's work so far: cells of tables and rooms walked, and bytes
+    // of the image marked, which the overall bound caps. Each call is also
+    // where a check whose result is no longer wanted stops: it raises
+    // CheckStopped once `stop` was requested.
+    void Walked(std::int64_t cells) {
+        walked_ += cells;
+        Poll();
+    }
+    std::int64_t CellsWalked() const { return walked_; }
+    void Poll() const {
+        if (stop_.stop_requested())
+            throw CheckStopped();
+    }
+    void SetStopToken(std::stop_token stop) { stop_ = std::move(stop); }
+
     // How many findings are kept so far.
     std::size_t Size() const { return findings_.size(); }
 
@@ -63,6 +80,8 @@ class FindingList {
 
     std::vector<Finding> findings_;
     std::array<Count, std::size(kFindingCodes)> counts_{};
+    std::int64_t walked_ = 0;
+    std::stop_token stop_;
 };
 
 // Pieces of text shared by the check's two halves.

@@ -2,6 +2,8 @@
 #include "check/DefinitionCheck.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "check/CheckSupport.h"
 #include "definitions/DefinitionKeys.h"
@@ -96,12 +98,42 @@ void CheckHeader(const std::optional<INesHeader>& header, const RomImage& rom, F
 
 // --- Tables --------------------------------------------------------------------
 
+// What a walk over a table's rooms found: each kind of cell counted, with
+// the first of them.
+struct RoomWalk {
+    struct First {
+        std::int64_t count = 0;
+        std::int32_t room = 0;
+        int row = 0;
+        int column = 0;
+        std::int64_t position = 0;
+        void Add(std::int32_t r, int y, int x, std::int64_t p) {
+            if (count++ == 0) {
+                room = r;
+                row = y;
+                column = x;
+                position = p;
+            }
+        }
+    };
+    First outside, beyond, onTable;
+};
+
+// The keys a walk over rooms depends on, beside the definition's block
+// shape: the rooms', the block count and the table's and attribute bytes'
+// places (for a table that is not listed block by block).
+using RoomWalkKey =
+    std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool, bool,
+               bool, std::int64_t, std::int32_t, std::int32_t, bool, std::int32_t>;
+using RoomWalks = std::map<RoomWalkKey, RoomWalk>;
+
 // The one table or one level, as the check sees it, and where its keys are.
 struct TableScope {
     std::optional<std::int32_t> level; // none for the one table
     std::string section;
     const MemIniFile* ini = nullptr;
-    int sectionLine = 0; // of the section that counts; 0 when there is none
+    int sectionLine = 0;            // of the section that counts; 0 when there is none
+    RoomWalks* roomWalks = nullptr; // the walks of the levels before, when there are levels
 };
 
 // The place of a key of the table: the line of the entry that counts, else
@@ -179,9 +211,12 @@ void CheckPieces(const Table& table, const TableScope& scope, const RomImage& ro
 
 // One flag per byte of an image of `size` bytes: set where a cell of the
 // table lies.
-std::vector<bool> TableBytes(const TSADataFileStr& def, std::int32_t level, std::int64_t size) {
+std::vector<bool> TableBytes(const TSADataFileStr& def, std::int32_t level, std::int64_t size,
+                             FindingList& out) {
+    out.Walked(size);
     std::vector<bool> bytes(std::size_t(std::max<std::int64_t>(size, 0)), false);
     ForEachBlockCellPositions(def, level, [&](std::int32_t, std::span<const std::int32_t> cells) {
+        out.Walked(std::int64_t(cells.size()));
         for (const std::int32_t pos : cells)
             if (pos >= 0 && pos < size)
                 bytes[std::size_t(pos)] = true;
@@ -226,6 +261,7 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     auto eachBlock = [&](auto&& visit) {
         ForEachBlockCellPositions(def, level,
                                   [&](std::int32_t b, std::span<const std::int32_t> positions) {
+                                      out.Walked(std::int64_t(positions.size()));
                                       takeCells(positions);
                                       return visit(std::size_t(b));
                                   });
@@ -241,6 +277,7 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     ForEachBlockCellPositions(
         def, level, [&](std::int32_t b, std::span<const std::int32_t> positions) {
             ++blockCount;
+            out.Walked(std::int64_t(positions.size()));
             for (const std::int64_t pos : positions) {
                 if (pos < 0 || pos >= size) {
                     if (outside++ == 0) {
@@ -382,8 +419,9 @@ bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_
 // The bytes saving writes for the table: its cells and attribute bytes.
 template <typename Table>
 std::vector<bool> TableAndAttributeBytes(const TSADataFileStr& def, const Table& table,
-                                         const TableScope& scope, std::int64_t size) {
-    std::vector<bool> bytes = TableBytes(def, scope.level.value_or(0), size);
+                                         const TableScope& scope, std::int64_t size,
+                                         FindingList& out) {
+    std::vector<bool> bytes = TableBytes(def, scope.level.value_or(0), size, out);
     if (const auto attributes = table.GamePalettes.AttributeLocation)
         for (std::int64_t b = 0; b < table.NumberOfBlocksToLoad; ++b) {
             const std::int64_t pos =
@@ -403,7 +441,7 @@ void CheckPalettesOnTable(const TSADataFileStr& def, const Table& table, const T
     if (!first)
         return;
     const std::int64_t size = std::int64_t(rom.size());
-    const std::vector<bool> tableByte = TableAndAttributeBytes(def, table, scope, size);
+    const std::vector<bool> tableByte = TableAndAttributeBytes(def, table, scope, size, out);
     std::int64_t covered = 0, firstCovered = -1;
     for (std::int64_t i = 0; i < 16; ++i) {
         const std::int64_t pos = *first + i;
@@ -475,7 +513,7 @@ void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const Tabl
         return;
     const std::int64_t blocks = table.NumberOfBlocksToLoad;
     const std::string key(key::AttributeLocation.name);
-    const std::vector<bool> onCell = TableBytes(def, scope.level.value_or(0), size);
+    const std::vector<bool> onCell = TableBytes(def, scope.level.value_or(0), size, out);
     std::int64_t outside = 0, firstOutside = -1, covered = 0, firstCovered = -1;
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t pos = *keys.AttributeLocation + b * std::int64_t(keys.AttributeStep);
@@ -531,38 +569,57 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
     }
     const std::int64_t size = std::int64_t(rom.size());
     const std::int64_t blocks = table.NumberOfBlocksToLoad;
-    std::vector<bool> tableByte;
-    if (countsUsable)
-        tableByte = TableAndAttributeBytes(def, table, scope, size);
-    struct First {
-        std::int64_t count = 0;
-        std::int32_t room = 0;
-        int row = 0;
-        int column = 0;
-        std::int64_t position = 0;
-        void Add(std::int32_t r, int y, int x, std::int64_t p) {
-            if (count++ == 0) {
-                room = r;
-                row = y;
-                column = x;
-                position = p;
-            }
-        }
-    };
-    First outside, beyond, onTable;
-    for (std::int32_t room = 0; room < layout->Count; ++room)
-        for (int row = 0; row < layout->Height; ++row)
-            for (int column = 0; column < layout->Width; ++column) {
-                const std::int64_t pos = RoomCellPosition(*layout, room, row, column);
-                if (pos < 0 || pos >= size) {
-                    outside.Add(room, row, column, pos);
-                    continue;
+    // What the walk finds depends on the rooms' keys and on the table's
+    // bytes; of levels alike in both, the first walks and the rest look up.
+    std::optional<RoomWalkKey> walkKey;
+    if (!table.ManuallySpecifyBlockLocations && scope.roomWalks)
+        walkKey = RoomWalkKey{table.Rooms.RoomLocation.value_or(0),
+                              table.Rooms.RoomWidth,
+                              table.Rooms.RoomHeight,
+                              table.Rooms.NumberOfRooms,
+                              table.Rooms.RoomStep.value_or(-1),
+                              table.Rooms.RoomStep.has_value(),
+                              table.Rooms.RoomCellOrder == CellOrderKind::Columns,
+                              countsUsable,
+                              blocks,
+                              table.TSADataLocation,
+                              table.GamePalettes.AttributeLocation.value_or(0),
+                              table.GamePalettes.AttributeLocation.has_value(),
+                              table.GamePalettes.AttributeStep};
+    RoomWalk walk;
+    const RoomWalk* walked = nullptr;
+    if (walkKey) {
+        const auto found = scope.roomWalks->find(*walkKey);
+        if (found != scope.roomWalks->end())
+            walked = &found->second;
+    }
+    if (walked) {
+        walk = *walked;
+    } else {
+        std::vector<bool> tableByte;
+        if (countsUsable)
+            tableByte = TableAndAttributeBytes(def, table, scope, size, out);
+        for (std::int32_t room = 0; room < layout->Count; ++room) {
+            out.Walked(std::int64_t(layout->Height) * layout->Width);
+            for (int row = 0; row < layout->Height; ++row)
+                for (int column = 0; column < layout->Width; ++column) {
+                    const std::int64_t pos = RoomCellPosition(*layout, room, row, column);
+                    if (pos < 0 || pos >= size) {
+                        walk.outside.Add(room, row, column, pos);
+                        continue;
+                    }
+                    if (countsUsable && rom[std::size_t(pos)] >= blocks)
+                        walk.beyond.Add(room, row, column, pos);
+                    if (countsUsable && tableByte[std::size_t(pos)])
+                        walk.onTable.Add(room, row, column, pos);
                 }
-                if (countsUsable && rom[std::size_t(pos)] >= blocks)
-                    beyond.Add(room, row, column, pos);
-                if (countsUsable && tableByte[std::size_t(pos)])
-                    onTable.Add(room, row, column, pos);
-            }
+        }
+        if (walkKey)
+            scope.roomWalks->emplace(*walkKey, walk);
+    }
+    const RoomWalk::First& outside = walk.outside;
+    const RoomWalk::First& beyond = walk.beyond;
+    const RoomWalk::First& onTable = walk.onTable;
     auto cellsText = [](std::int64_t n) {
         return std::to_string(n) + (n == 1 ? " room cell" : " room cells");
     };
@@ -649,27 +706,48 @@ void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImag
         if (!std::binary_search(withSection.begin(), withSection.end(), n))
             stand = n;
     }
+    RoomWalks roomWalks;
+    // Past the overall bound no level is begun; those left are counted.
+    std::optional<std::int32_t> firstLeft;
+    std::int64_t levelsLeft = 0;
+    auto begins = [&](std::int32_t n, std::int64_t levels) {
+        if (!firstLeft && out.CellsWalked() >= kMaxCheckedCells)
+            firstLeft = n;
+        if (firstLeft)
+            levelsLeft += levels;
+        return !firstLeft;
+    };
     auto check = [&](std::int32_t n) {
         const std::string name = LevelSectionName(n);
         if (const LevelsStr* level = CurrentLevelOf(def, n))
-            CheckTable(def, *level, TableScope{n, name, &ini, LineOfSection(ini, name)}, rom,
-                       header, out);
+            CheckTable(def, *level, TableScope{n, name, &ini, LineOfSection(ini, name), &roomWalks},
+                       rom, header, out);
     };
     auto checkStand = [&] {
-        const std::size_t mark = out.Size();
-        check(*stand);
-        if (without > 1)
-            out.AppendToMessagesSince(mark, " The other " + std::to_string(without - 1) +
-                                                " levels without a section read the same.");
+        if (begins(*stand, without)) {
+            const std::size_t mark = out.Size();
+            check(*stand);
+            if (without > 1)
+                out.AppendToMessagesSince(mark, " The other " + std::to_string(without - 1) +
+                                                    " levels without a section read the same.");
+        }
         stand.reset();
     };
     for (std::int32_t n : withSection) {
         if (stand && *stand < n)
             checkStand();
-        check(n);
+        if (begins(n, 1))
+            check(n);
     }
     if (stand)
         checkStand();
+    if (firstLeft)
+        out.Add(FindingCode::CheckTruncated, std::nullopt, FindingPlace{},
+                "The check stopped before level " + std::to_string(*firstLeft) +
+                    ", having walked " + std::to_string(out.CellsWalked()) +
+                    " cells of tables and rooms, past its bound of " +
+                    std::to_string(kMaxCheckedCells) + "; " + std::to_string(levelsLeft) +
+                    (levelsLeft == 1 ? " level was" : " levels were") + " not checked.");
 }
 
 } // namespace
@@ -677,8 +755,9 @@ void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImag
 // --- The check -------------------------------------------------------------------
 
 std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
-                                     const RomImage& rom) {
+                                     const RomImage& rom, std::stop_token stop) {
     FindingList out;
+    out.SetStopToken(std::move(stop));
     CheckKeysAndSections(ini, def, out);
     const TableScope general{std::nullopt, std::string(kGeneralSection), &ini,
                              LineOfSection(ini, kGeneralSection)};
@@ -715,15 +794,17 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
 }
 
 std::vector<Finding> CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def,
-                                         const RomImage& rom) {
-    return CheckDefinition(MemIniFile::FromFile(fileName), def, rom);
+                                         const RomImage& rom, std::stop_token stop) {
+    return CheckDefinition(MemIniFile::FromFile(fileName), def, rom, std::move(stop));
 }
 
-std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName, const RomImage* rom) {
+std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName, const RomImage* rom,
+                                                   std::stop_token stop) {
     const MemIniFile ini = MemIniFile::FromFile(fileName);
     TSADataFileStr def;
     LoadDefinition(ini, def, DefinitionReading::Lenient);
     FindingList out;
+    out.SetStopToken(std::move(stop));
     CheckKeysAndSections(ini, def, out);
     if (rom)
         CheckHeader(ReadINesHeader(*rom), *rom, out);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <exception>
+#include <stop_token>
 #include <vector>
 
 #include <QString>
@@ -19,14 +22,31 @@ namespace quelmo {
 // in this order: the file's sections and keys in file order, the ROM header,
 // then each table in level order. No more than 100 findings of one code are
 // listed; one more finding of that code then gives the number left out.
-// Raises nothing for what it finds (only std::bad_alloc).
+// Raises nothing for what it finds (only std::bad_alloc, and CheckStopped).
+//
+// The check walks at most kMaxCheckedCells cells of tables and rooms (and
+// bytes of the image marked for them) in all, so that its time is bounded
+// whatever the file's counts; levels are not begun past that bound, and one
+// check-truncated finding then says which were left out. The rooms of
+// levels laid out alike are walked once.
+//
+// When `stop` is requested, the check raises CheckStopped soon after: its
+// result is no longer wanted.
+inline constexpr std::int64_t kMaxCheckedCells = std::int64_t(1) << 28; // 256 M
+
+struct CheckStopped : std::exception {
+    const char* what() const noexcept override { return "The check was stopped."; }
+};
+
 [[nodiscard]] std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
-                                                   const RomImage& rom);
+                                                   const RomImage& rom, std::stop_token stop = {});
 
 // Reads the definition file's text and checks it with `def` and `rom`.
 // Raises what MemIniFile::FromFile raises.
-[[nodiscard]] std::vector<Finding>
-CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def, const RomImage& rom);
+[[nodiscard]] std::vector<Finding> CheckDefinitionFile(const QString& fileName,
+                                                       const TSADataFileStr& def,
+                                                       const RomImage& rom,
+                                                       std::stop_token stop = {});
 
 // The check of a definition file that does not load: its text is read
 // with each malformed value taken as its key's default, so that every one
@@ -35,7 +55,8 @@ CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def, const Ro
 // is not known. Raises what MemIniFile::FromFile raises, and what the load
 // raises besides malformed values (counts beyond the limits).
 [[nodiscard]] std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName,
-                                                                 const RomImage* rom);
+                                                                 const RomImage* rom,
+                                                                 std::stop_token stop = {});
 
 struct FindingCounts {
     int errors = 0;

@@ -48,7 +48,9 @@ const char* SeverityName(Severity severity);
       "room cells naming a block at or above the block count")                                     \
     X(RoomsOnBlocks, "rooms-on-blocks", Warning,                                                   \
       "room cells on cells or attribute bytes of the table")                                       \
-    X(CapExceeded, "cap-exceeded", Error, "a count beyond Quelmo's limits")
+    X(CapExceeded, "cap-exceeded", Error, "a count beyond Quelmo's limits")                        \
+    X(CheckTruncated, "check-truncated", Warning,                                                  \
+      "the check's overall bound was reached: the levels after it were not checked")
 
 enum class FindingCode {
 #define QUELMO_FINDING_CODE_ENUM(id, name, severity, meaning) id,

@@ -410,6 +410,7 @@ std::optional<std::string> MalformedValueSentence(std::string_view name, std::st
 void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out) {
     const std::vector<std::uint32_t> next = NextOfSameName(ini);
     for (std::size_t i = 0; i < ini.SectionCount(); ++i) {
+        out.Poll();
         const IniSectionView section = ini.SectionAt(i);
         auto place = [&] {
             return FindingPlace{std::string(section.name), {}, section.line, std::nullopt};

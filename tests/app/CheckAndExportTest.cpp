@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QStatusBar>
@@ -171,6 +172,59 @@ TEST_F(EditorTest, ADefinitionOverTheLimitsLeavesCheckDefinitionOff) {
     EXPECT_FALSE(window->actCheckDefinition->isEnabled());
     EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty())
         << window->StatusBar->currentMessage().toStdString();
+}
+
+// A thousand levels of rooms at the room cap, each laid out apart, over a
+// 4 MiB image: the check walks up to its bound.
+std::string LevelsOfBigRooms() {
+    std::string text = "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=1000\n"
+                       "RoomWidth=255\nRoomHeight=255\nNumberOfRooms=258\n";
+    for (int n = 0; n < 1000; ++n)
+        text += "[Level" + std::to_string(n) +
+                "]\nTSADataLocation=10\nRoomLocation=" + std::to_string(100 + n) +
+                "\nNumberOfBlocksToLoad=16\n";
+    return text;
+}
+
+// A check whose result is no longer wanted stops: another file opened, or
+// the window gone, leaves no thread at work, so the process can end at once.
+TEST_F(EditorTest, ACheckNoLongerWantedStops) {
+    std::string image = MakeRom();
+    image.resize(std::size_t(4) << 20, '\x01');
+    const QString bigRom = dir.Write("big.nes", image);
+    const QString big = dir.Write("big.ini", LevelsOfBigRooms());
+    // How long the check takes when nothing stops it.
+    QElapsedTimer timer;
+    {
+        QuelmoDocument doc;
+        doc.OpenDefinition(big);
+        doc.OpenRom(bigRom);
+        timer.start();
+        (void)CheckDefinitionFile(big, doc.TSADataFile(), doc.RomData());
+    }
+    const qint64 whole = timer.elapsed();
+
+    OpenDefinition(big);
+    OpenRom(bigRom);
+    ASSERT_TRUE(window->IsCheckRunning());
+    window->actCheckDefinition->trigger();
+    ASSERT_TRUE(window->IsDefinitionCheckRunning());
+    timer.start();
+    OpenDefinition(definitionPath); // both checks of big.ini are of no use now
+    WaitForCheck();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_LT(timer.elapsed(), whole / 4) << "the checks ran on for " << timer.elapsed()
+                                          << " ms; a whole check takes " << whole << " ms";
+
+    OpenDefinition(big);
+    ASSERT_TRUE(window->IsCheckRunning());
+    timer.start();
+    window->close();
+    window.reset();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_LT(timer.elapsed(), whole / 4)
+        << "the check ran on for " << timer.elapsed()
+        << " ms after the window; a whole check takes " << whole << " ms";
 }
 
 // Level 1's blocks 1 and 2 share bytes, level 2 has a misspelt key, and the
