@@ -451,6 +451,15 @@ void Run(const QString& definition, const QString& rom, const QString& clipText,
     try {
         doc.OpenDefinition(definition);
     } catch (const QuelmoError&) {
+        // Checked from its text, as `check` and the window do then.
+        try {
+            RomImage image;
+            LoadRomFile(rom, image);
+            (void)FindingCountText(
+                CountFindings(CheckUnloadableDefinitionFile(definition, &image)));
+        } catch (const QuelmoError&) {
+            // counts beyond the limits: refused before any check
+        }
         return;
     }
     if (!WithinBounds(doc.TSADataFile()))
