@@ -22,6 +22,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "definitions/Definition.h"
 #include "definitions/Error.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
@@ -552,6 +553,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, KilledAtTruncation,
                          ::testing::Values(KillCase{"Shorter", true, 10},
                                            KillCase{"Longer", true, 3000}),
                          CaseName());
+
+// The same kill during the saves that change a hard-linked definition's
+// size: a palette save that adds a value, and check --write-crc.
+struct DefinitionKillCase {
+    const char* name;
+    const char* before;
+    void (*save)(const QString& path);
+};
+
+class KilledDefinitionSave : public ::testing::TestWithParam<DefinitionKillCase> {};
+
+TEST_P(KilledDefinitionSave, LeavesAWholeFileOrARestorableCopy) {
+    const DefinitionKillCase& c = GetParam();
+    TempDir dir;
+    // What the save writes, found on a file of one name.
+    const QString plain = dir.Write("plain.ini", c.before);
+    c.save(plain);
+    const std::string after = ReadFileBytes(plain);
+    ASSERT_NE(after.size(), std::string(c.before).size()) << "the save must change the size";
+    QFile::remove(plain);
+
+    const QString path = dir.Write("game.ini", c.before);
+    ASSERT_EQ(link(Native(path).c_str(), Native(dir.Path("alias.ini")).c_str()), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        killAtTruncation = true;
+        try {
+            c.save(path);
+        } catch (...) {
+            std::_Exit(1);
+        }
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_GT(waitpid(child, &status, 0), 0);
+    EXPECT_TRUE(WholeOrKept(path, c.before, after, false));
+    EXPECT_EQ(ReadFileBytes(dir.Path("alias.ini")), ReadFileBytes(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledDefinitionSave,
+    ::testing::Values(DefinitionKillCase{"PaletteValueAdded",
+                                         "[General]\nGameName=Quest\nPaletteByte1=0F\n",
+                                         [](const QString& p) {
+                                             TSADataFileStr def;
+                                             def.PaletteByte1 = 0x0F;
+                                             def.PaletteByte2 = 0x21;
+                                             SavePaletteConfig(p, def, {false, true, false, false});
+                                         }},
+                      DefinitionKillCase{"CrcAdded", "[General]\nGameName=Quest\n",
+                                         [](const QString& p) { WriteRomCrc32(p, 0x12345678); }},
+                      DefinitionKillCase{"CrcMendedShorter",
+                                         "[General]\nRomCRC32=$0BADF00D\nGameName=Quest\n",
+                                         [](const QString& p) { WriteRomCrc32(p, 0x12345678); }}),
+    CaseName());
 
 // Which kept copy the next open offers back.
 struct KeptCase {
