@@ -29,13 +29,13 @@ class QtDialogs final : public Dialogs {
         // definition file reads as all defaults.
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(filter);
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        // The folder only: a name left in the box from a dialog for the other
+        // kind of file would be typed onto, and a full path typed after it
+        // names no file, so Open stays greyed.
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
             dialog.setDirectory(folder);
-        } else if (!lastChosen_.isEmpty()) {
-            const QFileInfo last(lastChosen_);
-            dialog.setDirectory(last.absolutePath());
-            dialog.selectFile(last.fileName());
-        }
+        else if (!lastChosen_.isEmpty())
+            dialog.setDirectory(QFileInfo(lastChosen_).absolutePath());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         lastChosen_ = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
