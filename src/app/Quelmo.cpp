@@ -1168,7 +1168,9 @@ void TfrmQuelmo::sheetBlocksMouseMove(std::int32_t block) {
     std::optional<BlockUsageHover> usage;
     if (document_->HasRooms() && std::size_t(block) < document_->Usage().Uses.size())
         usage = BlockUsageHover{document_->Usage().Uses[std::size_t(block)],
-                                document_->Usage().Rooms[std::size_t(block)]};
+                                document_->Usage().Rooms[std::size_t(block)],
+                                document_->UsageLevels().size() > 1 ? document_->LevelsUsing(block)
+                                                                    : 0};
     StatusBar->showMessage(BlockSheetHoverText(
         block, CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block, 0, 0),
         document_->RomData(), palette, usage));

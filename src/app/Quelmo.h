@@ -290,9 +290,7 @@ class TfrmQuelmo : public QMainWindow {
     // The use Find Uses of Block showed last; the next search goes on after it.
     struct ShownUse {
         std::int32_t block = 0;
-        std::int32_t room = 0;
-        int row = 0;
-        int column = 0;
+        BlockUse use;
     };
     std::optional<ShownUse> shownUse_;
     // The check of the last editing start, while it runs.

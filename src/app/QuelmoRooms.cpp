@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <algorithm>
-#include <tuple>
+#include <optional>
 
 #include <QAction>
 #include <QStatusBar>
@@ -104,32 +103,26 @@ void TfrmQuelmo::actFindUsesExecute() {
         if (!document_->IsEditing() || !document_->HasRooms())
             return;
         const std::int32_t block = document_->CurrentBlock();
-        const std::vector<RoomCellPlace> uses = document_->FindUses(block);
-        if (uses.empty()) {
+        // On after the use shown last, found again even when edits moved it;
+        // a new block starts at its first use.
+        std::optional<BlockUse> after;
+        if (shownUse_ && shownUse_->block == block)
+            after = shownUse_->use;
+        const std::optional<FoundUse> found = document_->NextUse(block, after);
+        if (!found) {
             shownUse_.reset();
             StatusBar->showMessage(BlockUseText(block, 0, 0, 0, 0, 0), kStatusShownMs);
             return;
         }
-        // On after the use shown last, found again even when edits moved it
-        // in the list; a new block starts at its first use.
-        std::size_t next = 0;
-        if (shownUse_ && shownUse_->block == block) {
-            const auto key = [](std::int32_t room, int row, int column) {
-                return std::make_tuple(room, row, column);
-            };
-            const auto after = std::find_if(uses.begin(), uses.end(), [&](const RoomCellPlace& u) {
-                return key(u.room, u.row, u.column) >
-                       key(shownUse_->room, shownUse_->row, shownUse_->column);
-            });
-            next = after == uses.end() ? 0 : std::size_t(after - uses.begin());
-        }
-        const RoomCellPlace& use = uses[next];
-        shownUse_ = ShownUse{block, use.room, use.row, use.column};
-        document_->SelectRoom(use.room);
+        const RoomCellPlace& place = found->use.place;
+        const bool levels = document_->UsageLevels().size() > 1;
+        document_->GoToUse(block, found->use); // a level switch forgets the use shown
+        shownUse_ = ShownUse{block, found->use};
         dckSheets->ShowRoomsTab();
-        dckSheets->MarkRoomCell(use.room, use.row, use.column);
+        dckSheets->MarkRoomCell(place.room, place.row, place.column);
         StatusBar->showMessage(
-            BlockUseText(block, next + 1, uses.size(), use.room, use.row, use.column),
+            BlockUseText(block, found->number, found->count, place.room, place.row, place.column,
+                         levels ? std::optional(found->use.level) : std::nullopt),
             kStatusShownMs);
     });
 }

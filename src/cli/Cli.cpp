@@ -547,8 +547,15 @@ int PrintUsage(const QCommandLineParser& parser, const QStringList& files, std::
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
     RequireRooms(*document);
+    // The other levels whose table is the same bytes use its blocks too.
+    std::vector<LevelRoomsUsing> others;
+    for (const LevelRooms& rooms : document->UsageLevels())
+        if (rooms.level != document->CurrentLevel())
+            others.push_back({rooms.level, RoomsUsingBlocks(document->RomData(), rooms.layout,
+                                                            document->BlockCount())});
     out << UsageText(parser.isSet(QStringLiteral("json")), document->TSADataFile(),
-                     document->CurrentLevel(), document->Usage(), document->RoomsUsingEachBlock());
+                     document->CurrentLevel(), document->Usage(), document->RoomsUsingEachBlock(),
+                     others);
     return kExitOk;
 }
 

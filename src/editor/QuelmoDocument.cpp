@@ -20,6 +20,7 @@
 #include "nes/PatternStrip.h"
 #include "render/Captions.h"
 #include "rom/Crc32.h"
+#include "rom/TableLimits.h"
 
 namespace quelmo {
 
@@ -1154,17 +1155,46 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
 
 // --- Rooms ---------------------------------------------------------------------
 
+namespace {
+
+// The other levels' rooms counted with the current level's are bounded all
+// together, as one level's are: past the bound, further levels are left out.
+constexpr std::int64_t kMostSharedRoomCells = 4 * kMaxTableCells;
+
+} // namespace
+
 void QuelmoDocument::TakeRooms() {
     roomLayout_ = RoomLayoutOf(CurrentRoomKeys(definition_, currentLevel_));
     currentRoom_ = 0;
     stroke_ = 0;
     blocksOnRooms_ = false;
+    roomLevels_.clear();
     if (roomLayout_) {
+        roomLevels_.push_back({currentLevel_, *roomLayout_});
+        // The levels that show the same blocks: a block they use is not free.
+        std::int64_t cells = std::int64_t(roomLayout_->Count) * roomLayout_->CellsPerRoom();
+        for (std::int32_t level = 0; LevelsInUse(definition_) && level < definition_.NumberOfLevels;
+             ++level) {
+            if (level == currentLevel_ || !LevelsShareTable(definition_, currentLevel_, level))
+                continue;
+            const auto layout = RoomLayoutOf(CurrentRoomKeys(definition_, level));
+            if (!layout || RoomLimitText(layout->Count, layout->Height, layout->Width) ||
+                std::any_of(roomLevels_.begin(), roomLevels_.end(),
+                            [&](const LevelRooms& taken) { return taken.layout == *layout; }))
+                continue; // no rooms, or the same rooms counted already
+            cells += std::int64_t(layout->Count) * layout->CellsPerRoom();
+            if (cells > kMostSharedRoomCells)
+                break;
+            roomLevels_.push_back({level, *layout});
+        }
+        std::sort(roomLevels_.begin(), roomLevels_.end(),
+                  [](const LevelRooms& a, const LevelRooms& b) { return a.level < b.level; });
         ForEachBlockCellPositions(definition_, currentLevel_,
                                   [&](std::int32_t, std::span<const std::int32_t> positions) {
                                       for (const std::int32_t position : positions)
-                                          if (InRoomSpan(*roomLayout_, position))
-                                              blocksOnRooms_ = true;
+                                          for (const LevelRooms& rooms : roomLevels_)
+                                              if (InRoomSpan(rooms.layout, position))
+                                                  blocksOnRooms_ = true;
                                       return !blocksOnRooms_;
                                   });
     }
@@ -1172,11 +1202,95 @@ void QuelmoDocument::TakeRooms() {
 }
 
 void QuelmoDocument::RecountUsage() {
-    usage_ = roomLayout_ ? CountBlockUsage(RomData(), *roomLayout_, BlockCount()) : BlockUsage();
+    otherUses_.clear();
+    otherLevelsUsing_.clear();
+    if (!roomLayout_) {
+        usage_ = BlockUsage();
+        return;
+    }
+    const std::int32_t count = BlockCount();
+    usage_ = CountBlockUsage(RomData(), *roomLayout_, count);
+    if (roomLevels_.size() < 2)
+        return;
+    otherUses_.assign(usage_.Uses.size(), 0);
+    otherLevelsUsing_.assign(usage_.Uses.size(), 0);
+    for (const LevelRooms& rooms : roomLevels_) {
+        if (rooms.level == currentLevel_)
+            continue;
+        const BlockUsage other = CountBlockUsage(RomData(), rooms.layout, count);
+        for (std::size_t b = 0; b < usage_.Uses.size(); ++b) {
+            otherUses_[b] += other.Uses[b];
+            otherLevelsUsing_[b] += other.Uses[b] > 0 ? 1 : 0;
+            usage_.Uses[b] += other.Uses[b];
+            usage_.Rooms[b] += other.Rooms[b];
+        }
+    }
+}
+
+std::uint32_t QuelmoDocument::LevelsUsing(std::int32_t block) const {
+    if (block < 0 || std::size_t(block) >= usage_.Uses.size())
+        return 0;
+    const auto b = std::size_t(block);
+    if (otherUses_.empty())
+        return usage_.Uses[b] > 0 ? 1 : 0;
+    return otherLevelsUsing_[b] + (usage_.Uses[b] > otherUses_[b] ? 1 : 0);
+}
+
+bool QuelmoDocument::OtherLevelRoomsAt(std::int64_t position) const {
+    return std::any_of(roomLevels_.begin(), roomLevels_.end(), [&](const LevelRooms& rooms) {
+        return rooms.level != currentLevel_ && RoomsAt(rooms.layout, position);
+    });
+}
+
+std::optional<FoundUse> QuelmoDocument::NextUse(std::int32_t block,
+                                                std::optional<BlockUse> after) const {
+    if (!HasRooms() || block < 0 || std::size_t(block) >= usage_.Uses.size() ||
+        usage_.Uses[std::size_t(block)] == 0)
+        return std::nullopt;
+    const std::size_t levels = roomLevels_.size();
+    std::size_t start = 0;
+    if (after) {
+        const auto at = std::find_if(roomLevels_.begin(), roomLevels_.end(),
+                                     [&](const LevelRooms& r) { return r.level == after->level; });
+        if (at == roomLevels_.end())
+            after.reset(); // a level no longer counted: from the start
+        else
+            start = std::size_t(at - roomLevels_.begin());
+    }
+    // On from the use shown in its level, then through the levels after it,
+    // round to the start of its own.
+    for (std::size_t k = 0; k <= levels; ++k) {
+        const std::size_t i = (start + k) % levels;
+        const RoomLayout& layout = roomLevels_[i].layout;
+        const std::optional<RoomCellPlace> from =
+            k == 0 && after ? std::optional<RoomCellPlace>(after->place) : std::nullopt;
+        const auto place = NextBlockInRooms(RomData(), layout, block, from);
+        if (!place)
+            continue;
+        std::size_t before = BlockUsesBefore(RomData(), layout, block, *place);
+        for (std::size_t j = 0; j < i; ++j)
+            before += BlockUsesBefore(RomData(), roomLevels_[j].layout, block,
+                                      {roomLevels_[j].layout.Count, 0, 0});
+        return FoundUse{
+            {roomLevels_[i].level, *place}, before + 1, usage_.Uses[std::size_t(block)]};
+    }
+    return std::nullopt;
+}
+
+void QuelmoDocument::GoToUse(std::int32_t block, const BlockUse& use) {
+    if (!editing_)
+        return;
+    if (use.level != currentLevel_ && LevelsInUse(definition_)) {
+        StoreBlocks();
+        SwitchLevel(use.level);
+    }
+    if (block != currentBlock_)
+        ShowBlock(block);
+    SelectRoom(use.place.room);
 }
 
 void QuelmoDocument::RoomBytesWritten(std::int64_t position) {
-    if (!HasRooms() || !RoomsAt(*roomLayout_, position))
+    if (!HasRooms() || (!RoomsAt(*roomLayout_, position) && !OtherLevelRoomsAt(position)))
         return;
     RecountUsage();
     emit RoomEdited(-1);
@@ -1261,8 +1375,13 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
     std::vector<std::int32_t> touched;
     bool recount = false;
     for (const RoomCellChange& change : changes) {
-        const auto range = RoomsAt(
-            layout, ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column));
+        const std::int64_t position =
+            ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column);
+        if (OtherLevelRoomsAt(position)) { // counted apart: all are counted again
+            recount = true;
+            break;
+        }
+        const auto range = RoomsAt(layout, position);
         if (!range)
             continue;
         // A room dropped here would be neither taken out nor put back.

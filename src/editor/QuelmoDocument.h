@@ -30,6 +30,26 @@ namespace quelmo {
 
 struct RoomCellChange;
 
+// The rooms of one level.
+struct LevelRooms {
+    std::int32_t level = 0;
+    RoomLayout layout;
+};
+
+// A room cell of a level that holds a block.
+struct BlockUse {
+    std::int32_t level = 0;
+    RoomCellPlace place;
+    bool operator==(const BlockUse&) const = default;
+};
+
+// A use as Find Uses steps to it: use `number` (from 1) of `count`.
+struct FoundUse {
+    BlockUse use;
+    std::size_t number = 0;
+    std::size_t count = 0;
+};
+
 // What SaveRom did.
 enum class SaveOutcome {
     Saved,         // the user's changes are in the file
@@ -310,9 +330,22 @@ class QuelmoDocument : public QObject {
     // The puts between these two calls are one undo step, as a drag paints.
     void BeginRoomStroke();
     void EndRoomStroke();
-    // How often each block of the current table is used by the rooms, kept
-    // up to date; empty without rooms.
+    // How often each block of the current table is used by the rooms of
+    // UsageLevels, kept up to date; empty without rooms.
     const BlockUsage& Usage() const { return usage_; }
+    // The levels whose rooms Usage counts, by level: the current one and,
+    // with levels in use, every other whose table is the same bytes
+    // (LevelsShareTable) and whose rooms lie elsewhere. Empty without rooms.
+    const std::vector<LevelRooms>& UsageLevels() const { return roomLevels_; }
+    // How many of UsageLevels have rooms using `block`.
+    std::uint32_t LevelsUsing(std::int32_t block) const;
+    // The use of `block` after `after` in level, room, row and column order
+    // over UsageLevels, wrapping to the first (the first of all without
+    // `after`); nothing when no room uses the block. Builds no list.
+    std::optional<FoundUse> NextUse(std::int32_t block, std::optional<BlockUse> after) const;
+    // Shows a use: its level (as a level switch does, `block` staying
+    // current) and its room.
+    void GoToUse(std::int32_t block, const BlockUse& use);
     // Every room cell holding `block`, room by room, each row by row.
     std::vector<RoomCellPlace> FindUses(std::int32_t block) const;
     // The rooms using each block of the current table (RoomsUsingBlocks).
@@ -408,6 +441,9 @@ class QuelmoDocument : public QObject {
     // After a write to the image at `position` other than a put: the rooms
     // that hold it are counted and shown anew.
     void RoomBytesWritten(std::int64_t position);
+    // Whether the rooms of UsageLevels other than the current one hold
+    // `position` (their counts are kept apart from the current level's).
+    bool OtherLevelRoomsAt(std::int64_t position) const;
     // The current block, or nothing when there is none.
     std::optional<TSADataStr> CurrentGrid();
     // Records a change of the current block's cells as one step, unless it
@@ -469,7 +505,10 @@ class QuelmoDocument : public QObject {
     std::optional<RoomLayout> roomLayout_; // of the current table
     std::int32_t currentRoom_ = 0;
     BlockUsage usage_;
-    bool blocksOnRooms_ = false; // the block table's cells lie among room bytes
+    std::vector<LevelRooms> roomLevels_;          // UsageLevels
+    std::vector<std::uint32_t> otherUses_;        // the uses of the other levels' rooms, by block
+    std::vector<std::uint32_t> otherLevelsUsing_; // how many other levels use each block
+    bool blocksOnRooms_ = false;                  // the block table's cells lie among room bytes
     // The image bytes the table's cells lie on, from `first` on; built at the
     // first write after the table was read, as most tables are never asked.
     struct TableBytes {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/RoomExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -162,33 +163,79 @@ using json_table::Value;
 
 std::string UsageText(bool json, const TSADataFileStr& def, std::int32_t level,
                       const BlockUsage& usage,
-                      const std::vector<std::vector<std::int32_t>>& roomsOf) {
+                      const std::vector<std::vector<std::int32_t>>& roomsOf,
+                      const std::vector<LevelRoomsUsing>& otherLevels) {
+    // Every level counted, by level, the current one among them.
+    std::vector<std::pair<std::int32_t, const std::vector<std::vector<std::int32_t>>*>> levels;
+    levels.emplace_back(level, &roomsOf);
+    for (const LevelRoomsUsing& other : otherLevels)
+        levels.emplace_back(other.level, &other.roomsOf);
+    std::sort(levels.begin(), levels.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool several = !otherLevels.empty();
+    static const std::vector<std::int32_t> kNone;
+    const auto roomsIn = [](const std::vector<std::vector<std::int32_t>>& of,
+                            std::size_t b) -> const std::vector<std::int32_t>& {
+        return b < of.size() ? of[b] : kNone;
+    };
+    const auto appendList = [](std::string& out, const std::vector<std::int32_t>& rooms) {
+        for (std::size_t i = 0; i < rooms.size(); ++i) {
+            if (i)
+                out += ',';
+            AppendNumber(out, rooms[i]);
+        }
+    };
     std::string out;
     if (json)
         out = "{\"level\":" + (LevelsInUse(def) ? std::to_string(level) : std::string("null")) +
               ",\"blocks\":[\n";
     const std::size_t count = usage.Uses.size();
     for (std::size_t b = 0; b < count; ++b) {
-        const std::vector<std::int32_t>& rooms =
-            b < roomsOf.size() ? roomsOf[b] : std::vector<std::int32_t>{};
+        const std::vector<std::int32_t>& rooms = roomsIn(roomsOf, b);
         if (json) {
             out += "{\"block\":";
             AppendNumber(out, std::int64_t(b));
             out += ",\"uses\":";
             AppendNumber(out, usage.Uses[b]);
             out += ",\"rooms\":[";
-            for (std::size_t i = 0; i < rooms.size(); ++i) {
-                if (i)
-                    out += ',';
-                AppendNumber(out, rooms[i]);
+            appendList(out, rooms);
+            out += ']';
+            if (several) {
+                out += ",\"levels\":[";
+                for (std::size_t i = 0; i < levels.size(); ++i) {
+                    out += i ? ",{\"level\":" : "{\"level\":";
+                    AppendNumber(out, levels[i].first);
+                    out += ",\"rooms\":[";
+                    appendList(out, roomsIn(*levels[i].second, b));
+                    out += "]}";
+                }
+                out += ']';
             }
-            out += b + 1 < count ? "]},\n" : "]}\n";
+            out += b + 1 < count ? "},\n" : "}\n";
             continue;
         }
-        out += "$" + BlockNumberText(std::int32_t(b)).toStdString() + ": " +
-               BlockUsageText(usage.Uses[b], usage.Rooms[b]).toStdString();
-        for (std::size_t i = 0; i < rooms.size(); ++i)
-            out += (i ? ", " : ": ") + std::to_string(rooms[i]);
+        std::uint32_t levelsUsing = 0;
+        for (const auto& [number, of] : levels)
+            levelsUsing += roomsIn(*of, b).empty() ? 0 : 1;
+        out +=
+            "$" + BlockNumberText(std::int32_t(b)).toStdString() + ": " +
+            BlockUsageText(usage.Uses[b], usage.Rooms[b], several ? levelsUsing : 0).toStdString();
+        if (!several) {
+            for (std::size_t i = 0; i < rooms.size(); ++i)
+                out += (i ? ", " : ": ") + std::to_string(rooms[i]);
+        } else {
+            bool first = true;
+            for (const auto& [number, of] : levels) {
+                const std::vector<std::int32_t>& in = roomsIn(*of, b);
+                if (in.empty())
+                    continue;
+                out += first ? ": level " : "; level ";
+                out += std::to_string(number) + (in.size() == 1 ? " room " : " rooms ");
+                for (std::size_t i = 0; i < in.size(); ++i)
+                    out += (i ? ", " : "") + std::to_string(in[i]);
+                first = false;
+            }
+        }
         out += "\n";
     }
     if (json)

@@ -64,12 +64,23 @@ struct TableJsonParts {
 // before anything else in it is read.
 void CheckRoomsJsonCount(const TableJson& table, const RoomLayout& layout);
 
+// The rooms of one level that use each block: entry b for block b.
+struct LevelRoomsUsing {
+    std::int32_t level = 0;
+    std::vector<std::vector<std::int32_t>> roomsOf;
+};
+
 // What `usage` prints: one line per block of the table, "$07: used 37
 // times in 6 rooms: 0, 1, 4, 5, 8, 9" or "$08: unused"; or, as JSON,
 // {"level":..,"blocks":[{"block":7,"uses":37,"rooms":[0,1,4,5,8,9]},..]},
-// one block to a line. `roomsOf[b]` lists the rooms that use block b.
+// one block to a line. `roomsOf[b]` lists the rooms of `level` that use
+// block b. With `otherLevels` (levels whose table is the same bytes, counted
+// in `usage` too), a line names the levels: "$07: used 37 times in 6 rooms
+// of 2 levels: level 0 rooms 0, 1; level 2 rooms 4, 5", and each JSON block
+// gains "levels":[{"level":0,"rooms":[0,1]},{"level":2,"rooms":[4,5]}].
 [[nodiscard]] std::string UsageText(bool json, const TSADataFileStr& def, std::int32_t level,
                                     const BlockUsage& usage,
-                                    const std::vector<std::vector<std::int32_t>>& roomsOf);
+                                    const std::vector<std::vector<std::int32_t>>& roomsOf,
+                                    const std::vector<LevelRoomsUsing>& otherLevels = {});
 
 } // namespace quelmo

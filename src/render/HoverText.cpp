@@ -88,7 +88,7 @@ QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firs
     else
         text += QStringLiteral(": first cell at ") + RomPositionText(*firstCellPosition, rom);
     if (usage)
-        text += QStringLiteral(", ") + BlockUsageText(usage->uses, usage->rooms);
+        text += QStringLiteral(", ") + BlockUsageText(usage->uses, usage->rooms, usage->levels);
     return text;
 }
 
@@ -108,26 +108,29 @@ QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std
 }
 
 QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std::int32_t room,
-                     int row, int column) {
+                     int row, int column, std::optional<std::int32_t> level) {
     const QString name = QStringLiteral("Block ") + Hex(std::uint32_t(block), 2);
     if (uses == 0)
         return name + QStringLiteral(" is used in no room");
-    return name + QStringLiteral(": use %1 of %2, room %3, row %4, column %5")
-                      .arg(use)
-                      .arg(uses)
-                      .arg(room)
-                      .arg(row)
-                      .arg(column);
+    QString text = name + QStringLiteral(": use %1 of %2, ").arg(use).arg(uses);
+    if (level)
+        text += QStringLiteral("level %1, ").arg(*level);
+    return text + QStringLiteral("room %1, row %2, column %3").arg(room).arg(row).arg(column);
 }
 
-QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms) {
+QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms, std::uint32_t levels) {
     if (uses == 0)
         return QStringLiteral("unused");
-    return QStringLiteral("used %1 %2 in %3 %4")
-        .arg(uses)
-        .arg(uses == 1 ? QStringLiteral("time") : QStringLiteral("times"))
-        .arg(rooms)
-        .arg(rooms == 1 ? QStringLiteral("room") : QStringLiteral("rooms"));
+    QString text = QStringLiteral("used %1 %2 in %3 %4")
+                       .arg(uses)
+                       .arg(uses == 1 ? QStringLiteral("time") : QStringLiteral("times"))
+                       .arg(rooms)
+                       .arg(rooms == 1 ? QStringLiteral("room") : QStringLiteral("rooms"));
+    if (levels > 0)
+        text += QStringLiteral(" of %1 %2")
+                    .arg(levels)
+                    .arg(levels == 1 ? QStringLiteral("level") : QStringLiteral("levels"));
+    return text;
 }
 
 } // namespace quelmo

@@ -51,8 +51,9 @@ struct SheetPaletteHover {
     std::int64_t attributePosition = 0;
 };
 struct BlockUsageHover {
-    std::uint32_t uses = 0;  // room cells that hold the block
-    std::uint32_t rooms = 0; // rooms with at least one of them
+    std::uint32_t uses = 0;   // room cells that hold the block
+    std::uint32_t rooms = 0;  // rooms with at least one of them
+    std::uint32_t levels = 0; // levels with those rooms; 0: one level's rooms alone are counted
 };
 QString BlockSheetHoverText(std::int32_t block, std::optional<std::int32_t> firstCellPosition,
                             const RomImage& rom,
@@ -69,12 +70,14 @@ QString RoomCellHoverText(std::int32_t room, int row, int column, int block, std
 
 // What the status bar says as Find Uses of Block shows a use: "Block $07:
 // use 3 of 37, room 2, row 3, column 5", or, for a block no room uses,
-// "Block $07 is used in no room".
+// "Block $07 is used in no room". With `level` (the uses of several levels
+// counted), the room's level comes before it: "..., level 1, room 2, ...".
 QString BlockUseText(std::int32_t block, std::size_t use, std::size_t uses, std::int32_t room,
-                     int row, int column);
+                     int row, int column, std::optional<std::int32_t> level = std::nullopt);
 
 // How the rooms use a block: "used 37 times in 6 rooms", "used 1 time in 1
-// room", or "unused".
-QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms);
+// room", or "unused"; with `levels` (the rooms of several levels counted),
+// "used 37 times in 6 rooms of 2 levels".
+QString BlockUsageText(std::uint32_t uses, std::uint32_t rooms, std::uint32_t levels = 0);
 
 } // namespace quelmo

@@ -362,4 +362,16 @@ void ForEachBlockCellPositions(const TSADataFileStr& def, std::int32_t CurrentLe
     });
 }
 
+bool LevelsShareTable(const TSADataFileStr& def, std::int32_t a, std::int32_t b) {
+    const LevelsStr* first = CurrentLevelOf(def, a);
+    const LevelsStr* second = CurrentLevelOf(def, b);
+    if (!first || !second)
+        return false;
+    if (first->NumberOfBlocksToLoad != second->NumberOfBlocksToLoad ||
+        first->ManuallySpecifyBlockLocations != second->ManuallySpecifyBlockLocations)
+        return false;
+    return first->ManuallySpecifyBlockLocations ? first->ManualBlocks == second->ManualBlocks
+                                                : first->TSADataLocation == second->TSADataLocation;
+}
+
 } // namespace quelmo

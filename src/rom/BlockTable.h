@@ -117,6 +117,11 @@ void StoreTSABlocks(const TSADataFileStr& def, std::int32_t CurrentLevel,
                                                        std::int32_t CurrentLevel,
                                                        std::int32_t block, int row, int column);
 
+// Whether levels `a` and `b` (levels in use) read their blocks from the same
+// bytes: the same count from the same location, or from the same hand-given
+// locations. Shape and spacing are the same for every level.
+[[nodiscard]] bool LevelsShareTable(const TSADataFileStr& def, std::int32_t a, std::int32_t b);
+
 // The ROM position of every cell of the current table, from the same walk as
 // LoadTSABlocks and StoreTSABlocks: entry (block * height + row) * width +
 // column, for blocks of height x width cells. A position may lie outside the

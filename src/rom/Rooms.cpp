@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <tuple>
 
 #include "rom/TableLimits.h"
 
@@ -129,6 +131,19 @@ BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom, const RoomLayout& 
     return usage;
 }
 
+BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom, std::span<const RoomLayout> layouts,
+                           std::int32_t blockCount) {
+    BlockUsage total = CountBlockUsage(rom, RoomLayout{}, blockCount);
+    for (const RoomLayout& layout : layouts) {
+        const BlockUsage one = CountBlockUsage(rom, layout, blockCount);
+        for (std::size_t b = 0; b < total.Uses.size(); ++b) {
+            total.Uses[b] += one.Uses[b];
+            total.Rooms[b] += one.Rooms[b];
+        }
+    }
+    return total;
+}
+
 std::vector<std::vector<std::int32_t>> RoomsUsingBlocks(std::span<const std::uint8_t> rom,
                                                         const RoomLayout& layout,
                                                         std::int32_t blockCount) {
@@ -167,6 +182,54 @@ std::vector<RoomCellPlace> FindBlockInRooms(std::span<const std::uint8_t> rom,
             }
     }
     return places;
+}
+
+std::optional<RoomCellPlace> NextBlockInRooms(std::span<const std::uint8_t> rom,
+                                              const RoomLayout& layout, std::int32_t block,
+                                              std::optional<RoomCellPlace> after) {
+    if (block < 0 || block > 255 || layout.Width <= 0 || layout.Height <= 0)
+        return std::nullopt;
+    const auto size = std::int64_t(rom.size());
+    const auto later = [&](std::int32_t room, int row, int column) {
+        return !after ||
+               std::tie(room, row, column) > std::tie(after->room, after->row, after->column);
+    };
+    for (std::int32_t room = after ? std::max(after->room, 0) : 0; room < layout.Count; ++room) {
+        // Most rooms lack the block: one scan of their bytes says so.
+        const auto run = RoomRun(layout, room, size);
+        if (!run || !std::memchr(rom.data() + run->begin, block, run->end - run->begin))
+            continue;
+        for (int row = 0; row < layout.Height; ++row)
+            for (int column = 0; column < layout.Width; ++column) {
+                const std::int64_t position = RoomCellPosition(layout, room, row, column);
+                if (position >= 0 && position < size && rom[std::size_t(position)] == block &&
+                    later(room, row, column))
+                    return RoomCellPlace{room, row, column};
+            }
+    }
+    return std::nullopt;
+}
+
+std::size_t BlockUsesBefore(std::span<const std::uint8_t> rom, const RoomLayout& layout,
+                            std::int32_t block, const RoomCellPlace& place) {
+    if (block < 0 || block > 255)
+        return 0;
+    const auto size = std::int64_t(rom.size());
+    const auto value = std::uint8_t(block);
+    std::size_t uses = 0;
+    for (std::int32_t room = 0; room < place.room && room < layout.Count; ++room)
+        if (const auto run = RoomRun(layout, room, size))
+            uses += std::size_t(std::count(rom.begin() + std::ptrdiff_t(run->begin),
+                                           rom.begin() + std::ptrdiff_t(run->end), value));
+    if (place.room < 0 || place.room >= layout.Count)
+        return uses;
+    for (int row = 0; row <= place.row && row < layout.Height; ++row)
+        for (int column = 0; column < (row < place.row ? layout.Width : place.column); ++column) {
+            const std::int64_t position = RoomCellPosition(layout, place.room, row, column);
+            if (position >= 0 && position < size && rom[std::size_t(position)] == value)
+                ++uses;
+        }
+    return uses;
 }
 
 std::optional<RoomRange> RoomsAt(const RoomLayout& layout, std::int64_t position) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -54,6 +55,12 @@ struct BlockUsage {
 [[nodiscard]] BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom,
                                          const RoomLayout& layout, std::int32_t blockCount);
 
+// The same for the rooms of several layouts together (levels that share a
+// table): the uses and rooms of each added up.
+[[nodiscard]] BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom,
+                                         std::span<const RoomLayout> layouts,
+                                         std::int32_t blockCount);
+
 // The rooms using each block: entry b lists, in order, the rooms with a cell
 // inside the file naming block b of `blockCount`.
 [[nodiscard]] std::vector<std::vector<std::int32_t>>
@@ -76,6 +83,19 @@ struct RoomCellPlace {
 // row.
 [[nodiscard]] std::vector<RoomCellPlace>
 FindBlockInRooms(std::span<const std::uint8_t> rom, const RoomLayout& layout, std::int32_t block);
+
+// Steps through the cells that FindBlockInRooms lists without making the
+// list: the first cell holding `block` after `after` in that order (from
+// the start without it), not wrapping; nothing when there is none.
+[[nodiscard]] std::optional<RoomCellPlace> NextBlockInRooms(std::span<const std::uint8_t> rom,
+                                                            const RoomLayout& layout,
+                                                            std::int32_t block,
+                                                            std::optional<RoomCellPlace> after);
+
+// How many of the cells FindBlockInRooms lists come before `place`.
+[[nodiscard]] std::size_t BlockUsesBefore(std::span<const std::uint8_t> rom,
+                                          const RoomLayout& layout, std::int32_t block,
+                                          const RoomCellPlace& place);
 
 // The rooms whose cells cover `position`, as a range [first, last]; nothing
 // when none does.

@@ -432,6 +432,41 @@ TEST_F(RoomViewTest, EditsUndoAndRedoRenewTheHoverText) {
     }
 }
 
+// Two levels show the same blocks, level 0 with room 0 of the file and level
+// 1 with room 2: the counts and Find Uses take both levels' rooms.
+TEST_F(RoomViewTest, UsageAndFindUsesTakeEveryLevelWithTheTable) {
+    const std::string levels = "[General]\nTSADataHeight=2\nTSADataWidth=2\n"
+                               "TSABlockSizeMultiplier=2\nNumberOfLevels=2\nRoomWidth=4\n"
+                               "RoomHeight=3\nNumberOfRooms=1\n"
+                               "[Level0]\nNumberOfBlocksToLoad=16\nTSADataLocation=10\n"
+                               "PatternTableLocation=50\nRoomLocation=1050\n"
+                               "[Level1]\nNumberOfBlocksToLoad=16\nTSADataLocation=10\n"
+                               "PatternTableLocation=50\nRoomLocation=1068\n";
+    definitionPath = dir.Write("levels.ini", levels);
+    OpenAndShowRooms();
+    window->sheetBlocksMouseMove(10);
+    EXPECT_TRUE(Status().endsWith("used 1 time in 1 room of 1 level")) << Status().toStdString();
+    window->Document().SelectBlock(1);
+    window->sheetBlocksMouseMove(1);
+    EXPECT_TRUE(Status().endsWith("used 5 times in 2 rooms of 2 levels")) << Status().toStdString();
+    const char* const expected[] = {
+        "Block $01: use 1 of 5, level 0, room 0, row 0, column 0",
+        "Block $01: use 2 of 5, level 0, room 0, row 0, column 3",
+        "Block $01: use 3 of 5, level 0, room 0, row 2, column 0",
+        "Block $01: use 4 of 5, level 0, room 0, row 2, column 1",
+        "Block $01: use 5 of 5, level 1, room 0, row 0, column 0",
+        "Block $01: use 1 of 5, level 0, room 0, row 0, column 0",
+    };
+    for (const char* text : expected) {
+        window->actFindUses->trigger();
+        EXPECT_EQ(Status(), text);
+        EXPECT_EQ(Doc().CurrentBlock(), 1);
+        EXPECT_EQ(Doc().CurrentLevel(), Status().contains(QStringLiteral("level 1")) ? 1 : 0);
+    }
+    EXPECT_EQ(Doc().CurrentLevel(), 0);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
 // With rooms, the sheet's hover says how often a block is used, and the
 // sheet marks the blocks no room uses; a put that uses one takes its mark.
 TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {

@@ -225,6 +225,35 @@ TEST_F(CliRoomsTest, UsageListsEachBlocksUsesAndRooms) {
     EXPECT_EQ(json.out.substr(json.out.size() - tail.size()), tail);
 }
 
+// Two levels show the blocks at $10: level 1's room (blocks 9 and 10, from
+// $108) counts for level 0's blocks too.
+TEST_F(CliRoomsTest, UsageCountsTheLevelsThatShareTheTable) {
+    const std::string levels =
+        "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=2\n"
+        "[Level0]\nTSADataLocation=10\nNumberOfBlocksToLoad=16\nPatternTableLocation=4010\n"
+        "RoomLocation=100\nRoomWidth=3\nRoomHeight=2\nNumberOfRooms=2\nRoomStep=4\n"
+        "RoomCellOrder=Columns\n"
+        "[Level1]\nTSADataLocation=10\nNumberOfBlocksToLoad=16\nPatternTableLocation=4010\n"
+        "RoomLocation=108\nRoomWidth=2\nRoomHeight=1\nNumberOfRooms=1\n";
+    const CliResult text = Run(levels, {QStringLiteral("usage")});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("$05: used 2 times in 2 rooms of 1 level: level 0 rooms 0, 1\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("$09: used 2 times in 2 rooms of 2 levels: level 0 room 1; level 1 "
+                            "room 0\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("$04: unused\n"), std::string::npos);
+    const CliResult json = Run(levels, {QStringLiteral("usage"), QStringLiteral("--json"),
+                                        QStringLiteral("--level"), QStringLiteral("1")});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("{\"block\":9,\"uses\":2,\"rooms\":[0],\"levels\":[{\"level\":0,"
+                            "\"rooms\":[1]},{\"level\":1,\"rooms\":[0]}]},\n"),
+              std::string::npos)
+        << json.out;
+}
+
 TEST_F(CliRoomsTest, ApplyWritesTheChangedRoomCellsOnly) {
     const QString table =
         dir.Write("t.json", "{\"level\":null,\"width\":3,\"height\":2,\"rooms\":[\n"

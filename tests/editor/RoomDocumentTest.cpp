@@ -233,6 +233,78 @@ TEST(RoomsLaidOverEachOther, UsageStaysTrueThroughUndoAndRedo) {
     EXPECT_EQ(doc.Usage(), recounted());
 }
 
+// Levels 0 and 1 show the same blocks ($10, 16 of them), each with rooms of
+// its own; level 2 has another table and level 0's rooms.
+const char* const kSharedDefinition =
+    "[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=3\n"
+    "RoomLocation=1060\nRoomWidth=4\nRoomHeight=3\nNumberOfRooms=2\n"
+    "[Level0]\nPatternTableLocation=60\nTSADataLocation=10\nNumberOfBlocksToLoad=16\n"
+    "[Level1]\nPatternTableLocation=60\nTSADataLocation=10\nNumberOfBlocksToLoad=16\n"
+    "RoomLocation=1080\nRoomWidth=3\nRoomHeight=2\nNumberOfRooms=1\nRoomCellOrder=Columns\n"
+    "[Level2]\nPatternTableLocation=60\nTSADataLocation=50\nNumberOfBlocksToLoad=4\n";
+
+class SharedTableTest : public RoomDocumentTest {
+  protected:
+    void SetUp() override {
+        romPath = dir.Write("game.nes", MakeRom());
+        doc.OpenDefinition(dir.Write("game.ini", kSharedDefinition));
+        doc.OpenRom(romPath);
+    }
+    // Both levels' rooms counted afresh.
+    BlockUsage BothLevels() const {
+        std::vector<RoomLayout> layouts;
+        for (const LevelRooms& rooms : doc.UsageLevels())
+            layouts.push_back(rooms.layout);
+        return CountBlockUsage(doc.RomData(), layouts, doc.BlockCount());
+    }
+};
+
+TEST_F(SharedTableTest, UsageCountsTheRoomsOfEveryLevelWithTheSameTable) {
+    ASSERT_EQ(doc.UsageLevels().size(), 2u);
+    EXPECT_EQ(doc.UsageLevels()[1].level, 1);
+    EXPECT_EQ(doc.Usage().Uses[1], 5u) << "three in level 0's room 0, two in level 1's";
+    EXPECT_EQ(doc.Usage().Rooms[1], 2u);
+    EXPECT_EQ(doc.LevelsUsing(1), 2u);
+    EXPECT_EQ(doc.Usage().Uses[15], 3u);
+    EXPECT_EQ(doc.LevelsUsing(15), 1u);
+    EXPECT_EQ(doc.Usage(), BothLevels());
+
+    doc.NextLevel(); // level 1's puts count for level 0's blocks too
+    EXPECT_EQ(doc.Usage().Uses[1], 5u);
+    doc.SelectBlock(15);
+    doc.PutBlockInRoom(0, 0, 0);
+    EXPECT_EQ(doc.Usage().Uses[15], 4u);
+    EXPECT_EQ(doc.LevelsUsing(15), 2u);
+    EXPECT_EQ(doc.Usage(), BothLevels());
+    doc.PreviousLevel();
+    doc.UndoStack().undo(); // back on level 1
+    EXPECT_EQ(doc.LevelsUsing(15), 1u);
+    EXPECT_EQ(doc.Usage(), BothLevels());
+
+    doc.NextLevel(); // level 2: a table of its own
+    EXPECT_EQ(doc.UsageLevels().size(), 1u);
+    EXPECT_EQ(doc.Usage(), Recounted());
+}
+
+TEST_F(SharedTableTest, FindUsesStepsAcrossTheLevels) {
+    const std::vector<BlockUse> expected = {
+        {0, {0, 0, 1}}, {0, {0, 1, 0}}, {0, {0, 1, 1}}, {1, {0, 1, 0}}, {1, {0, 1, 2}}};
+    std::optional<BlockUse> after;
+    for (std::size_t k = 0; k <= expected.size(); ++k) {
+        const auto found = doc.NextUse(1, after);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->use, expected[k % expected.size()]) << "use " << k;
+        EXPECT_EQ(found->number, k % expected.size() + 1);
+        EXPECT_EQ(found->count, 5u);
+        after = found->use;
+    }
+    doc.SelectBlock(1);
+    doc.GoToUse(1, expected[3]);
+    EXPECT_EQ(doc.CurrentLevel(), 1);
+    EXPECT_EQ(doc.CurrentBlock(), 1) << "the block stays current";
+    EXPECT_EQ(doc.NextUse(4, std::nullopt), std::nullopt) << "no room uses block 4";
+}
+
 TEST_F(RoomDocumentTest, SaveWritesOnlyTheChangedRoomBytes) {
     const std::string before = ReadFileBytes(romPath);
     doc.SelectBlock(7);

@@ -70,6 +70,18 @@ TEST(FindUsesText, SaysWhichUseOfHowMany) {
     EXPECT_EQ(BlockUseText(7, 3, 37, 2, 3, 5).toStdString(),
               "Block $07: use 3 of 37, room 2, row 3, column 5");
     EXPECT_EQ(BlockUseText(7, 0, 0, 0, 0, 0).toStdString(), "Block $07 is used in no room");
+    EXPECT_EQ(BlockUseText(7, 3, 37, 2, 3, 5, 1).toStdString(),
+              "Block $07: use 3 of 37, level 1, room 2, row 3, column 5");
+}
+
+// With the rooms of several levels counted, the levels are named too.
+TEST(SheetUsageText, NamesTheLevelsWhenSeveralAreCounted) {
+    const RomImage rom(0x3000, 0);
+    EXPECT_EQ(
+        BlockSheetHoverText(3, 0x2B63, rom, std::nullopt, BlockUsageHover{37, 6, 2}).toStdString(),
+        "Block $03: first cell at ROM $2B63, used 37 times in 6 rooms of 2 levels");
+    EXPECT_EQ(BlockUsageText(1, 1, 1).toStdString(), "used 1 time in 1 room of 1 level");
+    EXPECT_EQ(BlockUsageText(0, 0, 2).toStdString(), "unused");
 }
 
 // Blocks no room uses carry a magenta corner under the frame; the others,

@@ -115,6 +115,28 @@ TEST_P(BlockUsageTest, CountsAsTheWalkDoes) {
     EXPECT_EQ(CountBlockUsage(rom, c.layout, c.blocks), CountedCellByCell(rom, c.layout, c.blocks));
 }
 
+// Stepping from use to use meets the cells FindBlockInRooms lists, in its
+// order, each knowing how many come before it.
+TEST_P(BlockUsageTest, StepsThroughTheUsesFindListsInItsOrder) {
+    const UsageCase& c = GetParam();
+    std::vector<std::uint8_t> rom(5000);
+    std::uint32_t seed = 11;
+    for (std::uint8_t& byte : rom) {
+        seed = seed * 1103515245u + 12345u;
+        byte = std::uint8_t((seed >> 16) % 24);
+    }
+    for (const std::int32_t block : {3, 23}) {
+        const std::vector<RoomCellPlace> listed = FindBlockInRooms(rom, c.layout, block);
+        std::vector<RoomCellPlace> stepped;
+        for (auto use = NextBlockInRooms(rom, c.layout, block, std::nullopt); use;
+             use = NextBlockInRooms(rom, c.layout, block, *use)) {
+            EXPECT_EQ(BlockUsesBefore(rom, c.layout, block, *use), stepped.size());
+            stepped.push_back(*use);
+        }
+        EXPECT_EQ(stepped, listed) << "block " << block;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rooms, BlockUsageTest,
     ::testing::Values(
