@@ -23,6 +23,7 @@
 #include "export/TableExport.h"
 #include "export/TableImport.h"
 #include "nes/PatternStrip.h"
+#include "patch/Patch.h"
 #include "render/BlockSheet.h"
 #include "render/Captions.h"
 #include "render/RoomImage.h"
@@ -54,6 +55,10 @@ const char* const kToolHelp =
     "                                          --rooms, the rooms)\n"
     "  apply DEF ROM TABLE.json                write a json table into the ROM\n"
     "  usage DEF ROM [--json]                  how often the rooms use each block\n"
+    "  patch create ORIGINAL MODIFIED -o OUT.ips|OUT.bps\n"
+    "                                          write the difference as a patch\n"
+    "  patch apply ROM PATCH [-o OUT]          apply an IPS or BPS patch\n"
+    "  patch info PATCH                        what a patch holds\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help; after a command, that command's help\n"
@@ -145,6 +150,29 @@ const char* const kUsageHelp =
     "  --level N      the level to count (definitions with levels; default 0)\n"
     "  -h, --help     show this help\n"
     "  -v, --version  show the version\n";
+
+const char* const kPatchHelp =
+    "Usage: quelmo-cli patch create ORIGINAL MODIFIED -o OUT.ips|OUT.bps\n"
+    "       quelmo-cli patch apply ROM PATCH [-o OUT]\n"
+    "       quelmo-cli patch info PATCH\n"
+    "\n"
+    "create writes what turns the file ORIGINAL into MODIFIED as an IPS or a BPS\n"
+    "patch, as the name OUT ends. IPS reaches only the first 16 MiB.\n"
+    "\n"
+    "apply applies the IPS or BPS patch PATCH to ROM and saves ROM in place, or\n"
+    "writes the result to OUT. A patch that is damaged, truncated, reaches outside\n"
+    "either file, or (BPS) is for a ROM of another CRC-32 is refused, and nothing\n"
+    "is written.\n"
+    "\n"
+    "info prints the format, the count of records (BPS: actions), the sizes and,\n"
+    "for BPS, the three CRC-32s and the metadata.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT  the file to write\n"
+    "  -h, --help        show this help\n"
+    "  -v, --version     show the version\n"
+    "\n"
+    "Exit status: 0 done, 2 failure or refusal.\n";
 
 // --- Failures --------------------------------------------------------------------
 
@@ -356,14 +384,13 @@ int Check(const QCommandLineParser& parser, const QStringList& files, std::ostre
 
 // --- render ----------------------------------------------------------------------
 
-// An output that is the definition or the ROM read (the same file, by device
-// and inode, under any name) is refused before anything is written.
-void RefuseInputAsOutput(const QString& output, const QuelmoDocument& document) {
+// An output that is one of the files read (the same file, by device and
+// inode, under any name) is refused before anything is written.
+void RefuseInputAsOutput(const QString& output,
+                         std::initializer_list<std::pair<QString, const char*>> inputs) {
     struct stat out {};
     if (output.isEmpty() || ::stat(QFile::encodeName(output).constData(), &out) != 0)
         return;
-    const std::pair<QString, const char*> inputs[] = {{document.DefinitionFileName(), "definition"},
-                                                      {document.RomFileName(), "ROM"}};
     for (const auto& [input, what] : inputs) {
         struct stat in {};
         if (::stat(QFile::encodeName(input).constData(), &in) == 0 && in.st_dev == out.st_dev &&
@@ -371,6 +398,11 @@ void RefuseInputAsOutput(const QString& output, const QuelmoDocument& document) 
             throw QuelmoError("'" + output.toStdString() + "' is the " + what +
                               " being read; nothing was written. Choose another output file.");
     }
+}
+
+void RefuseInputAsOutput(const QString& output, const QuelmoDocument& document) {
+    RefuseInputAsOutput(
+        output, {{document.DefinitionFileName(), "definition"}, {document.RomFileName(), "ROM"}});
 }
 
 // The rooms of the current table; without them, an error that says so.
@@ -559,6 +591,72 @@ int PrintUsage(const QCommandLineParser& parser, const QStringList& files, std::
     return kExitOk;
 }
 
+// --- patch -----------------------------------------------------------------------
+
+RomImage ReadRom(const QString& file) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    TellKeptCopy(path);
+    RomImage rom;
+    LoadRomFile(path, rom);
+    return rom;
+}
+
+int CreatePatchFile(const QCommandLineParser& parser, const QStringList& files) {
+    const QString output = parser.value(QStringLiteral("output"));
+    if (output.isEmpty())
+        Usage("expected -o OUT.ips or -o OUT.bps.");
+    const std::optional<PatchFormat> format = PatchFormatOfName(output);
+    if (!format)
+        Usage("the patch's name must end in .ips or .bps, not '" + output.toStdString() + "'.");
+    RefuseInputAsOutput(output, {{files[0], "original"}, {files[1], "modified file"}});
+    const RomImage original = ReadRom(files[0]);
+    const RomImage modified = ReadRom(files[1]);
+    const PatchBytes patch = CreatePatch(*format, original, modified);
+    ReplaceFileAtomically(output, reinterpret_cast<const char*>(patch.data()), patch.size());
+    return kExitOk;
+}
+
+int ApplyPatchFile(const QCommandLineParser& parser, const QStringList& files) {
+    const QString output = parser.isSet(QStringLiteral("output"))
+                               ? parser.value(QStringLiteral("output"))
+                               : QFileInfo(files[0]).absoluteFilePath();
+    RefuseInputAsOutput(output, {{files[1], "patch"}});
+    const RomImage rom = ReadRom(files[0]);
+    const PatchBytes patch = ReadPatchFile(files[1]);
+    const RomImage result = ApplyPatch(patch, rom);
+    SaveRomFile(output, result);
+    return kExitOk;
+}
+
+int PrintPatchInfo(const QStringList& files, std::ostream& out) {
+    const PatchInfo info = ReadPatchInfo(ReadPatchFile(files[0]));
+    auto bytes = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); };
+    auto hex = [](std::uint32_t crc) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%08X", unsigned(crc));
+        return std::string(text);
+    };
+    out << "format: " << PatchFormatName(info.format) << "\n";
+    if (info.format == PatchFormat::Ips) {
+        out << "records: " << info.records << " (" << info.rleRecords << " RLE)\n"
+            << "patch size: " << bytes(info.patchBytes) << "\n"
+            << "writes up to: " << bytes(info.reach) << "\n";
+        if (info.truncation)
+            out << "cuts the file to: " << bytes(*info.truncation) << "\n";
+        return kExitOk;
+    }
+    out << "actions: " << info.records << "\n"
+        << "patch size: " << bytes(info.patchBytes) << "\n"
+        << "source size: " << bytes(info.sourceBytes) << "\n"
+        << "target size: " << bytes(info.targetBytes) << "\n"
+        << "source CRC-32: " << hex(info.sourceCrc) << "\n"
+        << "target CRC-32: " << hex(info.targetCrc) << "\n"
+        << "patch CRC-32: " << hex(info.patchCrc) << "\n"
+        << "metadata: " << (info.metadata.empty() ? std::string("none") : Shown(info.metadata))
+        << "\n";
+    return kExitOk;
+}
+
 // --- Commands --------------------------------------------------------------------
 
 struct Command {
@@ -632,6 +730,45 @@ const std::map<std::string, Command>& Commands() {
     return commands;
 }
 
+QCommandLineOption OutputOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
+                              QStringLiteral("OUT"));
+}
+
+// The commands under "patch", named "patch create" and so on.
+const std::map<std::string, Command>& PatchCommands() {
+    static const std::map<std::string, Command> commands = {
+        {"patch create",
+         {kPatchHelp,
+          2,
+          nullptr,
+          "ORIGINAL MODIFIED",
+          {OutputOption()},
+          [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
+              return CreatePatchFile(p, f);
+          }}},
+        {"patch apply",
+         {kPatchHelp,
+          2,
+          nullptr,
+          "ROM PATCH",
+          {OutputOption()},
+          [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
+              return ApplyPatchFile(p, f);
+          }}},
+        {"patch info",
+         {kPatchHelp,
+          1,
+          nullptr,
+          "PATCH",
+          {},
+          [](const QCommandLineParser&, const QStringList& f, std::ostream& out) {
+              return PrintPatchInfo(f, out);
+          }}},
+    };
+    return commands;
+}
+
 QCommandLineOption HelpOption() {
     return QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
 }
@@ -692,12 +829,28 @@ int Run(const QStringList& arguments, std::ostream& out) {
     QStringList rest = parser.positionalArguments();
     if (rest.isEmpty())
         Usage("no command given.");
-    const std::string name = rest.takeFirst().toStdString();
-    const auto command = Commands().find(name);
-    if (command == Commands().end())
+    std::string name = rest.takeFirst().toStdString();
+    const std::map<std::string, Command>* commands = &Commands();
+    if (name == "patch") {
+        commands = &PatchCommands();
+        const QString sub = rest.value(0);
+        if (sub == QLatin1String("-h") || sub == QLatin1String("--help")) {
+            out << kPatchHelp;
+            return kExitOk;
+        }
+        if (rest.isEmpty() || !commands->count("patch " + sub.toStdString()))
+            throw UsageError{rest.isEmpty() ? std::string("expected create, apply or info.")
+                                            : "'" + sub.toStdString() +
+                                                  "' is not a patch command; they are create, "
+                                                  "apply and info.",
+                             name};
+        name += " " + rest.takeFirst().toStdString();
+    }
+    const auto command = commands->find(name);
+    if (command == commands->end())
         Usage("'" + name +
-              "' is not a command; the commands are check, render, export, apply "
-              "and usage.");
+              "' is not a command; the commands are check, render, export, apply, usage "
+              "and patch.");
     rest.prepend(arguments.value(0) + QLatin1Char(' ') + QString::fromStdString(name));
     try {
         return RunCommand(command->second, rest, out);

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      "quelmo-cli: 'draw' is not a command; the commands are check, render, "
-                     "export, apply and usage."},
+                     "export, apply, usage and patch."},
         ArgumentCase{"UnknownToolOption", {"--frob"}, 2, "", "quelmo-cli: Unknown option 'frob'."},
         // Each command's help and version, whatever else is given.
         ArgumentCase{"CheckHelp",
@@ -261,7 +261,48 @@ INSTANTIATE_TEST_SUITE_P(
                       "{DIR}/b.png", "--palette", "0f,2a,3,30", "--scale", "2", "--columns", "5"},
                      0,
                      "",
-                     ""}),
+                     ""},
+        // patch and its commands.
+        ArgumentCase{"PatchHelp",
+                     {"patch", "--help"},
+                     0,
+                     "Usage: quelmo-cli patch create ORIGINAL MODIFIED -o OUT.ips|OUT.bps",
+                     ""},
+        ArgumentCase{"PatchApplyHelp",
+                     {"patch", "apply", "-h"},
+                     0,
+                     "Usage: quelmo-cli patch create ORIGINAL MODIFIED -o OUT.ips|OUT.bps",
+                     ""},
+        ArgumentCase{
+            "PatchAlone", {"patch"}, 2, "", "quelmo-cli patch: expected create, apply or info."},
+        ArgumentCase{"PatchUnknown",
+                     {"patch", "make"},
+                     2,
+                     "",
+                     "quelmo-cli patch: 'make' is not a patch command; they are create, apply and "
+                     "info."},
+        ArgumentCase{"PatchCreateWithoutOutput",
+                     {"patch", "create", "{ROM}", "{ROM}"},
+                     2,
+                     "",
+                     "quelmo-cli patch create: expected -o OUT.ips or -o OUT.bps."},
+        ArgumentCase{"PatchCreateOtherSuffix",
+                     {"patch", "create", "{ROM}", "{ROM}", "-o", "{DIR}/p.txt"},
+                     2,
+                     "",
+                     "quelmo-cli patch create: the patch's name must end in .ips or .bps, not "
+                     "'{DIR}/p.txt'."},
+        ArgumentCase{"PatchApplyFileCount",
+                     {"patch", "apply", "{ROM}"},
+                     2,
+                     "",
+                     "quelmo-cli patch apply: expected ROM PATCH, got 1 file name."},
+        ArgumentCase{"PatchInfoOfNoPatch",
+                     {"patch", "info", "{ROM}"},
+                     2,
+                     "",
+                     "This is neither an IPS patch (which starts with PATCH) nor a BPS patch "
+                     "(which starts with BPS1)."}),
     CaseName());
 
 } // namespace
