@@ -392,11 +392,7 @@ void QuelmoDocument::LookAtFilesOnDisk() {
 void QuelmoDocument::LookAtRomLater() {
     if (romFileName_.isEmpty())
         return;
-    if (!romLook_) {
-        romLook_ = new QFutureWatcher<RomOnDisk>(this);
-        connect(romLook_, &QFutureWatcherBase::finished, this, &QuelmoDocument::RomLookDone);
-    }
-    if (romLook_->isRunning()) {
+    if (IsLookingAtRom()) {
         lookAgain_ = true; // the look under way may have read the file before this change
         return;
     }
@@ -404,14 +400,19 @@ void QuelmoDocument::LookAtRomLater() {
     lookedAtImage_ = image_;
     lookedAtPath_ = romFileName_;
     lookedAtEpoch_ = fileEpoch_;
-    romLook_->setFuture(
+    // One watcher per look: a finished look's signal never meets a later one.
+    auto* look = new QFutureWatcher<RomOnDisk>(this);
+    connect(look, &QFutureWatcherBase::finished, this, [this, look] {
+        look->deleteLater();
+        RomLookDone(look->future().takeResult());
+    });
+    look->setFuture(
         QtConcurrent::run([path = romFileName_, image = lookedAtImage_, changes = FileChanges()] {
             return LookAtRomFile(path, *image, changes);
         }));
 }
 
-void QuelmoDocument::RomLookDone() {
-    const RomOnDisk found = romLook_->future().takeResult();
+void QuelmoDocument::RomLookDone(const RomOnDisk& found) {
     const bool current = !lookAgain_ && lookedAtImage_ == image_ && lookedAtEpoch_ == fileEpoch_ &&
                          lookedAtPath_ == romFileName_;
     lookedAtImage_.reset(); // before anything writes to the image

@@ -421,7 +421,7 @@ class QuelmoDocument : public QObject {
     void WatchFiles();
     void CheckRomOnDisk();
     void LookAtRomLater();
-    void RomLookDone();
+    void RomLookDone(const RomOnDisk& found);
     void AdoptRomOnDisk(const RomOnDisk& found);
     // Where the image differs from the file's content, with the file's bytes.
     std::vector<FileByte> FileChanges() const;
@@ -519,10 +519,9 @@ class QuelmoDocument : public QObject {
     std::uint64_t stroke_ = 0;  // the stroke puts merge into; 0: none
     std::uint64_t strokes_ = 0; // strokes and lone puts so far
     FileWatch* watch_;          // a child
-    // The ROM look under way on another thread, and what it compares: the
-    // image, held so that a write meanwhile goes to a copy and shows, and the
-    // file's content it measures against, counted by fileEpoch_.
-    QFutureWatcher<RomOnDisk>* romLook_ = nullptr;
+    // What the ROM look under way on another thread compares: the image,
+    // held so that a write meanwhile goes to a copy and shows, and the file's
+    // content it measures against, counted by fileEpoch_.
     std::shared_ptr<const RomImage> lookedAtImage_;
     QString lookedAtPath_;
     std::uint64_t lookedAtEpoch_ = 0;

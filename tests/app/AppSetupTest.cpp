@@ -3,15 +3,46 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QRawFont>
 
+#include "app/Quelmo.h"
+#include "editor/EditorSettings.h"
+#include "FakeDialogs.h"
+
 namespace quelmo {
 namespace {
+
+// A FIFO in place of the settings file would hold up the window before it
+// shows: it is left alone, said so, and what the window remembers lasts
+// until the program ends.
+TEST(WindowSettings, AFifoInPlaceOfTheSettingsFileIsLeftAlone) {
+    const QString path = UserSettingsPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile::remove(path);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    {
+        TfrmQuelmo window(std::make_unique<testing::FakeDialogs>());
+        window.Remembered().SetOpenFolder(OpenDialogKind::Rom, "/roms");
+        EXPECT_EQ(window.Remembered().OpenFolder(OpenDialogKind::Rom), "/roms");
+    }
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    struct stat info {};
+    EXPECT_TRUE(stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_NE(error.find(QFile::encodeName(path).toStdString()), std::string::npos) << error;
+    QFile::remove(path);
+}
 
 // A file-size limit must end a save with an error message, so the program
 // ignores the signal that would otherwise kill it. Checked in a fresh child
