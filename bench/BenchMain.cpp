@@ -350,6 +350,9 @@ int main(int argc, char** argv) {
                 "BM_EditWithBlockSheet", repaint, 16),
         timeRow("Paste Block refusing 50 MB of text (baseline: bare window repainted)",
                 "BM_RefuseHugePaste", repaint, 50),
+        timeRow("Find Uses at 16.8 M room cells, 258 rooms of 255×255, the block's one use in "
+                "the last cell (baseline: counting a block number in their bytes)",
+                "BM_FindUses", "BM_Baseline_CountRoomBytes", 50),
         memoryRow("Peak memory over the ROM, 65,536 blocks of 4×4 (baseline: the window alone)",
                   peak64k, 32),
         memoryRow("Peak memory over the ROM, 1,048,576 blocks of 1×1", peak1m, 32),

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <stdexcept>
 
 #include <QAction>
 #include <QClipboard>
@@ -283,6 +285,67 @@ void BM_EditWithBlockSheet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditWithBlockSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr qsizetype kRoomsAt = 0x2000;
+constexpr qsizetype kRoomCells = 258 * 255 * 255;
+
+// 258 rooms of 255 x 255 cells from $2000, 16.8 M cells, as many as a
+// definition may give, over the generated game's varied bytes; block $07 is
+// used once, in the last cell of the last room.
+const Game& RoomsGame() {
+    static const Game game = [] {
+        Game made = MakeGame(256, 2, 17u << 20);
+        QFile definition(made.definition);
+        if (!definition.open(QIODevice::Append) ||
+            definition.write("RoomLocation=2000\r\nRoomWidth=255\r\nRoomHeight=255\r\n"
+                             "NumberOfRooms=258\r\n") < 0)
+            throw std::runtime_error("cannot write the rooms");
+        QFile rom(made.rom);
+        if (!rom.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the rooms");
+        QByteArray bytes = rom.readAll();
+        rom.close();
+        std::replace(bytes.begin() + kRoomsAt, bytes.begin() + kRoomsAt + kRoomCells, char(7),
+                     char(8));
+        bytes[kRoomsAt + kRoomCells - 1] = char(7);
+        if (!WriteFile(made.rom, bytes))
+            throw std::runtime_error("cannot write the rooms");
+        return made;
+    }();
+    return game;
+}
+
+// Find Uses of Block (Ctrl+F) pressed again and again for block $07, whose
+// one use lies at the end: each press looks through every room, and the
+// room view shows the use.
+void BM_FindUses(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = EditingWindow(RoomsGame());
+    window->Document().SelectBlock(7);
+    window->actFindUsesExecute();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        window->actFindUsesExecute();
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_FindUses)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One pass over the 16.8 M room bytes, counting one block number.
+void BM_Baseline_CountRoomBytes(benchmark::State& state) {
+    QFile file(RoomsGame().rom);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the rooms");
+    const QByteArray rom = file.readAll();
+    const auto first = rom.begin() + kRoomsAt;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(std::count(first, first + kRoomCells, char(7)));
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_Baseline_CountRoomBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Paste Block with 50 MB of text on the clipboard: refused with the shape
 // message, the text unread (baseline: the bare window repainted).
