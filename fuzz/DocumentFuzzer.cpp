@@ -119,7 +119,11 @@ void CheckUsage(const QuelmoDocument& doc, const char* after) {
             Finding(At(doc) + "usage without rooms after " + after);
         return;
     }
-    const BlockUsage recount = CountBlockUsage(doc.RomData(), *doc.Rooms(), doc.BlockCount());
+    // The rooms of every level that shares the table count.
+    std::vector<RoomLayout> layouts;
+    for (const LevelRooms& rooms : doc.UsageLevels())
+        layouts.push_back(rooms.layout);
+    const BlockUsage recount = CountBlockUsage(doc.RomData(), layouts, doc.BlockCount());
     if (doc.Usage() == recount)
         return;
     std::string what = At(doc) + "usage is not a recount after " + after;
@@ -147,6 +151,12 @@ void CheckUses(const QuelmoDocument& doc) {
         if (block < 0 || block >= count)
             continue;
         const auto uses = doc.FindUses(block);
+        const auto next = doc.NextUse(block, std::nullopt);
+        if ((next ? next->count : 0) != usage.Uses[std::size_t(block)])
+            Finding(At(doc) + "Find Uses counts another number of uses of block " +
+                    std::to_string(block) + " than usage");
+        if (doc.UsageLevels().size() > 1)
+            continue; // the lists below are the current level's alone
         if (uses.size() != usage.Uses[std::size_t(block)])
             Finding(At(doc) + "Find Uses lists " + std::to_string(uses.size()) + " uses of block " +
                     std::to_string(block) + ", usage counts " +
