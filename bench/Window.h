@@ -45,6 +45,10 @@ class NoDialogs final : public Dialogs {
     KeptCopyChoice AskAboutKeptCopy(QWidget*, const QString&) override {
         return KeptCopyChoice::Keep;
     }
+    std::optional<EmulatorPreferences> EditPreferences(QWidget*,
+                                                       const EmulatorPreferences&) override {
+        return std::nullopt;
+    }
 };
 
 // The real window, shown (offscreen) with its first frame painted, as a user

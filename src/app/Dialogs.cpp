@@ -9,6 +9,7 @@
 
 #include "app/About.h"
 #include "app/FindingsDialog.h"
+#include "app/PreferencesDialog.h"
 #include "definitions/Error.h"
 
 namespace quelmo {
@@ -130,6 +131,14 @@ class QtDialogs final : public Dialogs {
         if (box.clickedButton() == remove)
             return KeptCopyChoice::Delete;
         return KeptCopyChoice::Keep;
+    }
+
+    std::optional<EmulatorPreferences>
+    EditPreferences(QWidget* parent, const EmulatorPreferences& current) override {
+        PreferencesDialog dialog(current, FindKnownEmulator(), parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Values();
     }
 
   private:

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "check/Finding.h"
+#include "editor/EmulatorLauncher.h"
 
 class QWidget;
 
@@ -60,6 +61,11 @@ class Dialogs {
     // (the default), Delete the copy, or Keep both as they are.
     enum class KeptCopyChoice { Restore, Delete, Keep };
     virtual KeptCopyChoice AskAboutKeptCopy(QWidget* parent, const QString& question) = 0;
+
+    // Edit > Preferences...: shows `current`; returns what OK accepted, or
+    // nothing on Cancel.
+    virtual std::optional<EmulatorPreferences>
+    EditPreferences(QWidget* parent, const EmulatorPreferences& current) = 0;
 };
 
 // The real dialogs. One open dialog is shared by both open commands, so it

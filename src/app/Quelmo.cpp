@@ -59,7 +59,8 @@ constexpr int kStatusShownMs = 15000;
 
 TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), document_(new QuelmoDocument(this)), dialogs_(std::move(dialogs)),
-      settings_(OpenUserSettings()), exitHandler_([] { QCoreApplication::quit(); }) {
+      settings_(OpenUserSettings()), emulator_(new EmulatorLauncher(this)),
+      exitHandler_([] { QCoreApplication::quit(); }) {
     setObjectName(Text("frmQuelmo"));
     setWindowTitle(Text(kCaption) + Text("[*]")); // "*" marks unsaved changes
     setAcceptDrops(true);
@@ -593,8 +594,8 @@ void TfrmQuelmo::OnEditingStarted() {
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
     for (QAction* action :
-         {actCheckDefinition, actExportPatternTable, actExportBlocks, actCopyBlock, actPasteBlock,
-          actFillBlock, actNextBlock, actPreviousBlock})
+         {actCheckDefinition, actExportPatternTable, actExportBlocks, actTestInEmulator,
+          actCopyBlock, actPasteBlock, actFillBlock, actNextBlock, actPreviousBlock})
         action->setEnabled(true);
     ShowGameName();
     DrawPatternTable();
@@ -887,6 +888,40 @@ void TfrmQuelmo::actExportBlocksExecute() {
         if (chosen)
             WriteExportFile(*chosen, std::string_view(png.constData(), std::size_t(png.size())));
     });
+}
+
+void TfrmQuelmo::actTestInEmulatorExecute() {
+    Guarded([this] {
+        if (!document_->IsEditing())
+            return;
+        EmulatorPreferences preferences = ReadEmulatorPreferences(*settings_);
+        if (MakeEmulatorCommand(preferences, QString()).program.isEmpty()) {
+            dialogs_->ShowMessage(
+                this, Text("No emulator is set, and none of fceux, nestopia and mednafen is on "
+                           "PATH. Install one of the Debian packages fceux, nestopia or mednafen, "
+                           "or name your emulator in the preferences."));
+            if (!actPreferencesExecute())
+                return;
+            preferences = ReadEmulatorPreferences(*settings_);
+            if (MakeEmulatorCommand(preferences, QString()).program.isEmpty())
+                return;
+        }
+        document_->StoreBlocks(); // as a save would
+        const QString romName = QFileInfo(document_->RomFileName()).fileName();
+        emulator_->Start(*document_->RomSnapshot(), romName, preferences);
+        const QString program = MakeEmulatorCommand(preferences, QString()).program;
+        StatusBar->showMessage(QStringLiteral("Started %1 on a copy of %2")
+                                   .arg(QFileInfo(program).fileName(), romName),
+                               kStatusShownMs);
+    });
+}
+
+bool TfrmQuelmo::actPreferencesExecute() {
+    const auto chosen = dialogs_->EditPreferences(this, ReadEmulatorPreferences(*settings_));
+    if (!chosen)
+        return false;
+    WriteEmulatorPreferences(*settings_, *chosen);
+    return true;
 }
 
 void TfrmQuelmo::ShowGameName() {

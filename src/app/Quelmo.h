@@ -18,6 +18,7 @@
 #include "check/DefinitionCheck.h"
 #include "editor/DefinitionLookup.h"
 #include "editor/EditorSettings.h"
+#include "editor/EmulatorLauncher.h"
 #include "editor/QuelmoDocument.h"
 #include "render/BlockImage.h"
 #include "render/Captions.h"
@@ -127,6 +128,14 @@ class TfrmQuelmo : public QMainWindow {
     // dialog.
     void actExportPatternTableExecute();
     void actExportBlocksExecute();
+    // File > Test in Emulator (F5): the image as edited, blocks written back,
+    // goes to a fresh copy that the emulator of the preferences starts on;
+    // the ROM file is not written. Without an emulator it says so and opens
+    // the preferences, going on when they name one.
+    void actTestInEmulatorExecute();
+    // Edit > Preferences...: says whether OK stored new values.
+    bool actPreferencesExecute();
+    EmulatorLauncher& Emulator() { return *emulator_; }
 
     // Opens files as the two open commands would after their dialogs, errors
     // included. Each kind is remembered by the order: definition, then ROM.
@@ -255,6 +264,7 @@ class TfrmQuelmo : public QMainWindow {
     QuelmoDocument* document_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<QSettings> settings_;
+    EmulatorLauncher* emulator_ = nullptr;
     QString foundNote_; // how the definition being opened was found, for the status bar
     // The definition that failed to open last, for File > Check Definition;
     // empty once editing starts.
@@ -386,6 +396,9 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actCheckDefinition = nullptr;
     QAction* actExportPatternTable = nullptr;
     QAction* actExportBlocks = nullptr;
+    QAction* actTestInEmulator = nullptr; // F5
+    QAction* mnuTestInEmulator = nullptr;
+    QAction* actPreferences = nullptr;
 
   private:
     PaletteBoxFilter* paletteFilter_ = nullptr;

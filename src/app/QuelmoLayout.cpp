@@ -319,6 +319,10 @@ void TfrmQuelmo::BuildMenu() {
     connect(actExportPatternTable, &QAction::triggered, this,
             [this] { actExportPatternTableExecute(); });
     connect(actExportBlocks, &QAction::triggered, this, [this] { actExportBlocksExecute(); });
+    actTestInEmulator =
+        makeAction("actTestInEmulator", "Test in Emulator", QKeySequence(Qt::Key_F5));
+    actTestInEmulator->setEnabled(false); // until editing starts
+    connect(actTestInEmulator, &QAction::triggered, this, [this] { actTestInEmulatorExecute(); });
 
     // A menu item bound to an action shows its caption, shortcut and enabled
     // state; the shortcut itself belongs to the action alone.
@@ -353,6 +357,7 @@ void TfrmQuelmo::BuildMenu() {
                 StatusBar->clearMessage();
     });
     mnuSaveROM = bindItem(mnuFile, "mnuSaveROM", actSaveROM);
+    mnuTestInEmulator = bindItem(mnuFile, "mnuTestInEmulator", actTestInEmulator);
     mnuFile->addSeparator()->setObjectName(Text("N1"));
     mnuSaveCurrentPaletteConfig = mnuFile->addAction(Text("Save Current Palette Config"));
     mnuSaveCurrentPaletteConfig->setObjectName(Text("mnuSaveCurrentPaletteConfig"));
@@ -467,6 +472,10 @@ void TfrmQuelmo::BuildMenu() {
     connect(actNextBlock, &QAction::triggered, this, [this] { cmdNextClick(); });
     connect(actPreviousBlock, &QAction::triggered, this, [this] { cmdPreviousBlockClick(); });
     BuildRoomsMenu();
+    mnuEdit->addSeparator();
+    actPreferences = mnuEdit->addAction(Text("Preferences..."));
+    actPreferences->setObjectName(Text("actPreferences"));
+    connect(actPreferences, &QAction::triggered, this, [this] { actPreferencesExecute(); });
 
     mnuTools = bar->addMenu(Text("Tools"));
     mnuTools->setObjectName(Text("mnuTools"));

@@ -123,6 +123,21 @@ class FakeDialogs final : public Dialogs {
         return answer;
     }
 
+    // Edit > Preferences: what it showed, and the next answers (nothing is Cancel).
+    std::vector<EmulatorPreferences> preferencesShown;
+    std::deque<std::optional<EmulatorPreferences>> preferencesAnswers;
+    std::optional<EmulatorPreferences>
+    EditPreferences(QWidget*, const EmulatorPreferences& current) override {
+        preferencesShown.push_back(current);
+        if (preferencesAnswers.empty()) {
+            ADD_FAILURE() << "unexpected preferences dialog";
+            return std::nullopt;
+        }
+        const auto answer = preferencesAnswers.front();
+        preferencesAnswers.pop_front();
+        return answer;
+    }
+
     // A modal box is a window of its own: it takes the focus while shown, and
     // when it has gone no control has the focus until the window system
     // activates the main window again, after the command has returned.
