@@ -126,9 +126,11 @@ EmulatorLauncher::EmulatorLauncher(const QString& scratchFolder, QObject* parent
 
 EmulatorLauncher::~EmulatorLauncher() {
     // Copies of emulators still running stay; the next run removes them.
-    for (const auto& running : running_)
+    for (const auto& running : running_) {
+        delete running->notifier; // before its descriptor closes
         if (running->handle >= 0)
             ::close(running->handle);
+    }
 }
 
 QStringList EmulatorLauncher::Copies() const {
