@@ -1215,11 +1215,13 @@ void QuelmoDocument::RecountUsage() {
         return;
     otherUses_.assign(usage_.Uses.size(), 0);
     otherLevelsUsing_.assign(usage_.Uses.size(), 0);
+    // A cell is a byte: only blocks 0 to 255 can be used.
+    const std::int32_t named = std::min(count, 256);
     for (const LevelRooms& rooms : roomLevels_) {
         if (rooms.level == currentLevel_)
             continue;
-        const BlockUsage other = CountBlockUsage(RomData(), rooms.layout, count);
-        for (std::size_t b = 0; b < usage_.Uses.size(); ++b) {
+        const BlockUsage other = CountBlockUsage(RomData(), rooms.layout, named);
+        for (std::size_t b = 0; b < other.Uses.size(); ++b) {
             otherUses_[b] += other.Uses[b];
             otherLevelsUsing_[b] += other.Uses[b] > 0 ? 1 : 0;
             usage_.Uses[b] += other.Uses[b];

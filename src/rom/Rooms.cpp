@@ -135,8 +135,9 @@ BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom, std::span<const Ro
                            std::int32_t blockCount) {
     BlockUsage total = CountBlockUsage(rom, RoomLayout{}, blockCount);
     for (const RoomLayout& layout : layouts) {
-        const BlockUsage one = CountBlockUsage(rom, layout, blockCount);
-        for (std::size_t b = 0; b < total.Uses.size(); ++b) {
+        // A cell is a byte: only blocks 0 to 255 can be used.
+        const BlockUsage one = CountBlockUsage(rom, layout, std::min(blockCount, 256));
+        for (std::size_t b = 0; b < one.Uses.size(); ++b) {
             total.Uses[b] += one.Uses[b];
             total.Rooms[b] += one.Rooms[b];
         }
