@@ -895,7 +895,8 @@ void TfrmQuelmo::actTestInEmulatorExecute() {
         if (!document_->IsEditing())
             return;
         EmulatorPreferences preferences = ReadEmulatorPreferences(*settings_);
-        if (MakeEmulatorCommand(preferences, QString()).program.isEmpty()) {
+        auto program = [&] { return MakeEmulatorCommand(preferences, QString()).program; };
+        if (program().isEmpty()) {
             dialogs_->ShowMessage(
                 this, Text("No emulator is set, and none of fceux, nestopia and mednafen is on "
                            "PATH. Install one of the Debian packages fceux, nestopia or mednafen, "
@@ -903,15 +904,14 @@ void TfrmQuelmo::actTestInEmulatorExecute() {
             if (!actPreferencesExecute())
                 return;
             preferences = ReadEmulatorPreferences(*settings_);
-            if (MakeEmulatorCommand(preferences, QString()).program.isEmpty())
+            if (program().isEmpty())
                 return;
         }
         document_->StoreBlocks(); // as a save would
         const QString romName = QFileInfo(document_->RomFileName()).fileName();
         emulator_->Start(*document_->RomSnapshot(), romName, preferences);
-        const QString program = MakeEmulatorCommand(preferences, QString()).program;
         StatusBar->showMessage(QStringLiteral("Started %1 on a copy of %2")
-                                   .arg(QFileInfo(program).fileName(), romName),
+                                   .arg(QFileInfo(program()).fileName(), romName),
                                kStatusShownMs);
     });
 }
