@@ -363,6 +363,11 @@ int main(int argc, char** argv) {
                  "BM_Baseline_Memcpy1MiB"),
         ratioRow("Pattern strip build, 256 tiles (baseline: memset of its 64 KiB)",
                  ms("BM_BuildPatternStrip"), ms("BM_Baseline_Memset64KiB"), "ms", 10),
+        ratioRow("Creating an IPS patch of a 4 MiB ROM with 1,000 scattered changes (baseline: "
+                 "memcmp reading both images whole)",
+                 ms("BM_CreatePatch/0"), ms("BM_Baseline_MemcmpImages"), "ms", 20),
+        ratioRow("Creating a BPS patch of the same", ms("BM_CreatePatch/1"),
+                 ms("BM_Baseline_MemcmpImages"), "ms", 20),
         ratioRow("Start-up, launch to window mapped (baseline: bare QMainWindow)",
                  startup ? std::optional<double>(*startup * 1000) : std::nullopt,
                  bareStartup ? std::optional<double>(*bareStartup * 1000) : std::nullopt, "ms",

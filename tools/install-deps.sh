@@ -7,7 +7,7 @@
 # there, only recommended by clang, and recommendations are not installed).
 set -euo pipefail
 
-packages=(qt6-base-dev libfontconfig-dev libpng-dev cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-wine
+packages=(qt6-base-dev libfontconfig-dev libpng-dev zlib1g-dev cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-wine
           # the SVG image plugin (icons drawn at build time), the desktop and
           # manual-page checks, the Debian package build (dpkg-shlibdeps,
           # file) and the sample generator
