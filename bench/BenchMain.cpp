@@ -435,7 +435,8 @@ int main(int argc, char** argv) {
         return Row{cliLabels.back().c_str(), figure, cli.version, "MiB", cliTargets.back(),
                    figure <= boundMiB,       false};
     };
-    cliLabels.reserve(5);
+    cliLabels.reserve(6);
+    cliTargets.reserve(6);
     std::vector<Row> cliRows = {
         cliRow("Peak memory, quelmo-cli apply refusing a 255 MiB table of too many rooms "
                "(baseline: quelmo-cli --version; target: 4 times the table)",
@@ -450,6 +451,9 @@ int main(int argc, char** argv) {
         cliRow("Peak memory, quelmo-cli render --room at scale 2, 8160×8160 pixels (target: the "
                "program, the ROM, the room drawn at scale 1, a quarter of the image, and 32 MiB)",
                cli.rendered, cli.version + cli.romMiB + 0.25 * cli.imageMiB + 32),
+        cliRow("Peak memory, quelmo-cli check of the 16 MiB definition of 0.5 M [LevelN] with "
+               "their own tables",
+               cli.checkedLevels, 256),
     };
     if (peaks)
         rows.insert(rows.end(), cliRows.begin(), cliRows.end());

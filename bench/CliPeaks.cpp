@@ -16,6 +16,7 @@
 
 #include "cli/Cli.h"
 #include "Games.h"
+#include "WorstCases.h"
 
 namespace quelmo::bench {
 namespace {
@@ -138,6 +139,9 @@ CliPeaks MeasureCliPeaks(const char* self, int runs) {
                {QStringLiteral("render"), definition, rom, QStringLiteral("--room"),
                 QStringLiteral("0"), picture, QStringLiteral("--scale"), QStringLiteral("2")},
                runs);
+    const Game& levels = WorstCaseGame(WorstCase::LevelTables);
+    peaks.checkedLevels =
+        PeakOf(self, {QStringLiteral("check"), levels.definition, levels.rom}, runs);
     return peaks;
 }
 

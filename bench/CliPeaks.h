@@ -7,10 +7,12 @@ namespace quelmo::bench {
 // fresh processes, beside `quelmo-cli --version`'s: a valid 60 MB JSON table
 // of 230 rooms of 255×255 cells applied, a 255 MiB one with too many rooms
 // refused, the rooms exported as JSON to standard output and to a file, and
-// a room drawn at scale 2 (8160×8160, near the 64 M-pixel cap).
+// a room drawn at scale 2 (8160×8160, near the 64 M-pixel cap); and the
+// check of the worst-case definition of levels with their own tables.
 struct CliPeaks {
     double version = 0;
     double refused = 0, applied = 0, exportedOut = 0, exportedFile = 0, rendered = 0;
+    double checkedLevels = 0;
     double refusedMiB = 0, tableMiB = 0, romMiB = 0, imageMiB = 0; // the inputs' sizes
 };
 

@@ -15,6 +15,7 @@
 #include "check/DefinitionCheck.h"
 #include "definitions/Definition.h"
 #include "definitions/IniFile.h"
+#include "definitions/Notation.h"
 #include "rom/RomImage.h"
 #include "Window.h"
 #include "WorstCases.h"
@@ -40,6 +41,8 @@ const char* WorstCaseName(WorstCase c) {
         return "1.1 M [LevelN] read";
     case WorstCase::LongGameName:
         return "a 16 MiB GameName";
+    case WorstCase::LevelTables:
+        return "0.5 M [LevelN] with their own tables";
     }
     return "";
 }
@@ -115,6 +118,21 @@ void WriteDefinition(WorstCase c, const QString& path) {
             "\n");
         Fill(
             file, size, [](std::int64_t n) { return "[Level" + std::to_string(n) + "]\n"; },
+            levels);
+        break;
+    }
+    case WorstCase::LevelTables: {
+        // As many levels as there are sections that fit, each reading its
+        // table from a place of its own.
+        const std::int64_t levels = 505000;
+        put("[General]\nTSADataHeight=2\nTSADataWidth=2\nNumberOfLevels=" + std::to_string(levels) +
+            "\n");
+        Fill(
+            file, size,
+            [](std::int64_t n) {
+                return "[Level" + std::to_string(n) + "]\nTSADataLocation=" + HexText(n % 256, 1) +
+                       "\n";
+            },
             levels);
         break;
     }

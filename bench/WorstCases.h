@@ -17,8 +17,9 @@ enum class WorstCase {
     ManualBlocks,  // ManualBlock0=10, ... all read
     LevelSections, // [Level0], [Level1], ... all read
     LongGameName,  // one GameName of 16 MiB
+    LevelTables,   // [Level0] TSADataLocation=0, [Level1] ..., each its own table
 };
-inline constexpr int kWorstCases = 7;
+inline constexpr int kWorstCases = 8;
 
 const char* WorstCaseName(WorstCase c);
 

@@ -322,6 +322,20 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
                             [&](LevelsStr& level) { ReadLevel(absent, level); });
     };
     std::int64_t next = 0;
+    // Lists a level reads as the level before read them share their runs:
+    // half a million levels of one pattern table then hold it once.
+    std::optional<LevelsStr> before;
+    auto share = [&](LevelsStr& level) {
+        if (!before)
+            return;
+        auto join = [](auto& list, const auto& model) {
+            if (list == model)
+                list = model;
+        };
+        join(level.PatternTableLocations, before->PatternTableLocations);
+        join(level.PatternTableTileCounts, before->PatternTableTileCounts);
+        join(level.ManualBlocks, before->ManualBlocks);
+    };
     for (std::int64_t n : present) {
         readAbsent(next, n);
         // Read aside and set, so that a level that reads like its neighbour
@@ -335,7 +349,9 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
             def.Levels.Edit(std::size_t(n)) = std::move(level);
             throw;
         }
+        share(level);
         def.Levels.Set(std::size_t(n), level);
+        before = std::move(level);
         next = n + 1;
     }
     readAbsent(next, count);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -18,6 +20,12 @@ namespace quelmo {
 // and give only a few; the list then costs as much as the entries given, not
 // as much as the count stated. Reads and writes give exactly what a vector
 // would after the same operations.
+//
+// Copies share their runs until one of them changes (a definition of half a
+// million levels is copied for each check), and a change that leaves every
+// entry as it was changes nothing, so that lists read alike stay shared.
+// As with a vector, one list may be read from several threads, or changed
+// from one; copies may be changed and read from different threads.
 template <typename T> class NumberedList {
   public:
     using value_type = T;
@@ -27,13 +35,13 @@ template <typename T> class NumberedList {
     // The given entries in order, one run each.
     NumberedList(std::initializer_list<T> values) {
         for (const T& value : values)
-            runs_.emplace_hint(runs_.end(), size_++, value);
+            Runs_().emplace_hint(Runs_().end(), size_++, value);
     }
 
     // `size` entries, all equal to `value`.
     explicit NumberedList(std::size_t size, const T& value = T{}) : size_(size) {
         if (size_ > 0)
-            runs_.emplace(0, value);
+            Runs_().emplace(0, value);
     }
 
     std::size_t size() const { return size_; }
@@ -54,16 +62,18 @@ template <typename T> class NumberedList {
     // over a long run of equal entries at once.
     std::size_t RunEnd(std::size_t i) const {
         const auto next = std::next(RunOf(i));
-        return next == runs_.end() ? size_ : next->first;
+        return next == Read().end() ? size_ : next->first;
     }
 
     // As vector::resize: entries from `count` on are dropped, new entries are
     // T{}. Costs nothing per entry.
     void Resize(std::size_t count) {
         if (count < size_) {
-            runs_.erase(runs_.lower_bound(count), runs_.end());
+            Runs& runs = Runs_();
+            runs.erase(runs.lower_bound(count), runs.end());
         } else if (count > size_) {
-            runs_.emplace_hint(runs_.end(), size_, T{});
+            Runs& runs = Runs_();
+            runs.emplace_hint(runs.end(), size_, T{});
         }
         size_ = count;
     }
@@ -72,17 +82,20 @@ template <typename T> class NumberedList {
     void Fill(std::size_t from, std::size_t to, const T& value) {
         if (from >= to)
             return;
+        if (const auto run = RunOf(from); run->second == value && RunEnd(from) >= to)
+            return; // nothing changes, and the runs stay shared
+        Runs& runs = Runs_();
         auto first = SplitAt(from);
         if (to < size_)
             SplitAt(to);
         first->second = value;
-        runs_.erase(std::next(first), runs_.lower_bound(to));
+        runs.erase(std::next(first), runs.lower_bound(to));
         // Runs next to an equal one are joined, so that entries set one by
         // one to equal values cost one run.
-        if (const auto next = std::next(first); next != runs_.end() && next->second == value)
-            runs_.erase(next);
-        if (first != runs_.begin() && std::prev(first)->second == value)
-            runs_.erase(first);
+        if (const auto next = std::next(first); next != runs.end() && next->second == value)
+            runs.erase(next);
+        if (first != runs.begin() && std::prev(first)->second == value)
+            runs.erase(first);
     }
 
     // Sets entry i (below size()) to `value`.
@@ -106,7 +119,7 @@ template <typename T> class NumberedList {
             return;
         if (to < size_)
             SplitAt(to);
-        for (auto run = SplitAt(from); run != runs_.end() && run->first < to; ++run) {
+        for (auto run = SplitAt(from); run != Runs_().end() && run->first < to; ++run) {
             T changed = run->second;
             try {
                 edit(changed);
@@ -121,9 +134,10 @@ template <typename T> class NumberedList {
     // Calls visit(first, end, value) for each run, in increasing order; the
     // entries [first, end) all equal `value`.
     template <typename Visit> void ForEachRun(Visit&& visit) const {
-        for (auto run = runs_.begin(); run != runs_.end(); ++run) {
+        const Runs& runs = Read();
+        for (auto run = runs.begin(); run != runs.end(); ++run) {
             const auto next = std::next(run);
-            visit(run->first, next == runs_.end() ? size_ : next->first, run->second);
+            visit(run->first, next == runs.end() ? size_ : next->first, run->second);
         }
     }
 
@@ -132,15 +146,19 @@ template <typename T> class NumberedList {
     bool operator==(const NumberedList& other) const {
         if (size_ != other.size_)
             return false;
-        auto a = runs_.begin();
-        auto b = other.runs_.begin();
-        while (a != runs_.end() && b != other.runs_.end()) {
+        if (runs_ == other.runs_)
+            return true;
+        const Runs& mine = Read();
+        const Runs& theirs = other.Read();
+        auto a = mine.begin();
+        auto b = theirs.begin();
+        while (a != mine.end() && b != theirs.end()) {
             if (!(a->second == b->second))
                 return false;
             const auto nextA = std::next(a);
             const auto nextB = std::next(b);
-            const std::size_t endA = nextA == runs_.end() ? size_ : nextA->first;
-            const std::size_t endB = nextB == other.runs_.end() ? other.size_ : nextB->first;
+            const std::size_t endA = nextA == mine.end() ? size_ : nextA->first;
+            const std::size_t endB = nextB == theirs.end() ? other.size_ : nextB->first;
             if (endA <= endB)
                 a = nextA;
             if (endB <= endA)
@@ -152,20 +170,41 @@ template <typename T> class NumberedList {
   private:
     using Runs = std::map<std::size_t, T>;
 
+    const Runs& Read() const {
+        static const Runs none;
+        return runs_ ? *runs_ : none;
+    }
+
+    // The runs, this list's own: copied first while another list shares them.
+    Runs& Runs_() {
+        if (!runs_) {
+            runs_ = std::make_shared<Runs>();
+        } else if (runs_.use_count() > 1) {
+            runs_ = std::make_shared<Runs>(*runs_);
+        } else {
+            // The other owners' reads came before their release of the runs.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
+        return *runs_;
+    }
+
     typename Runs::const_iterator RunOf(std::size_t i) const {
-        return std::prev(runs_.upper_bound(i));
+        return std::prev(Read().upper_bound(i));
     }
 
     // Makes a run start at i (below size()) and returns it.
     typename Runs::iterator SplitAt(std::size_t i) {
-        auto run = std::prev(runs_.upper_bound(i));
+        Runs& runs = Runs_();
+        auto run = std::prev(runs.upper_bound(i));
         if (run->first == i)
             return run;
-        return runs_.emplace_hint(std::next(run), i, run->second);
+        return runs.emplace_hint(std::next(run), i, run->second);
     }
 
     std::size_t size_ = 0;
-    Runs runs_; // start of each run -> its entry; a run lasts until the next start
+    // Start of each run -> its entry; a run lasts until the next start. Null
+    // for a list without entries.
+    std::shared_ptr<Runs> runs_;
 };
 
 // Sizes `list` to `count` entries under the limit that holds for dynamic

@@ -90,7 +90,8 @@ struct StepsCase {
 
 class NumberedListSteps : public ::testing::TestWithParam<StepsCase> {};
 
-// After every step the list holds exactly what a vector would.
+// After every step the list holds exactly what a vector would, and a copy
+// made before the step (which shares the list's runs) holds what it held.
 TEST_P(NumberedListSteps, ActLikeAVector) {
     std::vector<int> model = GetParam().start;
     List list;
@@ -98,9 +99,17 @@ TEST_P(NumberedListSteps, ActLikeAVector) {
     for (std::size_t i = 0; i < model.size(); ++i)
         list.Set(i, model[i]);
     for (std::size_t s = 0; s < GetParam().steps.size(); ++s) {
+        const List copy = list;
+        const std::vector<int> before = model;
         GetParam().steps[s].onList(list);
         GetParam().steps[s].onModel(model);
         ASSERT_EQ(Values(list), model) << "after step " << s;
+        ASSERT_EQ(Values(copy), before) << "the copy, after step " << s;
+        // And the other way round: the copy changed, the list kept.
+        List other = copy;
+        GetParam().steps[s].onList(other);
+        ASSERT_EQ(Values(other), model) << "a copy changed at step " << s;
+        ASSERT_EQ(Values(copy), before) << "the copy it was made from, after step " << s;
     }
 }
 
