@@ -229,7 +229,7 @@ bool EndsWith(std::string_view text, std::string_view end) {
 }
 
 // A hexadecimal value as it is written elsewhere ($2B51, 0x2B51, 2B51h,
-// with spaces around) as the key takes it (2B51); nothing when the marks
+// $ 2B51) as the key takes it (2B51); nothing when the marks
 // taken off leave no hexadecimal number.
 std::optional<std::string> WithoutHexMarks(std::string_view value) {
     std::string_view digits = TrimControl(value);
@@ -239,7 +239,10 @@ std::optional<std::string> WithoutHexMarks(std::string_view value) {
         digits.remove_prefix(2);
     else if (!digits.empty() && LowerAscii(digits.back()) == 'h')
         digits.remove_suffix(1);
-    if (digits.size() == TrimControl(value).size() || !ParseHexValue(digits))
+    if (digits.size() == TrimControl(value).size())
+        return std::nullopt;
+    digits = TrimControl(digits);
+    if (!ParseHexValue(digits))
         return std::nullopt;
     return std::string(digits);
 }

@@ -226,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "PaletteByte1 is '0Fh': write 0F: PaletteByte1 is hexadecimal without a "
                     "prefix. The definition cannot be loaded."}},
                   kGood},
+        CheckCase{"HexWithAPrefixAndASpace",
+                  Changed("TSADataLocation=10", "TSADataLocation=$ 10"),
+                  Rom::Good,
+                  {{"malformed-value", E, kNoLevel,
+                    "TSADataLocation is '$ 10': write 10: positions are hexadecimal without a "
+                    "prefix. The definition cannot be loaded."}},
+                  kGood},
         CheckCase{"NotHexAtAll",
                   Changed("TSADataLocation=10", "TSADataLocation=$G0"),
                   Rom::Good,
