@@ -864,6 +864,9 @@ int Run(const QStringList& arguments, std::ostream& out) {
 
 int RunCli(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     notes = &err;
+    struct NotesEnd {
+        ~NotesEnd() { notes = nullptr; }
+    } notesEnd;
     try {
         return Run(arguments, out);
     } catch (const UsageError& e) {

@@ -683,7 +683,8 @@ SaveOnto ReplaceFileOnto(const QString& fileName, const char* data, std::size_t 
         0) {
         replaced.Reset(::open(scratch.Path().c_str(), O_RDONLY | O_CLOEXEC));
         ::unlink(scratch.Path().c_str());
-    } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP) {
+    } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP &&
+               errno != ENOENT) { // ENOENT: the file was removed since the last look
         RaiseStreamWriteError();
     } else if (::rename(scratch.Path().c_str(), target.c_str()) != 0) {
         RaiseStreamWriteError();
@@ -696,6 +697,15 @@ SaveOnto ReplaceFileOnto(const QString& fileName, const char* data, std::size_t 
                        (outgoing.st_ino != checked.st_ino || outgoing.st_dev != checked.st_dev);
     MergeLateWrites(other ? replaced.Get() : old.Get(), seen, other, fresh.Get(), data, size,
                     changes, result);
+    // Another program's rename over the new file took the name from it.
+    struct stat byName {
+    }, written{};
+    if (::stat(target.c_str(), &byName) != 0 || ::fstat(fresh.Get(), &written) != 0 ||
+        byName.st_ino != written.st_ino || byName.st_dev != written.st_dev) {
+        result.again = true;
+        result.late.clear();
+        result.clash = false;
+    }
     return result;
 }
 

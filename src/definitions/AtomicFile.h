@@ -47,7 +47,8 @@ struct ChangedByte {
 // What ReplaceFileOnto did.
 struct SaveOnto {
     // Nothing was written, or not to the file now at that name: it changed
-    // since it was read, before the commit. Read it again and merge again.
+    // since it was read, before the commit, or another file took the name
+    // from the new one. Read it again and merge again.
     bool again = false;
     // Bytes another program wrote into the file in the instant it was
     // replaced, merged into the new file: (position, byte).

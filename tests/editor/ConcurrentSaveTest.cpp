@@ -2,6 +2,7 @@
 // Another program writes the ROM at the worst moments of a save. The moments
 // are scripted by standing in for the system calls a save makes, so this
 // file is a test program of its own.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -22,7 +23,7 @@ namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
 
-enum class Moment { FirstReadOrWriteInPlace, Rename };
+enum class Moment { FirstReadOrWriteInPlace, Rename, AfterRename };
 Moment moment = Moment::Rename;
 
 // What another program does, once, when the save first reaches its moment.
@@ -45,16 +46,21 @@ void WriteInPlace(const QString& path, long at, char byte) {
     ::close(fd);
 }
 
-// Writes the file again with `byte` at `at`, as a program that saves by a
-// rename does.
-void WriteByRename(const QString& path, long at, char byte) {
-    std::string bytes = ReadFileBytes(path);
+// Writes the file again as `bytes`, read from it earlier, with `byte` at
+// `at`, as a program that saves by a rename does.
+void WriteByRename(const QString& path, std::string bytes, long at, char byte) {
     bytes[std::size_t(at)] = byte;
     const QString fresh = path + QStringLiteral(".new");
     WriteFileBytes(fresh, bytes);
     ASSERT_EQ(syscall(SYS_rename, QFile::encodeName(fresh).constData(),
                       QFile::encodeName(path).constData()),
               0);
+}
+
+// Where two contents first differ, or -1.
+long FirstDifference(const std::string& a, const std::string& b) {
+    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at == a.end() && a.size() == b.size() ? -1 : long(at - a.begin());
 }
 
 // A ROM of 16 blocks of 2 x 2 at $10 and 256 tiles at $60.
@@ -100,9 +106,10 @@ TEST_P(WriterDuringSave, LosesNothingOrSaysSo) {
     doc.SetCell(0, 0); // $10
     QSignalSpy notices(&doc, &QuelmoDocument::Notice);
 
+    const std::string readBefore = ReadFileBytes(rom); // by the other program
     otherProgram = [&] {
         if (c.byRename)
-            WriteByRename(rom, c.at, char(0x5A));
+            WriteByRename(rom, readBefore, c.at, char(0x5A));
         else
             WriteInPlace(rom, c.at, char(0x5A));
     };
@@ -114,8 +121,10 @@ TEST_P(WriterDuringSave, LosesNothingOrSaysSo) {
     std::string expected = MakeRom();
     expected[std::size_t(c.at)] = char(0x5A);
     expected[0x10] = char(0x99);
-    EXPECT_EQ(ReadFileBytes(rom), expected);
-    EXPECT_EQ(std::string(doc.RomData().begin(), doc.RomData().end()), expected);
+    EXPECT_EQ(FirstDifference(ReadFileBytes(rom), expected), -1) << "in the file";
+    EXPECT_EQ(FirstDifference(std::string(doc.RomData().begin(), doc.RomData().end()), expected),
+              -1)
+        << "in the document";
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(notices.count(), c.clash ? 1 : 0);
 }
@@ -127,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                    0x20, false},
         WriterCase{"InPlaceJustBeforeTheRename", false, Moment::Rename, false, 0x20, false},
         WriterCase{"ByRenameJustBeforeTheRename", false, Moment::Rename, true, 0x20, false},
-        WriterCase{"OnTheUsersByteJustBeforeTheRename", false, Moment::Rename, false, 0x10, true}),
+        WriterCase{"OnTheUsersByteJustBeforeTheRename", false, Moment::Rename, false, 0x10, true},
+        // Its file, read before the save, takes the name from the saved one.
+        WriterCase{"ByRenameJustAfterTheRename", false, Moment::AfterRename, true, 0x20, false}),
     CaseName());
 
 } // namespace
@@ -147,15 +158,26 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t size, off_t at) {
     return ssize_t(syscall(SYS_pwrite64, fd, buffer, size, at));
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept {
-    if (quelmo::testing::moment == quelmo::testing::Moment::Rename)
+namespace {
+
+template <typename Rename> int AtTheRename(Rename&& rename) {
+    using quelmo::testing::Moment;
+    if (quelmo::testing::moment == Moment::Rename)
         quelmo::testing::RunOtherProgramOnce();
-    return int(syscall(SYS_rename, from, to));
+    const int result = rename();
+    if (quelmo::testing::moment == Moment::AfterRename)
+        quelmo::testing::RunOtherProgramOnce();
+    return result;
+}
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    return AtTheRename([&] { return int(syscall(SYS_rename, from, to)); });
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
                          unsigned int flags) noexcept {
-    if (quelmo::testing::moment == quelmo::testing::Moment::Rename)
-        quelmo::testing::RunOtherProgramOnce();
-    return int(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+    return AtTheRename(
+        [&] { return int(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags)); });
 }
