@@ -45,6 +45,7 @@
 #include "definitions/Error.h"
 #include "editor/BlockClipboard.h"
 #include "editor/QuelmoDocument.h"
+#include "export/ImageExport.h"
 #include "export/JsonTable.h"
 #include "export/RoomExport.h"
 #include "export/TableExport.h"
@@ -168,6 +169,11 @@ void CheckUses(const QuelmoDocument& doc) {
             if (doc.RoomCellBlock(use.room, use.row, use.column) != block)
                 Finding(At(doc) + "Find Uses lists a cell that holds another block");
         if (!uses.empty())
+            (void)RoomCellHoverText(
+                uses.back().room, uses.back().row, uses.back().column, block,
+                doc.RoomCellPosition(uses.back().room, uses.back().row, uses.back().column),
+                doc.RomData(), count);
+        if (!uses.empty())
             (void)BlockUseText(block, 0, uses.size(), uses.front().room, uses.front().row,
                                uses.front().column);
         (void)BlockUsageText(usage.Uses[std::size_t(block)], usage.Rooms[std::size_t(block)]);
@@ -195,10 +201,13 @@ void Draw(const QuelmoDocument& doc, bool grid) {
         (void)ComposeSheetRegion(blocks, doc.PatternStrip(), layout, region, doc.CurrentBlock());
         if (layout.Width() * layout.Height() <= kMaxPixels)
             whole([&] {
-                return ComposeBlockSheet(blocks, doc.BlockStrips(), palettesOf,
-                                         kDefaultSheetColumns);
+                return BlockSheetPng(blocks, doc.BlockStrips(), palettesOf, kDefaultSheetColumns,
+                                     1);
             });
+        if (layout.Width() * layout.Height() <= kMaxPixels / 4)
+            whole([&] { return BlockSheetPng(blocks, doc.PatternStrip(), 7, 2); });
     }
+    whole([&] { return PatternTablePng(doc.PatternStrip(), 1); });
     if (!doc.HasRooms())
         return;
     const std::int64_t cellPixels =
@@ -211,6 +220,8 @@ void Draw(const QuelmoDocument& doc, bool grid) {
     }
     if (roomPixels * doc.RoomCount() <= kMaxPixels)
         whole([&] { return doc.ComposeRoomSheetImage(kDefaultRoomSheetColumns, grid); });
+    if (roomPixels * doc.RoomCount() <= kMaxPixels / 4)
+        whole([&] { return RoomSheetPng(doc.RomData(), *doc.Rooms(), doc.Painter(grid), 3, 1); });
 }
 
 // Exports the blocks, then the rooms, as JSON and applies each again: the
@@ -487,6 +498,8 @@ void Run(const QString& definition, const QString& rom, const QString& clipText,
         CheckDefinitionFile(definition, def, doc.RomData());
     for (std::size_t i = 0; i < findings.size() && i < 4; ++i) {
         (void)PlaceText(findings[i].place);
+        if (findings[i].place.romPosition)
+            (void)RomPositionText(*findings[i].place.romPosition, doc.RomData());
         try {
             doc.GoToPlace(findings[i].level, findings[i].place.romPosition);
         } catch (const QuelmoError&) {
