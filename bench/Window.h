@@ -49,6 +49,9 @@ class NoDialogs final : public Dialogs {
                                                        const EmulatorPreferences&) override {
         return std::nullopt;
     }
+    std::optional<int> ChooseOriginal(QWidget*, const QStringList&) override {
+        return std::nullopt;
+    }
 };
 
 // The real window, shown (offscreen) with its first frame painted, as a user

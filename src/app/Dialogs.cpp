@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -139,6 +140,18 @@ class QtDialogs final : public Dialogs {
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.Values();
+    }
+
+    std::optional<int> ChooseOriginal(QWidget* parent, const QStringList& choices) override {
+        bool ok = false;
+        const QString chosen =
+            QInputDialog::getItem(parent, QStringLiteral("Export Patch"),
+                                  QStringLiteral("The patch turns this file into the ROM as "
+                                                 "it is now:"),
+                                  choices, 0, false, &ok);
+        if (!ok)
+            return std::nullopt;
+        return int(choices.indexOf(chosen));
     }
 
   private:

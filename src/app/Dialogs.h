@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "check/Finding.h"
 #include "editor/EmulatorLauncher.h"
@@ -66,6 +67,11 @@ class Dialogs {
     // nothing on Cancel.
     virtual std::optional<EmulatorPreferences>
     EditPreferences(QWidget* parent, const EmulatorPreferences& current) = 0;
+
+    // File > Export Patch...: the file the patch starts from, among
+    // `choices` (their captions, the first proposed). Returns the index of
+    // the one chosen, or nothing on Cancel.
+    virtual std::optional<int> ChooseOriginal(QWidget* parent, const QStringList& choices) = 0;
 };
 
 // The real dialogs. One open dialog is shared by both open commands, so it

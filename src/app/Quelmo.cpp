@@ -593,9 +593,9 @@ void TfrmQuelmo::OnEditingStarted() {
     actSaveROM->setEnabled(true);
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
-    for (QAction* action :
-         {actCheckDefinition, actExportPatternTable, actExportBlocks, actTestInEmulator,
-          actCopyBlock, actPasteBlock, actFillBlock, actNextBlock, actPreviousBlock})
+    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks,
+                            actTestInEmulator, actExportPatch, actApplyPatch, actCopyBlock,
+                            actPasteBlock, actFillBlock, actNextBlock, actPreviousBlock})
         action->setEnabled(true);
     ShowGameName();
     DrawPatternTable();

@@ -133,6 +133,15 @@ class TfrmQuelmo : public QMainWindow {
     // the ROM file is not written. Without an emulator it says so and opens
     // the preferences, going on when they name one.
     void actTestInEmulatorExecute();
+    // File > Export Patch...: an IPS or BPS patch (as the name chosen ends)
+    // from an original to the image as edited, blocks written back. The
+    // original is offered as the ROM file as last read or saved, a
+    // remembered ROM whose CRC-32 is the definition's RomCRC32, or another
+    // file chosen in the open dialog.
+    void actExportPatchExecute();
+    // File > Apply Patch...: an IPS or BPS patch applied to the image as
+    // edited, as one undoable step; Save ROM then writes it.
+    void actApplyPatchExecute();
     // Edit > Preferences...: says whether OK stored new values.
     bool actPreferencesExecute();
     EmulatorLauncher& Emulator() { return *emulator_; }
@@ -376,6 +385,8 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuCheckDefinition = nullptr;
     QAction* mnuExportPatternTable = nullptr;
     QAction* mnuExportBlocks = nullptr;
+    QAction* mnuExportPatch = nullptr;
+    QAction* mnuApplyPatch = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuSetCurrentPalette = nullptr;
     QAction* mnuSetPaletteFile = nullptr;
@@ -397,6 +408,8 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actExportPatternTable = nullptr;
     QAction* actExportBlocks = nullptr;
     QAction* actTestInEmulator = nullptr; // F5
+    QAction* actExportPatch = nullptr;
+    QAction* actApplyPatch = nullptr;
     QAction* mnuTestInEmulator = nullptr;
     QAction* actPreferences = nullptr;
 

@@ -323,6 +323,12 @@ void TfrmQuelmo::BuildMenu() {
         makeAction("actTestInEmulator", "Test in Emulator", QKeySequence(Qt::Key_F5));
     actTestInEmulator->setEnabled(false); // until editing starts
     connect(actTestInEmulator, &QAction::triggered, this, [this] { actTestInEmulatorExecute(); });
+    actExportPatch = makeAction("actExportPatch", "Export Patch...", QKeySequence());
+    actApplyPatch = makeAction("actApplyPatch", "Apply Patch...", QKeySequence());
+    for (QAction* action : {actExportPatch, actApplyPatch})
+        action->setEnabled(false); // until editing starts
+    connect(actExportPatch, &QAction::triggered, this, [this] { actExportPatchExecute(); });
+    connect(actApplyPatch, &QAction::triggered, this, [this] { actApplyPatchExecute(); });
 
     // A menu item bound to an action shows its caption, shortcut and enabled
     // state; the shortcut itself belongs to the action alone.
@@ -370,6 +376,8 @@ void TfrmQuelmo::BuildMenu() {
     mnuCheckDefinition = bindItem(mnuFile, "mnuCheckDefinition", actCheckDefinition);
     mnuExportPatternTable = bindItem(mnuFile, "mnuExportPatternTable", actExportPatternTable);
     mnuExportBlocks = bindItem(mnuFile, "mnuExportBlocks", actExportBlocks);
+    mnuExportPatch = bindItem(mnuFile, "mnuExportPatch", actExportPatch);
+    mnuApplyPatch = bindItem(mnuFile, "mnuApplyPatch", actApplyPatch);
     mnuFile->addSeparator()->setObjectName(Text("N3"));
     mnuExit = mnuFile->addAction(Text("Exit"));
     mnuExit->setObjectName(Text("mnuExit"));

@@ -984,6 +984,35 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
     UpdateModified();
 }
 
+void QuelmoDocument::WriteBytes(const std::vector<std::pair<std::int64_t, std::uint8_t>>& bytes) {
+    if (!editing_)
+        return;
+    StoreBlocks(); // the bytes may be table cells
+    for (const auto& [position, value] : bytes)
+        WriteRom(position, value);
+    ReadBlocksAfterWrite(true);
+    if (HasGamePalettes()) {
+        currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
+        emit CurrentPaletteChanged(currentPalette_);
+    }
+    DecodeTiles();
+    emit PaletteChanged();
+    if (HasRooms()) {
+        RecountUsage();
+        emit RoomEdited(-1);
+        emit UsageChanged();
+    }
+    UpdateModified();
+}
+
+RomImage QuelmoDocument::RomFileContent() const {
+    RomImage content = CopyOfRom(RomData());
+    saved_.EachChange(RomData(), [&content](std::size_t position, std::uint8_t byte) {
+        content[position] = byte;
+    });
+    return content;
+}
+
 void QuelmoDocument::ReleasePatternStrip() {
     strip_.reset();
     gameStrips_ = {};

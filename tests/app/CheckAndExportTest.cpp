@@ -27,7 +27,8 @@ TEST_F(EditorTest, CheckAndExportsSitAboveExitAndWaitForEditing) {
     for (const QAction* item : window->mnuFile->actions())
         items += item->objectName().toStdString() + " ";
     EXPECT_EQ(items.substr(items.find("N2")),
-              "N2 mnuCheckDefinition mnuExportPatternTable mnuExportBlocks N3 mnuExit ");
+              "N2 mnuCheckDefinition mnuExportPatternTable mnuExportBlocks mnuExportPatch "
+              "mnuApplyPatch N3 mnuExit ");
     EXPECT_EQ(window->mnuCheckDefinition->text(),
               "Check Definition...\t" +
                   QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText));

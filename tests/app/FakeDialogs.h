@@ -138,6 +138,21 @@ class FakeDialogs final : public Dialogs {
         return answer;
     }
 
+    // File > Export Patch's choice of the original: what it offered, and
+    // the next answers (nothing is Cancel).
+    std::vector<QStringList> originalChoices;
+    std::deque<std::optional<int>> originalAnswers;
+    std::optional<int> ChooseOriginal(QWidget*, const QStringList& choices) override {
+        originalChoices.push_back(choices);
+        if (originalAnswers.empty()) {
+            ADD_FAILURE() << "unexpected choice of the original";
+            return std::nullopt;
+        }
+        const auto answer = originalAnswers.front();
+        originalAnswers.pop_front();
+        return answer;
+    }
+
     // A modal box is a window of its own: it takes the focus while shown, and
     // when it has gone no control has the focus until the window system
     // activates the main window again, after the command has returned.
