@@ -387,6 +387,12 @@ PatchBytes CreateBps(ByteSpan original, ByteSpan modified, std::string_view meta
     PutNumber(out, modified.size());
     PutNumber(out, metadata.size());
     out.insert(out.end(), metadata.begin(), metadata.end());
+    auto targetRead = [&](std::size_t from, std::size_t to) {
+        PutNumber(out, std::uint64_t(to - from - 1) << 2 | 1);
+        out.insert(out.end(), modified.begin() + std::ptrdiff_t(from),
+                   modified.begin() + std::ptrdiff_t(to));
+    };
+    std::uint64_t targetAt = 0; // where the next TargetCopy counts from
     // A lone unchanged byte costs less inside a TargetRead than as a
     // SourceRead and a new TargetRead.
     Changes(original, modified)
@@ -396,9 +402,29 @@ PatchBytes CreateBps(ByteSpan original, ByteSpan modified, std::string_view meta
                 PutNumber(out, std::uint64_t(to - from - 1) << 2);
             },
             [&](std::size_t from, std::size_t to) {
-                PutNumber(out, std::uint64_t(to - from - 1) << 2 | 1);
-                out.insert(out.end(), modified.begin() + std::ptrdiff_t(from),
-                           modified.begin() + std::ptrdiff_t(to));
+                // A run of one value longer than 9 bytes is its first byte,
+                // read, then a TargetCopy that repeats it: the copy's two
+                // numbers and the header of a TargetRead after it take less
+                // than the rest of the run.
+                std::size_t literal = from;
+                std::size_t at = from;
+                while (at < to) {
+                    std::size_t run = at + 1;
+                    while (run < to && modified[run] == modified[at])
+                        ++run;
+                    if (run - at > 9) {
+                        targetRead(literal, at + 1);
+                        const std::uint64_t length = run - at - 1;
+                        PutNumber(out, (length - 1) << 2 | 3);
+                        PutNumber(out,
+                                  at >= targetAt ? (at - targetAt) << 1 : (targetAt - at) << 1 | 1);
+                        targetAt = at + length;
+                        literal = run;
+                    }
+                    at = run;
+                }
+                if (literal < to)
+                    targetRead(literal, to);
             });
     Put32(out, Crc32(original.data(), original.size()));
     Put32(out, Crc32(modified.data(), modified.size()));

@@ -43,7 +43,8 @@ inline constexpr std::uint64_t kMaxPatchBytes = kMaxRomBytes + 1024 * 1024;
 // become RLE records where that is shorter, and no record starts at
 // 0x454F46 (it would read as "EOF"). A change that IPS cannot reach (past
 // 16 MiB) raises a QuelmoError that says so. BPS uses SourceRead and
-// TargetRead alone, with the metadata given (none by default).
+// TargetRead, and TargetCopy for runs of one value, with the metadata given
+// (none by default).
 [[nodiscard]] PatchBytes CreatePatch(PatchFormat format, ByteSpan original, ByteSpan modified);
 [[nodiscard]] PatchBytes CreateBpsPatch(ByteSpan original, ByteSpan modified,
                                         std::string_view metadata);

@@ -109,7 +109,7 @@ TEST_F(CliPatchTest, InfoDescribesEitherFormat) {
                                                        " bytes\n");
     const std::string patch = ReadFileBytes(bps);
     EXPECT_EQ(RunTool({"patch", "info", bps}).out,
-              "format: BPS\nactions: 6\npatch size: " + std::to_string(patch.size()) +
+              "format: BPS\nactions: 7\npatch size: " + std::to_string(patch.size()) +
                   " bytes\nsource size: " + std::to_string(original.size()) +
                   " bytes\ntarget size: " + size + " bytes\nsource CRC-32: " + Hex8(original) +
                   "\ntarget CRC-32: " + Hex8(modified) + "\npatch CRC-32: " +

@@ -200,6 +200,23 @@ TEST(PatchTest, BpsWriterGivesTheBytesTheFormatDescribes) {
     EXPECT_EQ(CreateBpsPatch(original, modified, "hi"), expected);
 }
 
+TEST(PatchTest, BpsWriterRepeatsARunWithATargetCopy) {
+    const Bytes original = Str("ABCDEFGHIJKLMNOPQRST");
+    Bytes modified = original;
+    std::fill(modified.begin() + 2, modified.begin() + 14, 'z');
+    const Bytes expected = {
+        'B',  'P',  'S',  '1',  0x94, 0x94, 0x80, // 20 bytes to 20, no metadata
+        0x84,                                     // SourceRead 2
+        0x81, 'z',                                // TargetRead 1
+        0xAB, 0x84,                               // TargetCopy 11 from 2 (+2)
+        0x94,                                     // SourceRead 6
+        0xEE, 0xF9, 0x16, 0x21,                   // source CRC-32 2116F9EE
+        0xCE, 0x34, 0x6C, 0x1D,                   // target CRC-32 1D6C34CE
+        0xA1, 0xDA, 0xB4, 0xC9,                   // CRC-32 of all the above
+    };
+    EXPECT_EQ(CreateBpsPatch(original, modified, ""), expected);
+}
+
 // --- Reading patches -----------------------------------------------------------
 
 void PutNumber(Bytes& out, std::uint64_t value) {
@@ -392,7 +409,7 @@ TEST(PatchTest, InfoCountsRecordsAndReadsBpsFields) {
     const PatchInfo bps = ReadPatchInfo(patch);
     EXPECT_EQ(bps.format, PatchFormat::Bps);
     EXPECT_EQ(bps.patchBytes, patch.size());
-    EXPECT_EQ(bps.records, 5u); // read, 1 byte, read, 100 bytes, read
+    EXPECT_EQ(bps.records, 6u); // read, 1 byte, read, a zero and 99 more copied, read
     EXPECT_EQ(bps.sourceBytes, 1000u);
     EXPECT_EQ(bps.targetBytes, 900u);
     EXPECT_EQ(bps.sourceCrc, CrcOf(original));
