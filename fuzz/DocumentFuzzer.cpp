@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A definition, a ROM and a clipboard text through the document as the
-// window and the command-line tool drive it: the check, every level's
-// blocks and rooms, usage and Find Uses, the drawings, the JSON round trips,
-// the clipboard forms, then a script of edits, each undone at the end.
+// window and the command-line tool drive it: the check (and the check of a
+// definition that does not load), going to its findings, every level's
+// blocks and rooms, usage and Find Uses, the drawings and their PNG files,
+// the JSON round trips, the clipboard forms, the clipboard text applied as
+// a JSON table, then a script of edits, moves, undos and redos, all undone
+// at the end, redone and saved.
 //
 // The input is the definition's bytes, a NUL byte, the clipboard's text, a
 // NUL byte, then the ROM's bytes followed by the script: the input's last
@@ -14,10 +17,13 @@
 //   - usage is always what a recount of the rooms gives, and Find Uses lists
 //     exactly the counted uses;
 //   - a JSON export of the blocks or rooms applied again changes nothing;
+//   - the JSON check takes exactly what QJsonDocument reads;
 //   - both clipboard forms of a copied block read back as that block;
 //   - a put into a room is still there after the table's write-back;
 //   - undoing every edit gives back the image as it was opened, byte for
-//     byte, and the document then has no unsaved change.
+//     byte, and the document then has no unsaved change;
+//   - Save writes the image, after which nothing is unsaved, the CRC-32 is
+//     the file's, and looking at or reading the file again changes nothing.
 
 #include <algorithm>
 #include <cstddef>
