@@ -19,6 +19,7 @@
 #include "definitions/Notation.h"
 #include "editor/QuelmoDocument.h"
 #include "export/ImageExport.h"
+#include "export/Nametable.h"
 #include "export/RoomExport.h"
 #include "export/TableExport.h"
 #include "export/TableImport.h"
@@ -53,7 +54,12 @@ const char* const kToolHelp =
     "  render DEF ROM --rooms OUT.png          draw every room in a sheet\n"
     "  export DEF ROM --format json|asm|c|bin  write the block table (or, with\n"
     "                                          --rooms, the rooms)\n"
+    "  export DEF ROM --format nam|pal         write the blocks (or, with --room N,\n"
+    "                                          a room) as a nametable, or the\n"
+    "                                          game's palettes\n"
     "  apply DEF ROM TABLE.json                write a json table into the ROM\n"
+    "  apply DEF ROM --blocks FILE.nam         write a nametable's blocks (or, with\n"
+    "                                          --palettes FILE.pal, the palettes)\n"
     "  usage DEF ROM [--json]                  how often the rooms use each block\n"
     "  patch create ORIGINAL MODIFIED -o OUT.ips|OUT.bps\n"
     "                                          write the difference as a patch\n"
@@ -109,14 +115,20 @@ const char* const kRenderHelp =
 const char* const kExportHelp =
     "Usage: quelmo-cli export DEF ROM --format json|asm|c|bin [--rooms] [--level N]\n"
     "                         [-o OUT]\n"
+    "       quelmo-cli export DEF ROM --format nam [--room N] [--level N] [-o OUT]\n"
+    "       quelmo-cli export DEF ROM --format pal [--level N] [-o OUT]\n"
     "\n"
     "Writes the cells of every block of the table, row by row; with --rooms, the\n"
     "cells of every room instead.\n"
     "\n"
     "Options:\n"
     "  --format FORMAT   json (cells and ROM positions), asm (.byte lines), c (an\n"
-    "                    array) or bin (the bytes alone)\n"
+    "                    array), bin (the bytes alone), nam (a 1,024-byte nametable\n"
+    "                    holding the blocks left to right, 16 places of 2x2 tiles\n"
+    "                    to a row, their palettes in the attribute bytes) or pal\n"
+    "                    (the game's four background palettes, 16 bytes)\n"
     "  --rooms           the rooms rather than the blocks\n"
+    "  --room N          with nam: room N (from 0) as the screen shows it\n"
     "  --level N         the level to export (definitions with levels; default 0)\n"
     "  -o, --output OUT  the file to write; standard output without it\n"
     "  -h, --help        show this help\n"
@@ -124,6 +136,8 @@ const char* const kExportHelp =
 
 const char* const kApplyHelp =
     "Usage: quelmo-cli apply DEF ROM TABLE.json [--level N]\n"
+    "       quelmo-cli apply DEF ROM [--blocks FILE.nam] [--palettes FILE.pal]\n"
+    "                        [--level N]\n"
     "\n"
     "Writes the \"cells\" of a json export into the blocks, writes the table back\n"
     "into the ROM image as the editor does, and saves ROM in place. A table whose\n"
@@ -134,10 +148,19 @@ const char* const kApplyHelp =
     "and shape. A table may hold blocks and rooms: its \"width\" and \"height\" are\n"
     "then the blocks', and \"roomWidth\" and \"roomHeight\" the rooms'.\n"
     "\n"
+    "--blocks reads block k from the k-th block place of a nametable (1,024 bytes,\n"
+    "or 960 without attributes), as export --format nam writes it, with the\n"
+    "palettes of its attribute bytes when the table has attributes; the table's\n"
+    "block count decides how many places are read. --palettes reads the four\n"
+    "background palettes from a .pal file (16 bytes, or 32 with the sprites').\n"
+    "\n"
     "Options:\n"
-    "  --level N      the level to write (default: the table's \"level\", else 0)\n"
-    "  -h, --help     show this help\n"
-    "  -v, --version  show the version\n";
+    "  --blocks FILE.nam     the blocks from a nametable\n"
+    "  --palettes FILE.pal   the game's background palettes\n"
+    "  --level N             the level to write (default: the table's \"level\", else\n"
+    "                        0)\n"
+    "  -h, --help            show this help\n"
+    "  -v, --version         show the version\n";
 
 const char* const kUsageHelp =
     "Usage: quelmo-cli usage DEF ROM [--json] [--level N]\n"
@@ -501,13 +524,95 @@ int Render(const QCommandLineParser& parser, const QStringList& files) {
 
 // --- export and apply ------------------------------------------------------------------
 
+// The formats of files other tools read, beside the table formats.
+enum class ScreenFormat { Nam, Pal };
+
+std::optional<ScreenFormat> ScreenFormatNamed(std::string_view name) {
+    for (const auto& [text, format] :
+         {std::pair{"nam", ScreenFormat::Nam}, std::pair{"pal", ScreenFormat::Pal}}) {
+        if (SameTextIgnoringCase(name, text))
+            return format;
+    }
+    return std::nullopt;
+}
+
+// The game's palettes of the current table; without them, an error that says so.
+std::int64_t RequireGamePalettes(const QuelmoDocument& document) {
+    const auto position =
+        BackgroundPalettePosition(document.TSADataFile(), document.CurrentLevel());
+    if (!position)
+        throw QuelmoError("The definition gives no game palettes for this table: it has no "
+                          "BackgroundPaletteLocation.");
+    return *position;
+}
+
+// The attribute bytes of the current table's blocks as the image holds them
+// (0 outside it), or nothing when the table has none.
+std::optional<BlockAttributes> TableAttributes(const QuelmoDocument& document) {
+    if (!document.HasAttributes())
+        return std::nullopt;
+    BlockAttributes attributes;
+    attributes.format =
+        CurrentGamePalettes(document.TSADataFile(), document.CurrentLevel()).AttributeFormat;
+    attributes.bytes.resize(document.TSABlocks().size());
+    for (std::size_t b = 0; b < attributes.bytes.size(); ++b)
+        attributes.bytes[b] =
+            ReadRomByte(document.RomData(), *document.AttributePositionOf(std::int32_t(b)));
+    return attributes;
+}
+
+// Says on standard error which blocks lie beyond a nametable's places.
+void TellBlocksLeftOut(std::size_t places, std::size_t count, const char* what) {
+    if (places >= count || !notes)
+        return;
+    *notes << kProgram << ": a nametable holds " << places << " blocks of this shape; blocks $"
+           << BlockNumberText(std::int32_t(places)).toStdString() << " to $"
+           << BlockNumberText(std::int32_t(count - 1)).toStdString() << " " << what << "\n";
+}
+
+std::string ScreenExport(ScreenFormat format, const QCommandLineParser& parser,
+                         const QuelmoDocument& document) {
+    const std::optional<BlockAttributes> attributes = TableAttributes(document);
+    const TSADataFileStr& def = document.TSADataFile();
+    if (format == ScreenFormat::Pal)
+        return PaletteFileBytes(
+            ReadBackgroundPalettes(document.RomData(), RequireGamePalettes(document)));
+    CheckNametableShape(def.TSADataHeight, def.TSADataWidth);
+    if (!parser.isSet(QStringLiteral("room"))) {
+        TellBlocksLeftOut(NametablePlaces(def.TSADataHeight, def.TSADataWidth),
+                          document.TSABlocks().size(), "are left out.");
+        return BlocksNametable(document.TSABlocks(), attributes ? &*attributes : nullptr);
+    }
+    const std::int32_t room = WholeNumberOption(parser, QStringLiteral("room"));
+    RequireRooms(document);
+    if (room < 0 || room >= document.RoomCount())
+        Usage("--room " + std::to_string(room) +
+              (document.RoomCount() == 0 ? std::string(": the definition has no rooms.")
+                                         : ": the table's rooms are 0 to " +
+                                               std::to_string(document.RoomCount() - 1) + "."));
+    std::size_t unnamed = 0;
+    std::string nametable =
+        RoomNametable(document.RoomCells(room), document.RoomWidth(), document.RoomHeight(),
+                      document.TSABlocks(), attributes ? &*attributes : nullptr, unnamed);
+    if (unnamed && notes)
+        *notes << kProgram << ": " << unnamed << (unnamed == 1 ? " cell" : " cells") << " of room "
+               << room
+               << " name no block of the table (or lie outside the file); they are tile 0.\n";
+    return nametable;
+}
+
 int Export(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
     if (!parser.isSet(QStringLiteral("format")))
-        Usage("expected --format json, asm, c or bin.");
+        Usage("expected --format json, asm, c, bin, nam or pal.");
     const QString name = parser.value(QStringLiteral("format"));
     const std::optional<TableFormat> format = TableFormatNamed(name.toStdString());
-    if (!format)
-        Usage("--format must be json, asm, c or bin, not '" + name.toStdString() + "'.");
+    const std::optional<ScreenFormat> screen = ScreenFormatNamed(name.toStdString());
+    if (!format && !screen)
+        Usage("--format must be json, asm, c, bin, nam or pal, not '" + name.toStdString() + "'.");
+    if (parser.isSet(QStringLiteral("room")) && screen != ScreenFormat::Nam)
+        Usage("--room N is for --format nam; --rooms exports every room.");
+    if (screen && parser.isSet(QStringLiteral("rooms")))
+        Usage("--rooms is for json, asm, c and bin; --format nam writes one room with --room N.");
 
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
     if (parser.isSet(QStringLiteral("output")))
@@ -515,7 +620,9 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
     const bool toFile = parser.isSet(QStringLiteral("output"));
     std::string text;
-    if (parser.isSet(QStringLiteral("rooms"))) {
+    if (screen) {
+        text = ScreenExport(*screen, parser, *document);
+    } else if (parser.isSet(QStringLiteral("rooms"))) {
         RequireRooms(*document);
         // Rooms can run to many megabytes: on standard output they go as they
         // are made, and a file's text is held once, at its length.
@@ -541,7 +648,46 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     return kExitOk;
 }
 
+// apply --blocks FILE.nam and --palettes FILE.pal. Both files are read and
+// checked before anything changes.
+int ApplyScreenFiles(const QCommandLineParser& parser, const QStringList& files) {
+    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
+    const TSADataFileStr& def = document->TSADataFile();
+    GoToLevel(*document, ChooseLevel(def, parser));
+    std::optional<BackgroundPalettes> palettes;
+    if (parser.isSet(QStringLiteral("palettes"))) {
+        RequireGamePalettes(*document);
+        palettes = ReadPaletteFile(ReadTableFile(parser.value(QStringLiteral("palettes"))));
+    }
+    std::vector<std::optional<std::uint8_t>> attributeBytes;
+    if (parser.isSet(QStringLiteral("blocks"))) {
+        const std::string nametable = ReadTableFile(parser.value(QStringLiteral("blocks")));
+        CheckNametableSize(nametable.size());
+        CheckNametableShape(def.TSADataHeight, def.TSADataWidth);
+        BlockTable blocks = document->TSABlocks();
+        std::optional<BlockAttributes> attributes = TableAttributes(*document);
+        const std::size_t read =
+            ReadNametableBlocks(nametable, blocks, attributes ? &*attributes : nullptr);
+        TellBlocksLeftOut(read, blocks.size(), "are left as they are.");
+        if (attributes && nametable.size() == kNametableBytes)
+            attributeBytes.assign(attributes->bytes.begin(), attributes->bytes.begin() + read);
+        document->ReplaceBlocks(std::move(blocks));
+    }
+    if (!attributeBytes.empty() || palettes)
+        document->ReplaceGamePalettes(attributeBytes, palettes);
+    document->OverwriteRom();
+    return kExitOk;
+}
+
 int Apply(const QCommandLineParser& parser, const QStringList& files) {
+    const bool screen =
+        parser.isSet(QStringLiteral("blocks")) || parser.isSet(QStringLiteral("palettes"));
+    if (screen != (files.size() == 2))
+        Usage(screen ? "--blocks and --palettes take the place of TABLE.json: apply DEF ROM "
+                       "--blocks FILE.nam."
+                     : "expected DEF ROM TABLE.json, got 2 file names.");
+    if (screen)
+        return ApplyScreenFiles(parser, files);
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
     const TSADataFileStr& def = document->TSADataFile();
     ChooseLevel(def, parser); // a bad --level is refused before the table is read
@@ -662,7 +808,8 @@ int PrintPatchInfo(const QStringList& files, std::ostream& out) {
 struct Command {
     const char* help;
     int positionals;             // one more is taken when `extraPositional` says so
-    const char* extraPositional; // the option that takes one, or null
+    const char* extraPositional; // the option that takes one, or null; "" when the command
+                                 // takes one or not and checks which itself
     const char* positionalNames;
     std::vector<QCommandLineOption> options;
     std::function<int(const QCommandLineParser&, const QStringList&, std::ostream&)> run;
@@ -702,7 +849,7 @@ const std::map<std::string, Command>& Commands() {
           nullptr,
           "DEF ROM",
           {ValueOption("format", "FORMAT"), ValueOption("level", "N"),
-           QCommandLineOption(QStringLiteral("rooms")),
+           QCommandLineOption(QStringLiteral("rooms")), ValueOption("room", "N"),
            QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                               QStringLiteral("OUT"))},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {
@@ -710,10 +857,11 @@ const std::map<std::string, Command>& Commands() {
           }}},
         {"apply",
          {kApplyHelp,
-          3,
-          nullptr,
+          2,
+          "",
           "DEF ROM TABLE.json",
-          {ValueOption("level", "N")},
+          {ValueOption("level", "N"), ValueOption("blocks", "FILE.nam"),
+           ValueOption("palettes", "FILE.pal")},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
               return Apply(p, f);
           }}},
@@ -800,7 +948,8 @@ int RunCommand(const Command& command, const QStringList& arguments, std::ostrea
     }
     const QStringList files = parser.positionalArguments();
     const bool extra =
-        command.extraPositional && parser.isSet(QString::fromLatin1(command.extraPositional));
+        command.extraPositional &&
+        (!*command.extraPositional || parser.isSet(QString::fromLatin1(command.extraPositional)));
     if (files.size() != command.positionals && !(extra && files.size() == command.positionals + 1))
         Usage(std::string("expected ") + command.positionalNames + ", got " +
               std::to_string(files.size()) + " file name" + (files.size() == 1 ? "" : "s") + ".");
