@@ -446,8 +446,8 @@ int main(int argc, char** argv) {
         cliRow("Peak memory, quelmo-cli export --rooms --format json of those rooms to standard "
                "output (target: the program, the ROM and 32 MiB)",
                cli.exportedOut, cli.version + cli.romMiB + 32),
-        cliRow("Peak memory, the same export to a file (target: also its text once)",
-               cli.exportedFile, cli.version + cli.romMiB + cli.tableMiB + 32),
+        cliRow("Peak memory, the same export to a file (target: as to standard output)",
+               cli.exportedFile, cli.version + cli.romMiB + 32),
         cliRow("Peak memory, quelmo-cli render --room at scale 2, 8160×8160 pixels (target: the "
                "program, the ROM, the room drawn at scale 1, a quarter of the image, and 32 MiB)",
                cli.rendered, cli.version + cli.romMiB + 0.25 * cli.imageMiB + 32),

@@ -624,19 +624,19 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
         text = ScreenExport(*screen, parser, *document);
     } else if (parser.isSet(QStringLiteral("rooms"))) {
         RequireRooms(*document);
-        // Rooms can run to many megabytes: on standard output they go as they
-        // are made, and a file's text is held once, at its length.
-        if (!toFile) {
-            WriteRoomsText(
-                [&](std::string_view part) {
-                    out.write(part.data(), std::streamsize(part.size()));
-                },
-                *format, document->TSADataFile(), document->CurrentLevel(), *document->Rooms(),
-                document->RomData());
-            return kExitOk;
-        }
-        text = RoomsText(*format, document->TSADataFile(), document->CurrentLevel(),
-                         *document->Rooms(), document->RomData());
+        // Rooms can run to many megabytes: they go out as they are made, to
+        // standard output or into the file's replacement.
+        const auto write = [&](const ContentSink& sink) {
+            WriteRoomsText(sink, *format, document->TSADataFile(), document->CurrentLevel(),
+                           *document->Rooms(), document->RomData());
+        };
+        if (toFile)
+            ReplaceFileAsWritten(parser.value(QStringLiteral("output")), write);
+        else
+            write([&](std::string_view part) {
+                out.write(part.data(), std::streamsize(part.size()));
+            });
+        return kExitOk;
     } else {
         text = TableText(*format, document->TSADataFile(), document->CurrentLevel(),
                          document->TSABlocks(), document->RomData());

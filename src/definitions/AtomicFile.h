@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,17 @@ namespace quelmo {
 // temporary file is left behind (except a kept copy that could not be
 // restored from, which then holds the old content).
 void ReplaceFileAtomically(const QString& fileName, const char* data, std::size_t size);
+
+// Where new content goes, a piece at a time.
+using ContentSink = std::function<void(std::string_view)>;
+
+// As ReplaceFileAtomically, for content that `produce` hands to its sink a
+// piece at a time, so that it is never held whole: it goes into the new
+// file beside the old one as it comes (for a hard-linked file, into a
+// scratch file that then updates it in place). What `produce` raises goes
+// on, and the file keeps its old content.
+void ReplaceFileAsWritten(const QString& fileName,
+                          const std::function<void(const ContentSink&)>& produce);
 
 // A byte of the new content that differs from the file's content as it was
 // read: the file held `old` at `at`.

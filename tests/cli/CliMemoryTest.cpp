@@ -125,8 +125,8 @@ TEST_F(CliMemoryTest, ApplyRefusesAWrongRoomCountBeforeDecoding) {
         << "baseline " << baseline << " MiB";
 }
 
-// On standard output the rooms go as they are made; a file's text is held
-// once, at its length.
+// The rooms go out as they are made, to standard output and into a file
+// alike: neither holds the text.
 TEST_F(CliMemoryTest, RoomsExportIsNotHeldBeyondItsText) {
     const double text = double(ExportedRooms().size());
     const ProgramRun piped =
@@ -137,7 +137,8 @@ TEST_F(CliMemoryTest, RoomsExportIsNotHeldBeyondItsText) {
     const ProgramRun filed =
         RunProgram(dir, {"export", definition, rom, "--rooms", "--format", "json", "-o", out});
     ASSERT_EQ(filed.status, 0);
-    EXPECT_LE(filed.peakMiB - baseline, (1.25 * text + 2 * romBytes) / kMiB + 8);
+    EXPECT_LE(filed.peakMiB - baseline, 2 * romBytes / kMiB + 8)
+        << "text " << text / kMiB << " MiB";
 }
 
 // A drawing is held once beside its PNG bytes, and an enlarged one not at
@@ -161,8 +162,7 @@ TEST_F(CliMemoryTest, RenderHoldsOneImageBesideThePng) {
         const ProgramRun run = RunProgram(dir, arguments);
         ASSERT_EQ(run.status, 0);
         const double png = double(ReadFileBytes(QString::fromStdString(out)).size());
-        EXPECT_LE(run.peakMiB - baseline,
-                  (4 * c.pixels + 1.25 * png + 2 * romBytes) / kMiB + 16)
+        EXPECT_LE(run.peakMiB - baseline, (4 * c.pixels + 1.25 * png + 2 * romBytes) / kMiB + 16)
             << "PNG " << png / kMiB << " MiB";
     }
 }

@@ -362,6 +362,69 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"CopyCannotBeWritten", 10000, 10, 4096, "Stream write error"}),
     CaseName());
 
+struct AsWrittenCase {
+    const char* name;
+    bool exists;
+    bool hardLinked;
+    std::size_t newSize;
+    bool producerFails; // it raises after writing half the content
+};
+
+class ReplaceAsWritten : public ::testing::TestWithParam<AsWrittenCase> {};
+
+// Content handed over in pieces gives the file exactly those bytes, under
+// every name it has; a producer that raises leaves the old content and no
+// scratch file.
+TEST_P(ReplaceAsWritten, GivesThePiecesOrKeepsTheOldContent) {
+    const AsWrittenCase& c = GetParam();
+    TempDir dir;
+    const std::string before = Pattern(3000, 5);
+    const std::string wanted = Pattern(c.newSize, 6);
+    QString path = dir.Path("rooms.json");
+    QStringList names{"rooms.json"};
+    if (c.exists)
+        path = dir.Write("rooms.json", before);
+    if (c.hardLinked) {
+        ASSERT_EQ(link(Native(path).c_str(), Native(dir.Path("alias.json")).c_str()), 0);
+        names.prepend("alias.json");
+    }
+
+    std::string error;
+    try {
+        ReplaceFileAsWritten(path, [&](const ContentSink& sink) {
+            for (std::size_t at = 0; at < wanted.size(); at += 700) {
+                if (c.producerFails && at >= wanted.size() / 2)
+                    throw QuelmoError("Out of rooms");
+                sink(std::string_view(wanted).substr(at, 700));
+            }
+        });
+    } catch (const QuelmoError& e) {
+        error = e.what();
+    }
+
+    EXPECT_EQ(error, c.producerFails ? "Out of rooms" : "");
+    if (c.producerFails && !c.exists) {
+        EXPECT_EQ(FolderEntries(dir), QStringList{});
+        return;
+    }
+    const std::string expected = c.producerFails ? before : wanted;
+    for (const QString& name : names)
+        EXPECT_TRUE(SameBytes(ReadFileBytes(dir.Path(name)), expected)) << name.toStdString();
+    EXPECT_EQ(FolderEntries(dir), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceAsWritten,
+    ::testing::Values(AsWrittenCase{"NewFile", false, false, 5000, false},
+                      AsWrittenCase{"OneName", true, false, 5000, false},
+                      AsWrittenCase{"HardLinkedLonger", true, true, 5000, false},
+                      AsWrittenCase{"HardLinkedShorter", true, true, 1000, false},
+                      AsWrittenCase{"HardLinkedEmpty", true, true, 0, false},
+                      AsWrittenCase{"NewFileFails", false, false, 5000, true},
+                      AsWrittenCase{"OneNameFails", true, false, 5000, true},
+                      AsWrittenCase{"HardLinkedFails", true, true, 5000, true}),
+    CaseName());
+
 // Without IgnoreFileSizeSignal a write past the limit kills the process; with
 // it the save ends with the usual error. Runs in a child process, as the
 // signal disposition is process-wide.
