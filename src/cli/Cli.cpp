@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "export/RoomExport.h"
 #include "export/TableExport.h"
 #include "export/TableImport.h"
+#include "export/TiledMap.h"
 #include "nes/PatternStrip.h"
 #include "patch/Patch.h"
 #include "render/BlockSheet.h"
@@ -57,9 +59,11 @@ const char* const kToolHelp =
     "  export DEF ROM --format nam|pal         write the blocks (or, with --room N,\n"
     "                                          a room) as a nametable, or the\n"
     "                                          game's palettes\n"
+    "  export DEF ROM --rooms --format tmx|csv write the rooms as a Tiled map\n"
     "  apply DEF ROM TABLE.json                write a json table into the ROM\n"
     "  apply DEF ROM --blocks FILE.nam         write a nametable's blocks (or, with\n"
     "                                          --palettes FILE.pal, the palettes)\n"
+    "  apply DEF ROM --rooms FILE.tmx|FILE.csv write a Tiled map into the rooms\n"
     "  usage DEF ROM [--json]                  how often the rooms use each block\n"
     "  patch create ORIGINAL MODIFIED -o OUT.ips|OUT.bps\n"
     "                                          write the difference as a patch\n"
@@ -117,17 +121,28 @@ const char* const kExportHelp =
     "                         [-o OUT]\n"
     "       quelmo-cli export DEF ROM --format nam [--room N] [--level N] [-o OUT]\n"
     "       quelmo-cli export DEF ROM --format pal [--level N] [-o OUT]\n"
+    "       quelmo-cli export DEF ROM --rooms --format tmx|csv [--columns C]\n"
+    "                         [--level N] [-o OUT]\n"
     "\n"
     "Writes the cells of every block of the table, row by row; with --rooms, the\n"
     "cells of every room instead.\n"
+    "\n"
+    "tmx writes the level's rooms as one map of Tiled, C rooms to a row (all in\n"
+    "one row without --columns), with one tile layer whose tile ids are block + 1;\n"
+    "its tileset, the block sheet in the blocks' palettes, is written beside OUT\n"
+    "as OUT's name with -blocks.png. csv writes the same grid as Tiled's CSV\n"
+    "export does: block numbers, one line per map row. A cell naming a block\n"
+    "beyond the table is written as it is, and counted in a note.\n"
     "\n"
     "Options:\n"
     "  --format FORMAT   json (cells and ROM positions), asm (.byte lines), c (an\n"
     "                    array), bin (the bytes alone), nam (a 1,024-byte nametable\n"
     "                    holding the blocks left to right, 16 places of 2x2 tiles\n"
     "                    to a row, their palettes in the attribute bytes) or pal\n"
-    "                    (the game's four background palettes, 16 bytes)\n"
+    "                    (the game's four background palettes, 16 bytes); with\n"
+    "                    --rooms also tmx (a Tiled map, which needs -o) or csv\n"
     "  --rooms           the rooms rather than the blocks\n"
+    "  --columns C       with tmx and csv: rooms to a row of the map\n"
     "  --room N          with nam: room N (from 0) as the screen shows it\n"
     "  --level N         the level to export (definitions with levels; default 0)\n"
     "  -o, --output OUT  the file to write; standard output without it\n"
@@ -138,6 +153,8 @@ const char* const kApplyHelp =
     "Usage: quelmo-cli apply DEF ROM TABLE.json [--level N]\n"
     "       quelmo-cli apply DEF ROM [--blocks FILE.nam] [--palettes FILE.pal]\n"
     "                        [--level N]\n"
+    "       quelmo-cli apply DEF ROM --rooms FILE.tmx|FILE.csv [--columns C]\n"
+    "                        [--layer NAME] [--keep-empty] [--level N]\n"
     "\n"
     "Writes the \"cells\" of a json export into the blocks, writes the table back\n"
     "into the ROM image as the editor does, and saves ROM in place. A table whose\n"
@@ -154,9 +171,20 @@ const char* const kApplyHelp =
     "block count decides how many places are read. --palettes reads the four\n"
     "background palettes from a .pal file (16 bytes, or 32 with the sprites').\n"
     "\n"
+    "--rooms writes a map of Tiled into the level's rooms, laid out as export\n"
+    "--format tmx or csv lays them: a TMX map's first tile layer (or the one\n"
+    "--layer names), its tile ids those of its first tileset, in csv or base64\n"
+    "(uncompressed, zlib or gzip); or a CSV file of block numbers. A map of\n"
+    "another shape, a flipped tile, a cell naming no block 0 to 255, and an empty\n"
+    "cell are refused, naming the cell, and ROM is left as it was.\n"
+    "\n"
     "Options:\n"
     "  --blocks FILE.nam     the blocks from a nametable\n"
     "  --palettes FILE.pal   the game's background palettes\n"
+    "  --rooms FILE          a .tmx or .csv map to write into the rooms\n"
+    "  --columns C           rooms to a row of the map (default: all in one row)\n"
+    "  --layer NAME          the tile layer to read (default: the first)\n"
+    "  --keep-empty          leave the room cells of empty map cells as they are\n"
     "  --level N             the level to write (default: the table's \"level\", else\n"
     "                        0)\n"
     "  -h, --help            show this help\n"
@@ -601,14 +629,83 @@ std::string ScreenExport(ScreenFormat format, const QCommandLineParser& parser,
     return nametable;
 }
 
+// The rooms to a row of a map, when --columns gives them.
+std::optional<int> MapColumns(const QCommandLineParser& parser) {
+    if (!parser.isSet(QStringLiteral("columns")))
+        return std::nullopt;
+    const int columns = WholeNumberOption(parser, QStringLiteral("columns"));
+    if (columns < 1)
+        Usage("--columns must be 1 or more, not " + std::to_string(columns) + ".");
+    return columns;
+}
+
+// The file beside a TMX map that holds its tileset: "level.tmx" ->
+// "level-blocks.png".
+QString TilesetFileOf(const QString& map) {
+    const QFileInfo info(map);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-blocks.png"));
+}
+
+// export --rooms --format tmx|csv: the level's rooms as one map of Tiled.
+int ExportRoomMap(MapFormat format, const QCommandLineParser& parser,
+                  const QuelmoDocument& document, std::ostream& out) {
+    RequireRooms(document);
+    const QString output = parser.value(QStringLiteral("output"));
+    const RoomMapShape shape = RoomMapShapeOf(*document.Rooms(), MapColumns(parser));
+    const std::vector<int> cells = RoomMapCells(document.RomData(), *document.Rooms(), shape);
+    const std::int64_t beyond = CountCellsBeyond(cells, document.BlockCount());
+    if (beyond && notes)
+        *notes << kProgram << ": " << beyond << (beyond == 1 ? " cell names" : " cells name")
+               << " a block beyond the table's " << document.BlockCount()
+               << "; the map holds them as they are.\n";
+    if (format == MapFormat::Csv) {
+        const std::string text = RoomMapCsv(cells, shape);
+        if (output.isEmpty())
+            out.write(text.data(), std::streamsize(text.size()));
+        else
+            WriteExportFile(output, text);
+        return kExitOk;
+    }
+    // The tileset: the block sheet as the window shows it, one tile per block.
+    const QString sheetFile = TilesetFileOf(output);
+    RefuseInputAsOutput(sheetFile, document);
+    const TSADataFileStr& def = document.TSADataFile();
+    const QByteArray sheet = BlockSheetPng(
+        document.TSABlocks(), document.BlockStrips(),
+        [&](std::size_t b) { return document.BlockPalettes(std::int32_t(b)); },
+        kDefaultSheetColumns, 1);
+    MapTileset tileset;
+    tileset.image = QFileInfo(sheetFile).fileName().toStdString();
+    tileset.tileWidth = def.TSADataWidth * 8;
+    tileset.tileHeight = def.TSADataHeight * 8;
+    tileset.count = std::int64_t(document.TSABlocks().size());
+    tileset.columns = kDefaultSheetColumns;
+    tileset.imageWidth = std::int64_t(kDefaultSheetColumns) * tileset.tileWidth;
+    tileset.imageHeight =
+        (tileset.count + kDefaultSheetColumns - 1) / kDefaultSheetColumns * tileset.tileHeight;
+    const std::string map = RoomMapTmx(cells, shape, tileset);
+    WriteExportFile(sheetFile, std::string_view(sheet.constData(), std::size_t(sheet.size())));
+    WriteExportFile(output, map);
+    return kExitOk;
+}
+
 int Export(const QCommandLineParser& parser, const QStringList& files, std::ostream& out) {
     if (!parser.isSet(QStringLiteral("format")))
-        Usage("expected --format json, asm, c, bin, nam or pal.");
+        Usage("expected --format json, asm, c, bin, nam or pal (with --rooms also tmx or csv).");
     const QString name = parser.value(QStringLiteral("format"));
     const std::optional<TableFormat> format = TableFormatNamed(name.toStdString());
     const std::optional<ScreenFormat> screen = ScreenFormatNamed(name.toStdString());
-    if (!format && !screen)
-        Usage("--format must be json, asm, c, bin, nam or pal, not '" + name.toStdString() + "'.");
+    const std::optional<MapFormat> mapFormat = MapFormatNamed(name.toStdString());
+    if (!format && !screen && !mapFormat)
+        Usage("--format must be json, asm, c, bin, nam or pal (with --rooms also tmx or csv), "
+              "not '" +
+              name.toStdString() + "'.");
+    if (mapFormat && !parser.isSet(QStringLiteral("rooms")))
+        Usage("--format " + name.toStdString() + " writes the rooms: add --rooms.");
+    if (mapFormat == MapFormat::Tmx && !parser.isSet(QStringLiteral("output")))
+        Usage("--format tmx needs -o OUT.tmx: the map's tileset is written beside it.");
+    if (!mapFormat && parser.isSet(QStringLiteral("columns")))
+        Usage("--columns is for --format tmx and csv.");
     if (parser.isSet(QStringLiteral("room")) && screen != ScreenFormat::Nam)
         Usage("--room N is for --format nam; --rooms exports every room.");
     if (screen && parser.isSet(QStringLiteral("rooms")))
@@ -618,6 +715,8 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     if (parser.isSet(QStringLiteral("output")))
         RefuseInputAsOutput(parser.value(QStringLiteral("output")), *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
+    if (mapFormat)
+        return ExportRoomMap(*mapFormat, parser, *document, out);
     const bool toFile = parser.isSet(QStringLiteral("output"));
     std::string text;
     if (screen) {
@@ -679,7 +778,45 @@ int ApplyScreenFiles(const QCommandLineParser& parser, const QStringList& files)
     return kExitOk;
 }
 
+// apply --rooms FILE.tmx|FILE.csv: a map of Tiled into the level's rooms,
+// read and checked whole before anything changes.
+int ApplyRoomMap(const QCommandLineParser& parser, const QStringList& files) {
+    const QString file = parser.value(QStringLiteral("rooms"));
+    const std::optional<MapFormat> format = MapFormatOfName(file.toStdString());
+    if (!format)
+        Usage("--rooms needs a .tmx or .csv file, not '" + file.toStdString() + "'.");
+    MapReadOptions options;
+    options.columns = MapColumns(parser);
+    options.layer = parser.value(QStringLiteral("layer")).toStdString();
+    options.keepEmpty = parser.isSet(QStringLiteral("keep-empty"));
+    const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
+    GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
+    RequireRooms(*document);
+    const std::string bytes = ReadTableFile(file);
+    std::vector<RoomCellValues> rooms;
+    try {
+        rooms = ReadRoomMap(*format, bytes, document->RomData(), *document->Rooms(), options);
+    } catch (const EmptyMapCellError& e) {
+        throw QuelmoError(std::string(e.what()) +
+                          " With --keep-empty, empty cells are left as they are.");
+    }
+    document->ReplaceRooms(rooms);
+    document->OverwriteRom();
+    return kExitOk;
+}
+
 int Apply(const QCommandLineParser& parser, const QStringList& files) {
+    const bool map = parser.isSet(QStringLiteral("rooms"));
+    for (const char* option : {"columns", "layer", "keep-empty"})
+        if (!map && parser.isSet(QString::fromLatin1(option)))
+            Usage(std::string("--") + option + " is for --rooms FILE.tmx or FILE.csv.");
+    if (map) {
+        if (parser.isSet(QStringLiteral("blocks")) || parser.isSet(QStringLiteral("palettes")))
+            Usage("--rooms is applied alone: give --blocks and --palettes in a run of their own.");
+        if (files.size() != 2)
+            Usage("--rooms takes the place of TABLE.json: apply DEF ROM --rooms FILE.tmx.");
+        return ApplyRoomMap(parser, files);
+    }
     const bool screen =
         parser.isSet(QStringLiteral("blocks")) || parser.isSet(QStringLiteral("palettes"));
     if (screen != (files.size() == 2))
@@ -850,6 +987,7 @@ const std::map<std::string, Command>& Commands() {
           "DEF ROM",
           {ValueOption("format", "FORMAT"), ValueOption("level", "N"),
            QCommandLineOption(QStringLiteral("rooms")), ValueOption("room", "N"),
+           ValueOption("columns", "C"),
            QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                               QStringLiteral("OUT"))},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {
@@ -861,7 +999,9 @@ const std::map<std::string, Command>& Commands() {
           "",
           "DEF ROM TABLE.json",
           {ValueOption("level", "N"), ValueOption("blocks", "FILE.nam"),
-           ValueOption("palettes", "FILE.pal")},
+           ValueOption("palettes", "FILE.pal"), ValueOption("rooms", "FILE"),
+           ValueOption("columns", "C"), ValueOption("layer", "NAME"),
+           QCommandLineOption(QStringLiteral("keep-empty"))},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream&) {
               return Apply(p, f);
           }}},

@@ -121,17 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      "quelmo-cli export: Missing value after '--format'."},
-        ArgumentCase{"NoFormat",
-                     {"export", "{DEF}", "{ROM}"},
-                     2,
-                     "",
-                     "quelmo-cli export: expected --format json, asm, c, bin, nam or pal."},
+        ArgumentCase{
+            "NoFormat",
+            {"export", "{DEF}", "{ROM}"},
+            2,
+            "",
+            "quelmo-cli export: expected --format json, asm, c, bin, nam or pal (with --rooms "
+            "also tmx or csv)."},
         ArgumentCase{
             "BadFormat",
             {"export", "{DEF}", "{ROM}", "--format", "png"},
             2,
             "",
-            "quelmo-cli export: --format must be json, asm, c, bin, nam or pal, not 'png'."},
+            "quelmo-cli export: --format must be json, asm, c, bin, nam or pal (with --rooms "
+            "also tmx or csv), not 'png'."},
         ArgumentCase{"ApplyWithoutTable",
                      {"apply", "{DEF}", "{ROM}"},
                      2,
