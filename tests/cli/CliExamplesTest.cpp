@@ -158,5 +158,29 @@ TEST(CliGamePalettes, ApplyWritesTheChangedAttributeAndColourOnly) {
     EXPECT_EQ(written[0x696], 0x30);
 }
 
+// The shipped Tiled map is what the export writes today, and applying it
+// changes no byte of the ROM.
+TEST(CliExamples, TheTiledMapIsTheExportAndAppliesUnchanged) {
+    TempDir dir;
+    const QString definition = kExamples + QStringLiteral("rooms.ini");
+    const std::string original = ReadFileBytes(kExamples + QStringLiteral("rooms.nes"));
+    const QString rom = dir.Write("rooms.nes", original);
+    const QString map = dir.Path(QStringLiteral("rooms.tmx"));
+    ASSERT_EQ(
+        RunTool({QStringLiteral("export"), definition, rom, QStringLiteral("--rooms"),
+                 QStringLiteral("--format"), QStringLiteral("tmx"), QStringLiteral("-o"), map})
+            .status,
+        0);
+    for (const char* name : {"rooms.tmx", "rooms-blocks.png"})
+        EXPECT_TRUE(ReadFileBytes(dir.Path(QLatin1String(name))) ==
+                    ReadFileBytes(kExamples + QLatin1String(name)))
+            << name << " differs from what export writes: run the command of examples/README.md";
+    const CliResult applied =
+        RunTool({QStringLiteral("apply"), definition, rom, QStringLiteral("--rooms"),
+                 kExamples + QStringLiteral("rooms.tmx")});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_TRUE(ReadFileBytes(rom) == original);
+}
+
 } // namespace
 } // namespace quelmo::testing
