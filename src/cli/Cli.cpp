@@ -119,6 +119,8 @@ const char* const kRenderHelp =
 const char* const kExportHelp =
     "Usage: quelmo-cli export DEF ROM --format json|asm|c|bin [--rooms] [--level N]\n"
     "                         [-o OUT]\n"
+    "       quelmo-cli export DEF ROM --format asm|c|bin --as-stored [--decimal]\n"
+    "                         [--level N] [-o OUT]\n"
     "       quelmo-cli export DEF ROM --format nam [--room N] [--level N] [-o OUT]\n"
     "       quelmo-cli export DEF ROM --format pal [--level N] [-o OUT]\n"
     "       quelmo-cli export DEF ROM --rooms --format tmx|csv [--columns C]\n"
@@ -144,6 +146,11 @@ const char* const kExportHelp =
     "  --rooms           the rooms rather than the blocks\n"
     "  --columns C       with tmx and csv: rooms to a row of the map\n"
     "  --room N          with nam: room N (from 0) as the screen shows it\n"
+    "  --as-stored       the table's bytes as the ROM holds them, cells and\n"
+    "                    attribute bytes in their order, from the lowest to the\n"
+    "                    highest position they take (bytes between are written\n"
+    "                    as they are)\n"
+    "  --decimal         c numbers in decimal\n"
     "  --level N         the level to export (definitions with levels; default 0)\n"
     "  -o, --output OUT  the file to write; standard output without it\n"
     "  -h, --help        show this help\n"
@@ -710,6 +717,13 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
         Usage("--room N is for --format nam; --rooms exports every room.");
     if (screen && parser.isSet(QStringLiteral("rooms")))
         Usage("--rooms is for json, asm, c and bin; --format nam writes one room with --room N.");
+    const TableTextOptions options{parser.isSet(QStringLiteral("as-stored")),
+                                   parser.isSet(QStringLiteral("decimal"))};
+    const bool ofTheTable = format && !parser.isSet(QStringLiteral("rooms"));
+    if (options.asStored && (!ofTheTable || format == TableFormat::Json))
+        Usage("--as-stored is for the block table in asm, c or bin.");
+    if (options.decimal && (!ofTheTable || format != TableFormat::C))
+        Usage("--decimal is for the block table in c.");
 
     const std::unique_ptr<QuelmoDocument> document = Open(files[0], files[1]);
     if (parser.isSet(QStringLiteral("output")))
@@ -738,7 +752,7 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
         return kExitOk;
     } else {
         text = TableText(*format, document->TSADataFile(), document->CurrentLevel(),
-                         document->TSABlocks(), document->RomData());
+                         document->TSABlocks(), document->RomData(), options);
     }
     if (toFile)
         WriteExportFile(parser.value(QStringLiteral("output")), text);
@@ -988,6 +1002,8 @@ const std::map<std::string, Command>& Commands() {
           {ValueOption("format", "FORMAT"), ValueOption("level", "N"),
            QCommandLineOption(QStringLiteral("rooms")), ValueOption("room", "N"),
            ValueOption("columns", "C"),
+           QCommandLineOption(QStringLiteral("as-stored")),
+           QCommandLineOption(QStringLiteral("decimal")),
            QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                               QStringLiteral("OUT"))},
           [](const QCommandLineParser& p, const QStringList& f, std::ostream& out) {

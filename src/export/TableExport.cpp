@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/TableExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -185,8 +186,13 @@ std::string AsmText(const TSADataFileStr& def, std::int32_t level, const BlockTa
     return out;
 }
 
+// A C number: 0x05, or 5 in decimal.
+std::string CNumber(std::uint8_t value, bool decimal) {
+    return decimal ? std::to_string(value) : "0x" + HexText(value, 2);
+}
+
 std::string CText(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
-                  const RomImage& rom) {
+                  const RomImage& rom, bool decimal) {
     const Shape shape = ShapeOf(def, blocks);
     std::string summary = Summary(def, level, blocks, shape);
     // A name could hold the end of a comment.
@@ -201,17 +207,18 @@ std::string CText(const TSADataFileStr& def, std::int32_t level, const BlockTabl
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         std::string bytes;
         ForEachCell(blocks[b], [&](std::uint8_t cell) {
-            bytes += (bytes.empty() ? "0x" : ", 0x") + HexText(cell, 2);
+            bytes += (bytes.empty() ? "" : ", ") + CNumber(cell, decimal);
         });
         out += "    {" + bytes + "}, /* block $" + Utf8(BlockNumberText(std::int32_t(b))) + " */\n";
     }
     out += "};\n";
     if (const auto attributes = Attributes(def, level, blocks.size(), rom)) {
-        out += "/* attribute bytes, one per block (0x00 for a byte outside the file) */\n"
+        out += "/* attribute bytes, one per block (" + CNumber(0, decimal) +
+               " for a byte outside the file) */\n"
                "const unsigned char tsa_attributes[" +
                std::to_string(blocks.size()) + "] = {\n";
         for (std::size_t b = 0; b < attributes->size(); ++b)
-            out += "    0x" + HexText((*attributes)[b].value.value_or(0), 2) + ", /* block $" +
+            out += "    " + CNumber((*attributes)[b].value.value_or(0), decimal) + ", /* block $" +
                    Utf8(BlockNumberText(std::int32_t(b))) + " */\n";
         out += "};\n";
     }
@@ -224,6 +231,133 @@ std::string BinBytes(const BlockTable& blocks) {
     const std::span<const std::uint8_t> cells = blocks.Cells();
     out.assign(cells.begin(), cells.end());
     return out;
+}
+
+// The bytes from the lowest to the highest position inside the image that
+// the table's cells and attribute bytes take, cells as `blocks` hold them.
+struct StoredSpan {
+    std::int64_t first = 0;
+    std::string bytes;
+    std::size_t gaps = 0;      // bytes that are neither cells nor attribute bytes
+    std::size_t outside = 0;   // cells and attribute bytes outside the image
+    std::int64_t perBlock = 0; // when each block's bytes lie in a run of their own
+};
+
+StoredSpan SpanOf(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
+                  const RomImage& rom) {
+    StoredSpan span;
+    const std::vector<std::int32_t> cells = TableCellPositions(def, level);
+    const std::size_t perCell = blocks.CellsPerBlock();
+    const std::size_t count = std::min(blocks.size(), perCell ? cells.size() / perCell : 0);
+    // Every position of block b: its cells, then its attribute byte.
+    std::vector<std::vector<std::int64_t>> places(count);
+    for (std::size_t b = 0; b < count; ++b) {
+        places[b].assign(cells.begin() + std::ptrdiff_t(b * perCell),
+                         cells.begin() + std::ptrdiff_t((b + 1) * perCell));
+        if (const auto attribute = AttributePosition(def, level, std::int64_t(b)))
+            places[b].push_back(*attribute);
+    }
+    std::int64_t low = std::int64_t(rom.size()), high = -1;
+    for (const auto& positions : places)
+        for (std::int64_t p : positions) {
+            if (!InImage(rom, p)) {
+                ++span.outside;
+                continue;
+            }
+            low = std::min(low, p);
+            high = std::max(high, p);
+        }
+    if (high < low)
+        return span;
+    span.first = low;
+    const std::size_t size = std::size_t(high - low + 1);
+    span.bytes.assign(reinterpret_cast<const char*>(rom.data()) + low, size);
+    std::vector<bool> taken(size, false);
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::span<const std::uint8_t> values = blocks[b].Cells();
+        for (std::size_t k = 0; k < places[b].size(); ++k) {
+            const std::int64_t p = places[b][k];
+            if (!InImage(rom, p))
+                continue;
+            taken[std::size_t(p - low)] = true;
+            if (k < values.size()) // a later block wins a shared byte, as the store does
+                span.bytes[std::size_t(p - low)] = char(values[k]);
+        }
+    }
+    span.gaps = std::size_t(std::count(taken.begin(), taken.end(), false));
+    if (count > 0 && size % count == 0) {
+        const std::int64_t run = std::int64_t(size / count);
+        bool own = true;
+        for (std::size_t b = 0; b < count && own; ++b)
+            for (std::int64_t p : places[b])
+                own = own && (!InImage(rom, p) || (p - low) / run == std::int64_t(b));
+        span.perBlock = own ? run : 0;
+    }
+    return span;
+}
+
+std::string StoredSummary(const TSADataFileStr& def, std::int32_t level, const BlockTable& blocks,
+                          const StoredSpan& span) {
+    std::string text = ShownName(def, level);
+    if (LevelsInUse(def))
+        text += " (level " + std::to_string(level) + ")";
+    if (!text.empty())
+        text += ": ";
+    text +=
+        std::to_string(blocks.size()) + (blocks.size() == 1 ? " block" : " blocks") + " as stored";
+    if (span.bytes.empty())
+        return text + ", no byte inside the file";
+    text += ", the " + std::to_string(span.bytes.size()) + " bytes from $" +
+            HexText(std::uint32_t(span.first), 4) + " to $" +
+            HexText(std::uint32_t(span.first + std::int64_t(span.bytes.size()) - 1), 4);
+    if (span.gaps)
+        text += "; " + std::to_string(span.gaps) + " of them " + (span.gaps == 1 ? "is" : "are") +
+                " neither cells nor attribute bytes, written as the file holds them";
+    if (span.outside)
+        text += "; " + std::to_string(span.outside) + " outside the file are left out";
+    return text;
+}
+
+// Calls line(first, end, label) for each line of the span: a block's bytes,
+// or 16 bytes labelled by their position.
+template <typename OnLine> void ForEachStoredLine(const StoredSpan& span, OnLine line) {
+    const std::size_t length = span.perBlock ? std::size_t(span.perBlock) : 16;
+    for (std::size_t at = 0, b = 0; at < span.bytes.size(); at += length, ++b)
+        line(at, std::min(at + length, span.bytes.size()),
+             span.perBlock ? "block $" + Utf8(BlockNumberText(std::int32_t(b)))
+                           : "$" + HexText(std::uint32_t(span.first + std::int64_t(at)), 4));
+}
+
+std::string StoredText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
+                       const BlockTable& blocks, const RomImage& rom, bool decimal) {
+    const StoredSpan span = SpanOf(def, level, blocks, rom);
+    if (format == TableFormat::Bin)
+        return span.bytes;
+    auto byte = [&](std::size_t at) { return std::uint8_t(span.bytes[at]); };
+    std::string summary = StoredSummary(def, level, blocks, span);
+    if (format == TableFormat::Asm) {
+        std::string out = "; " + summary + "\n";
+        ForEachStoredLine(span, [&](std::size_t first, std::size_t end, const std::string& label) {
+            out += ".byte ";
+            for (std::size_t at = first; at < end; ++at)
+                out += (at > first ? ",$" : "$") + HexText(byte(at), 2);
+            out += " ; " + label + "\n";
+        });
+        return out;
+    }
+    for (std::size_t at; (at = summary.find("*/")) != std::string::npos;)
+        summary.replace(at, 2, "* /");
+    std::string out = "/* " + summary + " */\n";
+    if (span.bytes.empty())
+        return out + "/* no bytes: C has no arrays of size 0 */\n";
+    out += "const unsigned char tsa_stored[" + std::to_string(span.bytes.size()) + "] = {\n";
+    ForEachStoredLine(span, [&](std::size_t first, std::size_t end, const std::string& label) {
+        out += "    ";
+        for (std::size_t at = first; at < end; ++at)
+            out += CNumber(byte(at), decimal) + ", ";
+        out += "/* " + label + " */\n";
+    });
+    return out + "};\n";
 }
 
 } // namespace
@@ -260,14 +394,16 @@ std::optional<TableFormat> TableFormatNamed(std::string_view name) {
 }
 
 std::string TableText(TableFormat format, const TSADataFileStr& def, std::int32_t level,
-                      const BlockTable& blocks, const RomImage& rom) {
+                      const BlockTable& blocks, const RomImage& rom, TableTextOptions options) {
+    if (options.asStored && format != TableFormat::Json)
+        return StoredText(format, def, level, blocks, rom, options.decimal);
     switch (format) {
     case TableFormat::Json:
         return JsonText(def, level, blocks, rom);
     case TableFormat::Asm:
         return AsmText(def, level, blocks, rom);
     case TableFormat::C:
-        return CText(def, level, blocks, rom);
+        return CText(def, level, blocks, rom, options.decimal);
     case TableFormat::Bin:
         break;
     }

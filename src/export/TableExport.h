@@ -24,6 +24,22 @@ namespace quelmo {
 //   Bin:  the cells, block after block, row by row.
 enum class TableFormat { Json, Asm, C, Bin };
 
+// How the asm, C and bin forms are written.
+//   asStored: the table's span of bytes as the ROM holds it, from the lowest
+//             to the highest position inside the image that a cell or an
+//             attribute byte of the table takes, in the image's order.
+//             Bytes of the span that are neither (skipped bytes, other data)
+//             are written as the image holds them, and counted in the
+//             comment; positions outside the image are left out. Asm and C
+//             write one line per block when each block's bytes lie in a run
+//             of their own of one length, else 16 bytes to a line; the C
+//             array is "const unsigned char tsa_stored[N]".
+//   decimal:  C numbers in decimal ("5, 16") rather than hex ("0x05, 0x10").
+struct TableTextOptions {
+    bool asStored = false;
+    bool decimal = false;
+};
+
 // The format called `name` ("json", "asm", "c" or "bin", in any letter case),
 // or nothing.
 [[nodiscard]] std::optional<TableFormat> TableFormatNamed(std::string_view name);
@@ -32,9 +48,10 @@ enum class TableFormat { Json, Asm, C, Bin };
 // given form. `blocks` are the cells to write (as LoadTSABlocks gives them,
 // edits included); the positions for Json come from TableCellPositions and
 // are checked against `rom`'s size. Raises what TableCellPositions raises.
+// Json takes no options.
 [[nodiscard]] std::string TableText(TableFormat format, const TSADataFileStr& def,
                                     std::int32_t level, const BlockTable& blocks,
-                                    const RomImage& rom);
+                                    const RomImage& rom, TableTextOptions options = {});
 
 // The text as a JSON string: in quotes, with quotes, backslashes and control
 // characters escaped; other bytes pass unchanged (UTF-8 stays UTF-8).

@@ -162,6 +162,18 @@ TEST_F(CliNametableTest, ARoomIsWrittenAsThePpuShowsIt) {
     EXPECT_EQ(result.out, expected);
 }
 
+// The five-byte blocks of the rooms example, cells then attribute byte, are
+// the 320 bytes from $810 as the ROM holds them.
+TEST_F(CliNametableTest, TheTableAsStoredIsTheRomsSpan) {
+    const CliResult result =
+        RunTool({QStringLiteral("export"), kExamples + QStringLiteral("rooms.ini"),
+                 kExamples + QStringLiteral("rooms.nes"), QStringLiteral("--format"),
+                 QStringLiteral("bin"), QStringLiteral("--as-stored")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              ReadFileBytes(kExamples + QStringLiteral("rooms.nes")).substr(0x810, 320));
+}
+
 struct RefusalCase {
     const char* name;
     std::string definition;

@@ -83,6 +83,109 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Bin", TableFormat::Bin, kOneTable, 0, std::string("\x05\x06\xA0\x00", 4)}),
     CaseName());
 
+struct StoredCase {
+    const char* name;
+    TableFormat format;
+    const char* definition;
+    TableTextOptions options;
+    std::string expected;
+};
+
+class StoredTextTest : public ::testing::TestWithParam<StoredCase> {};
+
+// Byte i of the image is $10 + i; block 1's first cell is edited to $EE,
+// and the text shows the edit.
+TEST_P(StoredTextTest, WritesTheSpanAsTheImageHoldsIt) {
+    const StoredCase& c = GetParam();
+    const TSADataFileStr def = Read(c.definition);
+    RomImage rom;
+    for (std::uint8_t i = 0; i < 16; ++i)
+        rom.push_back(std::uint8_t(0x10 + i));
+    BlockTable blocks;
+    LoadTSABlocks(def, 0, rom, blocks);
+    blocks[1][0][0] = 0xEE;
+    EXPECT_EQ(TableText(c.format, def, 0, blocks, rom, c.options), c.expected);
+}
+
+// Blocks of 1 x 2 at $2 and $6, each followed by a byte of something else
+// and its attribute byte: every block's bytes are a run of four.
+const char* const kInterleaved = "[General]\nGameName=Mini\nTSADataWidth=2\nTSADataLocation=2\n"
+                                 "SkipBytesAfterTSA=2\nNumberOfBlocksToLoad=2\n"
+                                 "AttributeLocation=5\nAttributeStep=4\n";
+const char* const kInterleavedSummary =
+    "Mini: 2 blocks as stored, the 8 bytes from $0002 to $0009; 2 of them are neither cells nor "
+    "attribute bytes, written as the file holds them";
+// One byte between the blocks: five bytes are no whole number of runs.
+const char* const kUneven = "[General]\nGameName=Mini\nTSADataWidth=2\nTSADataLocation=2\n"
+                            "SkipBytesAfterTSA=1\nNumberOfBlocksToLoad=2\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, StoredTextTest,
+    ::testing::Values(
+        StoredCase{"AsmOneLineABlock",
+                   TableFormat::Asm,
+                   kInterleaved,
+                   {true, false},
+                   std::string("; ") + kInterleavedSummary +
+                       "\n"
+                       ".byte $12,$13,$14,$15 ; block $00\n"
+                       ".byte $EE,$17,$18,$19 ; block $01\n"},
+        StoredCase{"C",
+                   TableFormat::C,
+                   kInterleaved,
+                   {true, false},
+                   std::string("/* ") + kInterleavedSummary +
+                       " */\n"
+                       "const unsigned char tsa_stored[8] = {\n"
+                       "    0x12, 0x13, 0x14, 0x15, /* block $00 */\n"
+                       "    0xEE, 0x17, 0x18, 0x19, /* block $01 */\n"
+                       "};\n"},
+        StoredCase{"CInDecimal",
+                   TableFormat::C,
+                   kInterleaved,
+                   {true, true},
+                   std::string("/* ") + kInterleavedSummary +
+                       " */\n"
+                       "const unsigned char tsa_stored[8] = {\n"
+                       "    18, 19, 20, 21, /* block $00 */\n"
+                       "    238, 23, 24, 25, /* block $01 */\n"
+                       "};\n"},
+        StoredCase{"Bin",
+                   TableFormat::Bin,
+                   kInterleaved,
+                   {true, false},
+                   "\x12\x13\x14\x15\xEE\x17\x18\x19"},
+        StoredCase{"AsmByPosition",
+                   TableFormat::Asm,
+                   kUneven,
+                   {true, false},
+                   "; Mini: 2 blocks as stored, the 5 bytes from $0002 to $0006; 1 of them is "
+                   "neither cells nor attribute bytes, written as the file holds them\n"
+                   ".byte $12,$13,$14,$EE,$16 ; $0002\n"},
+        StoredCase{"CellsOutsideTheFileLeftOut",
+                   TableFormat::Asm,
+                   "[General]\nGameName=Mini\nTSADataWidth=2\nTSADataLocation=E\n"
+                   "NumberOfBlocksToLoad=2\n",
+                   {true, false},
+                   "; Mini: 2 blocks as stored, the 2 bytes from $000E to $000F; 2 outside the "
+                   "file are left out\n"
+                   ".byte $1E,$1F ; $000E\n"},
+        StoredCase{"BlocksAndAttributesInDecimal",
+                   TableFormat::C,
+                   kInterleaved,
+                   {false, true},
+                   "/* Mini: 2 blocks, 1 row of 2 cells each, row by row */\n"
+                   "const unsigned char tsa_blocks[2][2] = {\n"
+                   "    {18, 19}, /* block $00 */\n"
+                   "    {238, 23}, /* block $01 */\n"
+                   "};\n"
+                   "/* attribute bytes, one per block (0 for a byte outside the file) */\n"
+                   "const unsigned char tsa_attributes[2] = {\n"
+                   "    21, /* block $00 */\n"
+                   "    25, /* block $01 */\n"
+                   "};\n"}),
+    CaseName());
+
 TEST(TableText, JsonEscapesTheName) {
     const TSADataFileStr def = Read("[General]\nGameName=Say \"hi\" \\ Caf\xE9\n");
     const std::string text = TableText(TableFormat::Json, def, 0, {}, kRom);
