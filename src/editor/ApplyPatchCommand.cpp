@@ -8,26 +8,33 @@
 
 namespace quelmo {
 
-ApplyPatchCommand::ApplyPatchCommand(QuelmoDocument& document, std::vector<Byte> bytes,
+ApplyPatchCommand::ApplyPatchCommand(QuelmoDocument& document, std::vector<Run> runs,
                                      const QString& name)
-    : document_(document), bytes_(std::move(bytes)) {
+    : document_(document), runs_(std::move(runs)) {
     setText(QStringLiteral("Apply Patch ") + name);
 }
 
+std::size_t ApplyPatchCommand::ChangedBytes() const {
+    std::size_t count = 0;
+    for (const Run& run : runs_)
+        count += run.after.size();
+    return count;
+}
+
+void ApplyPatchCommand::Write(bool after) {
+    std::vector<QuelmoDocument::BytesAt> runs;
+    runs.reserve(runs_.size());
+    for (const Run& run : runs_)
+        runs.push_back({run.position, after ? run.after : run.before});
+    document_.WriteBytes(runs);
+}
+
 void ApplyPatchCommand::undo() {
-    std::vector<std::pair<std::int64_t, std::uint8_t>> bytes;
-    bytes.reserve(bytes_.size());
-    for (const Byte& b : bytes_)
-        bytes.emplace_back(b.position, b.before);
-    document_.WriteBytes(bytes);
+    Write(false);
 }
 
 void ApplyPatchCommand::redo() {
-    std::vector<std::pair<std::int64_t, std::uint8_t>> bytes;
-    bytes.reserve(bytes_.size());
-    for (const Byte& b : bytes_)
-        bytes.emplace_back(b.position, b.after);
-    document_.WriteBytes(bytes);
+    Write(true);
 }
 
 std::unique_ptr<ApplyPatchCommand> MakeApplyPatchCommand(QuelmoDocument& document, ByteSpan patch,
@@ -40,13 +47,27 @@ std::unique_ptr<ApplyPatchCommand> MakeApplyPatchCommand(QuelmoDocument& documen
                           " bytes long, and Quelmo edits it at its size of " +
                           std::to_string(now.size()) +
                           " bytes; apply it with quelmo-cli patch apply, then open the result.");
-    std::vector<ApplyPatchCommand::Byte> bytes;
-    for (std::size_t i = 0; i < now.size(); ++i)
-        if (now[i] != patched[i])
-            bytes.push_back({std::int64_t(i), now[i], patched[i]});
-    if (bytes.empty())
+    // Held as runs, so that a patch that rewrites much of a large ROM costs
+    // twice the bytes it changes.
+    std::vector<ApplyPatchCommand::Run> runs;
+    for (std::size_t i = 0; i < now.size();) {
+        if (now[i] == patched[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < now.size() && now[end] != patched[end])
+            ++end;
+        runs.push_back({std::int64_t(i),
+                        std::vector<std::uint8_t>(now.begin() + std::ptrdiff_t(i),
+                                                  now.begin() + std::ptrdiff_t(end)),
+                        std::vector<std::uint8_t>(patched.begin() + std::ptrdiff_t(i),
+                                                  patched.begin() + std::ptrdiff_t(end))});
+        i = end;
+    }
+    if (runs.empty())
         return nullptr;
-    return std::make_unique<ApplyPatchCommand>(document, std::move(bytes), name);
+    return std::make_unique<ApplyPatchCommand>(document, std::move(runs), name);
 }
 
 } // namespace quelmo

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include <QString>
@@ -15,24 +14,27 @@ namespace quelmo {
 
 class QuelmoDocument;
 
-// An IPS or BPS patch applied to the image: one step, which holds the bytes
-// it changed before and after.
+// An IPS or BPS patch applied to the image: one step, which holds each run
+// of bytes it changed, before and after.
 class ApplyPatchCommand : public QUndoCommand {
   public:
-    struct Byte {
+    struct Run {
         std::int64_t position;
-        std::uint8_t before;
-        std::uint8_t after;
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> after;
     };
 
-    ApplyPatchCommand(QuelmoDocument& document, std::vector<Byte> bytes, const QString& name);
+    ApplyPatchCommand(QuelmoDocument& document, std::vector<Run> runs, const QString& name);
     void undo() override;
     void redo() override;
-    std::size_t ChangedBytes() const { return bytes_.size(); }
+    // How many bytes it changes.
+    std::size_t ChangedBytes() const;
 
   private:
+    void Write(bool after);
+
     QuelmoDocument& document_;
-    std::vector<Byte> bytes_;
+    std::vector<Run> runs_;
 };
 
 // The step that applies `patch` to the document's image as it is now, with

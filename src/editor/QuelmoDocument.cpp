@@ -984,12 +984,13 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
     UpdateModified();
 }
 
-void QuelmoDocument::WriteBytes(const std::vector<std::pair<std::int64_t, std::uint8_t>>& bytes) {
+void QuelmoDocument::WriteBytes(std::span<const BytesAt> runs) {
     if (!editing_)
         return;
     StoreBlocks(); // the bytes may be table cells
-    for (const auto& [position, value] : bytes)
-        WriteRom(position, value);
+    for (const BytesAt& run : runs)
+        for (std::size_t k = 0; k < run.bytes.size(); ++k)
+            WriteRom(run.position + std::int64_t(k), run.bytes[k]);
     ReadBlocksAfterWrite(true);
     if (HasGamePalettes()) {
         currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);

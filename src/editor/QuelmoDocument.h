@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -272,12 +273,16 @@ class QuelmoDocument : public QObject {
     // shape, else "Range check error" is raised and nothing changes. Not
     // recorded: the undo history is cleared.
     void ReplaceBlocks(BlockTable blocks);
-    // Writes `bytes` (image positions and their new values) into the image,
-    // after the table's edits, then reads the table, the tiles and the rooms
-    // from it again: a change of any bytes at once, as a patch makes.
-    // Positions outside the image are left out. The undo steps that record
-    // it call this (ApplyPatchCommand).
-    void WriteBytes(const std::vector<std::pair<std::int64_t, std::uint8_t>>& bytes);
+    // Writes each run of bytes at its image position, after the table's
+    // edits, then reads the table, the tiles and the rooms from the image
+    // again: a change of any bytes at once, as a patch makes. Bytes outside
+    // the image are left out. The undo steps that record it call this
+    // (ApplyPatchCommand).
+    struct BytesAt {
+        std::int64_t position;
+        std::span<const std::uint8_t> bytes;
+    };
+    void WriteBytes(std::span<const BytesAt> runs);
     // The ROM file's content as last read or saved.
     [[nodiscard]] RomImage RomFileContent() const;
 
