@@ -162,6 +162,45 @@ TEST_F(CliNametableTest, ARoomIsWrittenAsThePpuShowsIt) {
     EXPECT_EQ(result.out, expected);
 }
 
+// Level 1's own blocks (at $50) and colours: what is written and read back
+// is the level's, and applying an edited copy changes that level's bytes alone.
+TEST_F(CliNametableTest, ALevelsBlocksAndPalettesAreItsOwn) {
+    const QString definition = dir.Write(
+        "d.ini", std::string(kTwoLevels) + "BackgroundPaletteLocation=120\nAttributeLocation=A0\n");
+    std::string original = PalettesRom();
+    for (int i = 0; i < 16; ++i)
+        original[std::size_t(0x120 + i)] = char(0x20 + i);
+    original[0xA1] = char(0xF2);
+    const QString rom = dir.Write("game.nes", original);
+    const QStringList level{QStringLiteral("--level"), QStringLiteral("1")};
+    const CliResult nam = RunTool(QStringList{QStringLiteral("export"), definition, rom,
+                                              QStringLiteral("--format"), QStringLiteral("nam")} +
+                                  level);
+    const CliResult pal = RunTool(QStringList{QStringLiteral("export"), definition, rom,
+                                              QStringLiteral("--format"), QStringLiteral("pal")} +
+                                  level);
+    ASSERT_EQ(nam.status, 0) << nam.err;
+    ASSERT_EQ(pal.status, 0) << pal.err;
+    EXPECT_EQ(std::uint8_t(nam.out.at(0)), 0xC0);
+    EXPECT_EQ(std::uint8_t(nam.out.at(960)), 2 << 2); // block 1's palette, from $A1
+    EXPECT_EQ(pal.out, original.substr(0x120, 16));
+
+    std::string edited = nam.out;
+    edited[0] = char(0xEE);
+    std::string colours = pal.out;
+    colours[5] = 0x30;
+    const CliResult applied =
+        RunTool(QStringList{QStringLiteral("apply"), definition, rom, QStringLiteral("--blocks"),
+                            dir.Write("b.nam", edited), QStringLiteral("--palettes"),
+                            dir.Write("c.pal", colours)} +
+                level);
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    std::string expected = original;
+    expected[0x50] = char(0xEE);
+    expected[0x125] = 0x30;
+    EXPECT_EQ(ReadFileBytes(rom), expected);
+}
+
 // The five-byte blocks of the rooms example, cells then attribute byte, are
 // the 320 bytes from $810 as the ROM holds them.
 TEST_F(CliNametableTest, TheTableAsStoredIsTheRomsSpan) {
