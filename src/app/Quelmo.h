@@ -119,6 +119,11 @@ class TfrmQuelmo : public QMainWindow {
     // the room shows with the cell framed, and the status bar says which use
     // of how many it is.
     void actFindUsesExecute();
+    // View > Zoom In (Ctrl+=), Zoom Out (Ctrl+-) and Actual Size (Ctrl+0): the
+    // zoom of the view the panel shows (its current tab), a whole step
+    // within 1x to 8x; Actual Size is 1x.
+    void ZoomPanel(int steps);
+    void ActualSizePanel();
     void actUndoExecute();
     void actRedoExecute();
     // File > Check Definition...: the findings for the open files.
@@ -375,6 +380,9 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actFindUses = nullptr;        // Ctrl+F
     QAction* actPutBlockInRooms = nullptr; // checkable: the put tool
     QAction* mnuRoomsSeparator = nullptr;
+    QAction* actZoomIn = nullptr;     // Ctrl+=
+    QAction* actZoomOut = nullptr;    // Ctrl+-
+    QAction* actActualSize = nullptr; // Ctrl+0
     QMenu* mnuTools = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOpenTSADefinitionFile = nullptr;

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -52,6 +53,9 @@ class DropDownListStyle : public QProxyStyle {
 // Where the window's place and its panel are remembered between runs.
 const char* const kWindowGeometryKey = "Window/Geometry";
 const char* const kWindowStateKey = "Window/State";
+// Each panel's zoom; none (or 0) is the scale that fits.
+const char* const kSheetZoomKey = "Zoom/BlockSheet";
+const char* const kRoomsZoomKey = "Zoom/Rooms";
 
 } // namespace
 
@@ -254,6 +258,26 @@ void TfrmQuelmo::ConnectSheets() {
     auto* roomDropDown = new DropDownListStyle;
     roomDropDown->setParent(roomBox);
     roomBox->setStyle(roomDropDown);
+    blocks->SetZoom(settings_->value(Text(kSheetZoomKey)).toInt());
+    rooms->SetZoom(settings_->value(Text(kRoomsZoomKey)).toInt());
+}
+
+void TfrmQuelmo::ZoomPanel(int steps) {
+    if (dckSheets->isHidden())
+        return;
+    if (dckSheets->Tabs()->currentWidget() == dckSheets->RoomsPage())
+        dckSheets->Rooms()->StepZoom(steps);
+    else
+        dckSheets->Blocks()->StepZoom(steps);
+}
+
+void TfrmQuelmo::ActualSizePanel() {
+    if (dckSheets->isHidden())
+        return;
+    if (dckSheets->Tabs()->currentWidget() == dckSheets->RoomsPage())
+        dckSheets->Rooms()->SetZoom(1);
+    else
+        dckSheets->Blocks()->SetZoom(1);
 }
 
 namespace {
@@ -288,6 +312,13 @@ void TfrmQuelmo::RememberWindowState() {
         settings->setValue(Text(kWindowGeometryKey), geometry);
     if (settings->value(Text(kWindowStateKey)).toByteArray() != state)
         settings->setValue(Text(kWindowStateKey), state);
+    if (dckSheets->HasContent()) {
+        const std::pair<const char*, int> zooms[] = {{kSheetZoomKey, dckSheets->Blocks()->Zoom()},
+                                                     {kRoomsZoomKey, dckSheets->Rooms()->Zoom()}};
+        for (const auto& [key, zoom] : zooms)
+            if (settings->value(Text(key)).toInt() != zoom)
+                settings->setValue(Text(key), zoom);
+    }
 }
 
 void TfrmQuelmo::BuildMenu() {
@@ -480,6 +511,15 @@ void TfrmQuelmo::BuildMenu() {
     connect(actNextBlock, &QAction::triggered, this, [this] { cmdNextClick(); });
     connect(actPreviousBlock, &QAction::triggered, this, [this] { cmdPreviousBlockClick(); });
     BuildRoomsMenu();
+    mnuView->addSeparator();
+    actZoomIn = makeAction("actZoomIn", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    actZoomOut = makeAction("actZoomOut", "Zoom Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actActualSize = makeAction("actActualSize", "Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0));
+    for (QAction* action : {actZoomIn, actZoomOut, actActualSize})
+        mnuView->addAction(action);
+    connect(actZoomIn, &QAction::triggered, this, [this] { ZoomPanel(1); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { ZoomPanel(-1); });
+    connect(actActualSize, &QAction::triggered, this, [this] { ActualSizePanel(); });
     mnuEdit->addSeparator();
     actPreferences = mnuEdit->addAction(Text("Preferences..."));
     actPreferences->setObjectName(Text("actPreferences"));

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace quelmo {
 
@@ -37,13 +38,58 @@ BlockSheetView::BlockSheetView(QWidget* parent) : QAbstractScrollArea(parent) {
 void BlockSheetView::SetSheet(const SheetLayout& layout, DrawRegion draw) {
     layout_ = layout;
     draw_ = std::move(draw);
-    scale_ = ScaleFor(layout);
+    scale_ = zoom_ > 0 ? zoom_ : FitScale();
     current_ = -1;
     UpdateScrollBars();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     updateGeometry(); // the sheet's width may differ
     viewport()->update();
+}
+
+int BlockSheetView::FitScale() const {
+    return ScaleFor(layout_);
+}
+
+void BlockSheetView::SetZoom(int zoom) {
+    zoom = zoom <= 0 ? 0 : std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    Rescale(viewport()->rect().center());
+    emit ZoomChanged(zoom_);
+}
+
+void BlockSheetView::StepZoom(int steps) {
+    SetZoom(std::clamp(scale_ + steps, kMinZoom, kMaxZoom));
+}
+
+void BlockSheetView::Rescale(QPoint anchor) {
+    const int old = scale_;
+    scale_ = zoom_ > 0 ? zoom_ : FitScale();
+    UpdateScrollBars();
+    if (scale_ != old) {
+        KeepAnchor(*this, old, scale_, anchor);
+        updateGeometry();
+        viewport()->update();
+    }
+}
+
+void BlockSheetView::wheelEvent(QWheelEvent* event) {
+    const int steps = ZoomSteps(event, wheelCarry_);
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    if (steps == 0)
+        return;
+    const int zoom = std::clamp(scale_ + steps, kMinZoom, kMaxZoom);
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    Rescale(ViewPixelOf(event));
+    emit ZoomChanged(zoom_);
 }
 
 void BlockSheetView::SetCurrentBlock(std::int32_t block) {

@@ -9,6 +9,7 @@
 
 #include "nes/Bitmap32.h"
 #include "render/SheetRegion.h"
+#include "views/ScaledContent.h"
 
 namespace quelmo {
 
@@ -29,9 +30,16 @@ class BlockSheetView : public QAbstractScrollArea {
     // A new sheet: shown from its top left.
     void SetSheet(const SheetLayout& layout, DrawRegion draw);
     const SheetLayout& Layout() const { return layout_; }
-    // Screen pixels to a sheet pixel: the 16 blocks of a row fill up to 512
-    // screen pixels, at least 1 to 1.
+    // Screen pixels to a sheet pixel: the zoom, or without one as many as let
+    // the 16 blocks of a row fill up to 512 screen pixels, at least 1 to 1.
     int Scale() const { return scale_; }
+    // Zoom: a whole scale from kMinZoom to kMaxZoom, or 0 for the scale that
+    // fits. A new zoom keeps the middle of the view where it is; Ctrl+wheel
+    // steps it, keeping the pixel under the pointer.
+    void SetZoom(int zoom);
+    int Zoom() const { return zoom_; }
+    // Steps the zoom from the scale that shows, within kMinZoom to kMaxZoom.
+    void StepZoom(int steps);
 
     // The current block: its frame moves, and it is scrolled into view.
     void SetCurrentBlock(std::int32_t block);
@@ -52,6 +60,8 @@ class BlockSheetView : public QAbstractScrollArea {
     // The pointer is over a block, and over no block (or left the view).
     void BlockHovered(std::int32_t block);
     void HoverLeft();
+    // The zoom changed (SetZoom, StepZoom or Ctrl+wheel).
+    void ZoomChanged(int zoom);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +70,7 @@ class BlockSheetView : public QAbstractScrollArea {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void UpdateScrollBars();
@@ -69,7 +80,12 @@ class BlockSheetView : public QAbstractScrollArea {
 
     SheetLayout layout_;
     DrawRegion draw_;
+    int FitScale() const;
+    void Rescale(QPoint anchor); // to the zoom, keeping `anchor` in place
+
     int scale_ = 1;
+    int zoom_ = 0; // 0: fit
+    int wheelCarry_ = 0;
     std::int32_t current_ = -1;
 };
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace quelmo {
 
@@ -41,7 +42,7 @@ void RoomView::SetRoom(const RoomViewLayout& layout, DrawRegion draw) {
     const bool sameShape = layout == layout_;
     layout_ = layout;
     draw_ = std::move(draw);
-    scale_ = ScaleFor(layout, maximumViewportSize());
+    scale_ = zoom_ > 0 ? zoom_ : FitScale();
     UpdateScrollBars();
     if (!sameShape) {
         horizontalScrollBar()->setValue(0);
@@ -49,6 +50,51 @@ void RoomView::SetRoom(const RoomViewLayout& layout, DrawRegion draw) {
         updateGeometry();
     }
     viewport()->update();
+}
+
+int RoomView::FitScale() const {
+    return ScaleFor(layout_, maximumViewportSize());
+}
+
+void RoomView::SetZoom(int zoom) {
+    zoom = zoom <= 0 ? 0 : std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    Rescale(viewport()->rect().center());
+    emit ZoomChanged(zoom_);
+}
+
+void RoomView::StepZoom(int steps) {
+    SetZoom(std::clamp(scale_ + steps, kMinZoom, kMaxZoom));
+}
+
+void RoomView::Rescale(QPoint anchor) {
+    const int old = scale_;
+    scale_ = zoom_ > 0 ? zoom_ : FitScale();
+    UpdateScrollBars();
+    if (scale_ != old) {
+        KeepAnchor(*this, old, scale_, anchor);
+        updateGeometry();
+        viewport()->update();
+    }
+}
+
+void RoomView::wheelEvent(QWheelEvent* event) {
+    const int steps = ZoomSteps(event, wheelCarry_);
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    if (steps == 0)
+        return;
+    const int zoom = std::clamp(scale_ + steps, kMinZoom, kMaxZoom);
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    Rescale(ViewPixelOf(event));
+    emit ZoomChanged(zoom_);
 }
 
 void RoomView::Clear() {
@@ -103,7 +149,7 @@ void RoomView::paintEvent(QPaintEvent* event) {
 
 void RoomView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    const int scale = ScaleFor(layout_, maximumViewportSize());
+    const int scale = zoom_ > 0 ? zoom_ : FitScale();
     if (scale != scale_) {
         scale_ = scale;
         viewport()->update();

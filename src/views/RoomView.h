@@ -8,6 +8,7 @@
 
 #include "nes/Bitmap32.h"
 #include "render/SheetRegion.h"
+#include "views/ScaledContent.h"
 
 namespace quelmo {
 
@@ -55,9 +56,16 @@ class RoomView : public QAbstractScrollArea {
     // Nothing to show.
     void Clear();
     const RoomViewLayout& Layout() const { return layout_; }
-    // Screen pixels to a room pixel: the largest whole number at which the
-    // room fits the view, at least 1 to 1.
+    // Screen pixels to a room pixel: the zoom, or without one the largest
+    // whole number at which the room fits the view, at least 1 to 1.
     int Scale() const { return scale_; }
+    // Zoom: a whole scale from kMinZoom to kMaxZoom, or 0 for the scale that
+    // fits. A new zoom keeps the middle of the view where it is; Ctrl+wheel
+    // steps it, keeping the pixel under the pointer.
+    void SetZoom(int zoom);
+    int Zoom() const { return zoom_; }
+    // Steps the zoom from the scale that shows, within kMinZoom to kMaxZoom.
+    void StepZoom(int steps);
 
     // Everything looks different.
     void RedrawAll();
@@ -77,6 +85,8 @@ class RoomView : public QAbstractScrollArea {
     void CellClicked(int row, int column);
     void CellHovered(int row, int column);
     void HoverLeft();
+    // The zoom changed (SetZoom, StepZoom or Ctrl+wheel).
+    void ZoomChanged(int zoom);
     void PutStarted();
     void PutAt(int row, int column);
     void PutEnded();
@@ -89,6 +99,7 @@ class RoomView : public QAbstractScrollArea {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void UpdateScrollBars();
@@ -96,7 +107,12 @@ class RoomView : public QAbstractScrollArea {
 
     RoomViewLayout layout_;
     DrawRegion draw_;
+    int FitScale() const;
+    void Rescale(QPoint anchor); // to the zoom, keeping `anchor` in place
+
     int scale_ = 1;
+    int zoom_ = 0; // 0: fit
+    int wheelCarry_ = 0;
     bool putTool_ = false;
     bool putting_ = false;
     std::optional<RoomViewCell> lastPut_; // the cell the put reached last

@@ -9,12 +9,41 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace quelmo {
 
 QPoint ViewPixel(const QMouseEvent* event) {
     const QPointF pos = event->position();
     return QPoint(int(std::floor(pos.x())), int(std::floor(pos.y())));
+}
+
+QPoint ViewPixelOf(const QWheelEvent* event) {
+    const QPointF pos = event->position();
+    return QPoint(int(std::floor(pos.x())), int(std::floor(pos.y())));
+}
+
+int ZoomSteps(const QWheelEvent* event, int& carry) {
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return 0;
+    constexpr int kNotch = 120; // eighths of a degree
+    carry += event->angleDelta().y();
+    const int steps = carry / kNotch;
+    carry -= steps * kNotch;
+    return steps;
+}
+
+void KeepAnchor(QAbstractScrollArea& area, int oldScale, int newScale, QPoint anchor) {
+    QScrollBar* bars[2] = {area.horizontalScrollBar(), area.verticalScrollBar()};
+    const int at[2] = {anchor.x(), anchor.y()};
+    for (int k = 0; k < 2; ++k) {
+        // The content pixel under the anchor, and how far into it.
+        const std::int64_t screen = std::int64_t(bars[k]->value()) + at[k];
+        const std::int64_t content = screen / oldScale;
+        const std::int64_t within = (screen % oldScale) * newScale / oldScale;
+        bars[k]->setValue(int(std::clamp<std::int64_t>(content * newScale + within - at[k],
+                                                       bars[k]->minimum(), bars[k]->maximum())));
+    }
 }
 
 void SetScrollRanges(QAbstractScrollArea& area, std::int64_t width, std::int64_t height, int scale,

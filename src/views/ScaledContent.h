@@ -19,11 +19,27 @@
 class QAbstractScrollArea;
 class QMouseEvent;
 class QPaintEvent;
+class QWheelEvent;
 
 namespace quelmo {
 
+// The zooms a panel offers: whole scales, nearest neighbour.
+constexpr int kMinZoom = 1;
+constexpr int kMaxZoom = 8;
+
+// Ctrl+wheel: the whole zoom steps a wheel event makes (a notch is one),
+// carrying the part of a notch that fine-grained wheels leave over in
+// `carry`. 0 for a wheel without Ctrl.
+int ZoomSteps(const QWheelEvent* event, int& carry);
+
+// After the content went from `oldScale` to `newScale` (and the scroll ranges
+// were set for it), scrolls so that the content pixel that was under
+// `anchor` (viewport pixels) stays there.
+void KeepAnchor(QAbstractScrollArea& area, int oldScale, int newScale, QPoint anchor);
+
 // Whole viewport pixels: floor, so a pixel just left of the view is -1, not 0.
 QPoint ViewPixel(const QMouseEvent* event);
+QPoint ViewPixelOf(const QWheelEvent* event);
 
 // Scroll bars over `content` pixels (width, height) shown at `scale`, a
 // single step being `step` content pixels.
