@@ -78,6 +78,7 @@ std::string BlocksNametable(const BlockTable& blocks, const BlockAttributes* att
     std::string nametable(kNametableBytes, '\0');
     if (blocks.empty())
         return nametable;
+    CheckNametableShape(blocks.Rows(), blocks.Columns());
     const int across = kNametableColumns / blocks.Columns();
     const std::size_t count =
         std::min(blocks.size(), NametablePlaces(blocks.Rows(), blocks.Columns()));
@@ -94,6 +95,7 @@ std::size_t ReadNametableBlocks(std::string_view nametable, BlockTable& blocks,
         return 0;
     const int height = blocks.Rows();
     const int width = blocks.Columns();
+    CheckNametableShape(height, width);
     const int across = kNametableColumns / width;
     const bool palettes = attributes && nametable.size() == kNametableBytes;
     const std::size_t count = std::min(blocks.size(), NametablePlaces(height, width));

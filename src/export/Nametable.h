@@ -48,7 +48,8 @@ struct BlockAttributes {
 // The 1,024 bytes of a nametable holding `blocks`, block k at the k-th
 // place; blocks beyond NametablePlaces are left out. Places without a block
 // are tile 0 in palette 0. With `attributes`, every quarter of a block gets
-// the palette of its cells (CellPalette); without, palette 0.
+// the palette of its cells (CellPalette); without, palette 0. Raises
+// CheckNametableShape's refusal.
 [[nodiscard]] std::string BlocksNametable(const BlockTable& blocks,
                                           const BlockAttributes* attributes);
 
@@ -58,7 +59,8 @@ struct BlockAttributes {
 // nametable is ignored. With `attributes` and a file of 1,024 bytes, the
 // palette of each quarter of a read block goes into that block's attribute
 // byte (WithCellPalette of the quarter's top-left cell), every other bit
-// staying. Returns how many blocks were read.
+// staying. Returns how many blocks were read. Raises CheckNametableSize's
+// and CheckNametableShape's refusals, before anything changes.
 std::size_t ReadNametableBlocks(std::string_view nametable, BlockTable& blocks,
                                 BlockAttributes* attributes);
 
