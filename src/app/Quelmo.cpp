@@ -1170,7 +1170,7 @@ void TfrmQuelmo::RefreshHover() {
         sheetBlocksMouseMove(hover.x);
         break;
     case Hover::View::Room:
-        roomCellsMouseMove(hover.x, hover.y);
+        roomCellsMouseMove(hover.shown, hover.x, hover.y);
         break;
     }
 }

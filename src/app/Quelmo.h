@@ -103,12 +103,15 @@ class TfrmQuelmo : public QMainWindow {
     // The room view (QuelmoRooms.cpp): a click makes the cell's block
     // current, the pointer names the cell, and a put (Ctrl held, or Edit >
     // Put Block in Rooms) puts the current block into every cell it passes,
-    // as one undo step.
-    void roomCellsClick(int row, int column);
-    void roomCellsMouseMove(int row, int column);
+    // as one undo step, across rooms side by side too; a block dropped from
+    // the sheet becomes current and is put into the cell as one undo step.
+    // `shown` is the room's place in the view (SheetDock::RoomShownAt).
+    void roomCellsClick(int shown, int row, int column);
+    void roomCellsMouseMove(int shown, int row, int column);
     void roomCellsPutStart();
-    void roomCellsPutAt(int row, int column);
+    void roomCellsPutAt(int shown, int row, int column);
     void roomCellsPutEnd();
+    void roomCellsDrop(std::int32_t block, int shown, int row, int column);
     void cmdNextRoomClick();     // wraps to room 0 after the last
     void cmdPreviousRoomClick(); // wraps to the last before room 0
     void cbRoomChange(int index);
@@ -298,6 +301,7 @@ class TfrmQuelmo : public QMainWindow {
         enum class View { PatternTable, Block, Sheet, Room } view;
         int x = 0;
         int y = 0;
+        int shown = 0; // a room cell's room, by its place in the view
     };
     std::optional<Hover> hover_;
     void RefreshHover();
@@ -375,6 +379,7 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actPreviousBlock = nullptr; // Ctrl+Left, the < button
     // Shown only while the definition has rooms.
     QAction* actRooms = nullptr;           // F3
+    QAction* actRoomsSideBySide = nullptr; // the panel's
     QAction* actNextRoom = nullptr;        // Alt+Right
     QAction* actPreviousRoom = nullptr;    // Alt+Left
     QAction* actFindUses = nullptr;        // Ctrl+F

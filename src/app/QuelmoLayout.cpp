@@ -240,13 +240,17 @@ void TfrmQuelmo::ConnectSheets() {
     // The room view's tab.
     RoomView* rooms = dckSheets->Rooms();
     connect(rooms, &RoomView::CellClicked, this,
-            [this](int row, int column) { roomCellsClick(row, column); });
+            [this](int shown, int row, int column) { roomCellsClick(shown, row, column); });
     connect(rooms, &RoomView::CellHovered, this,
-            [this](int row, int column) { roomCellsMouseMove(row, column); });
+            [this](int shown, int row, int column) { roomCellsMouseMove(shown, row, column); });
     connect(rooms, &RoomView::HoverLeft, this, [this] { HoverLeft(); });
     connect(rooms, &RoomView::PutStarted, this, [this] { roomCellsPutStart(); });
     connect(rooms, &RoomView::PutAt, this,
-            [this](int row, int column) { roomCellsPutAt(row, column); });
+            [this](int shown, int row, int column) { roomCellsPutAt(shown, row, column); });
+    connect(rooms, &RoomView::BlockDropped, this,
+            [this](int block, int shown, int row, int column) {
+                roomCellsDrop(block, shown, row, column);
+            });
     connect(rooms, &RoomView::PutEnded, this, [this] { roomCellsPutEnd(); });
     rooms->SetPutTool(actPutBlockInRooms->isChecked());
     connect(actPutBlockInRooms, &QAction::toggled, rooms, &RoomView::SetPutTool);
@@ -554,6 +558,8 @@ void TfrmQuelmo::BuildRoomsMenu() {
         makeAction(mnuView, "actNextRoom", "Next Room", QKeySequence(Qt::ALT | Qt::Key_Right));
     actPreviousRoom = makeAction(mnuView, "actPreviousRoom", "Previous Room",
                                  QKeySequence(Qt::ALT | Qt::Key_Left));
+    actRoomsSideBySide = dckSheets->RoomsSideBySideAction();
+    mnuView->addAction(actRoomsSideBySide);
     connect(actRooms, &QAction::triggered, this, [this] { actRoomsExecute(); });
     connect(actNextRoom, &QAction::triggered, this, [this] { cmdNextRoomClick(); });
     connect(actPreviousRoom, &QAction::triggered, this, [this] { cmdPreviousRoomClick(); });

@@ -22,8 +22,8 @@ constexpr int kStatusShownMs = 15000;
 void TfrmQuelmo::ShowRoomsMenu() {
     const bool shown = document_->IsEditing() && DefinitionHasRooms(document_->TSADataFile());
     const bool rooms = shown && document_->HasRooms();
-    for (QAction* action : {actRooms, actNextRoom, actPreviousRoom, mnuRoomsSeparator, actFindUses,
-                            actPutBlockInRooms}) {
+    for (QAction* action : {actRooms, actNextRoom, actPreviousRoom, actRoomsSideBySide,
+                            mnuRoomsSeparator, actFindUses, actPutBlockInRooms}) {
         action->setVisible(shown);
         action->setEnabled(rooms);
     }
@@ -36,22 +36,22 @@ void TfrmQuelmo::actRoomsExecute() {
     dckSheets->ShowRoomsTab();
 }
 
-void TfrmQuelmo::roomCellsClick(int row, int column) {
+void TfrmQuelmo::roomCellsClick(int shown, int row, int column) {
     Guarded([&] {
         if (!document_->HasRooms())
             return;
         // A cell outside the file, or naming no block of the table, selects nothing.
-        const int block = document_->RoomCellBlock(document_->CurrentRoom(), row, column);
+        const int block = document_->RoomCellBlock(dckSheets->RoomShownAt(shown), row, column);
         if (block >= 0 && block < document_->BlockCount())
             document_->SelectBlock(block);
     });
 }
 
-void TfrmQuelmo::roomCellsMouseMove(int row, int column) {
-    hover_ = Hover{Hover::View::Room, row, column};
+void TfrmQuelmo::roomCellsMouseMove(int shown, int row, int column) {
+    hover_ = Hover{Hover::View::Room, row, column, shown};
     if (!document_->IsEditing() || !document_->HasRooms())
         return;
-    const std::int32_t room = document_->CurrentRoom();
+    const std::int32_t room = dckSheets->RoomShownAt(shown);
     StatusBar->showMessage(RoomCellHoverText(room, row, column,
                                              document_->RoomCellBlock(room, row, column),
                                              document_->RoomCellPosition(room, row, column),
@@ -62,10 +62,20 @@ void TfrmQuelmo::roomCellsPutStart() {
     Guarded([this] { document_->BeginRoomStroke(); });
 }
 
-void TfrmQuelmo::roomCellsPutAt(int row, int column) {
+void TfrmQuelmo::roomCellsPutAt(int shown, int row, int column) {
     Guarded([&] {
         if (document_->HasRooms())
-            document_->PutBlockInRoom(document_->CurrentRoom(), row, column);
+            document_->PutBlockInRoom(dckSheets->RoomShownAt(shown), row, column);
+    });
+}
+
+void TfrmQuelmo::roomCellsDrop(std::int32_t block, int shown, int row, int column) {
+    Guarded([&] {
+        if (!document_->HasRooms() || block < 0 || block >= document_->BlockCount())
+            return;
+        const std::int32_t room = dckSheets->RoomShownAt(shown);
+        document_->SelectBlock(block);
+        document_->PutBlockInRoom(room, row, column);
     });
 }
 

@@ -152,6 +152,37 @@ Bitmap32 ComposeRoom(std::span<const int> cells, int width, int height,
                              SheetRegion{0, 0, int(pixelWidth), int(pixelHeight)});
 }
 
+Bitmap32 ComposeRoomSheetRegion(std::span<const std::uint8_t> rom, const RoomLayout& layout,
+                                const RoomPainter& painter, int columns,
+                                const SheetRegion& region) {
+    Bitmap32 part(std::max(region.width, 0), std::max(region.height, 0));
+    const std::int64_t roomWidth = std::int64_t(layout.Width) * RoomCellPixelWidth(painter.blocks);
+    const std::int64_t roomHeight =
+        std::int64_t(layout.Height) * RoomCellPixelHeight(painter.blocks);
+    if (columns < 1 || layout.Count <= 0 || roomWidth <= 0 || roomHeight <= 0 ||
+        part.Width() == 0 || part.Height() == 0)
+        return part;
+    // Only the rooms the region reaches are read and drawn.
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, FloorDiv(region.left, roomWidth));
+    const std::int64_t endColumn =
+        std::min<std::int64_t>(columns, FloorDiv(region.left + region.width - 1, roomWidth) + 1);
+    const std::int64_t rows = (std::int64_t(layout.Count) + columns - 1) / columns;
+    const std::int64_t firstRow = std::max<std::int64_t>(0, FloorDiv(region.top, roomHeight));
+    const std::int64_t endRow =
+        std::min<std::int64_t>(rows, FloorDiv(region.top + region.height - 1, roomHeight) + 1);
+    CellPictures pictures(painter);
+    for (std::int64_t row = firstRow; row < endRow; ++row)
+        for (std::int64_t column = firstColumn; column < endColumn; ++column) {
+            const std::int64_t room = row * columns + column;
+            if (room >= layout.Count)
+                break;
+            const std::vector<int> cells = ReadRoom(rom, layout, std::int32_t(room));
+            DrawRoom(part, column * roomWidth - region.left, row * roomHeight - region.top, cells,
+                     layout.Width, layout.Height, pictures, painter.grid);
+        }
+    return part;
+}
+
 Bitmap32 ComposeRoomSheet(std::span<const std::uint8_t> rom, const RoomLayout& layout,
                           const RoomPainter& painter, int columns) {
     if (columns < 1)
@@ -165,14 +196,9 @@ Bitmap32 ComposeRoomSheet(std::span<const std::uint8_t> rom, const RoomLayout& l
         std::int64_t(layout.Height) * RoomCellPixelHeight(painter.blocks);
     const std::int64_t rows = (std::int64_t(layout.Count) + columns - 1) / columns;
     CheckImageSize(roomWidth * columns, roomHeight * rows);
-    Bitmap32 sheet(int(roomWidth * columns), int(roomHeight * rows));
-    CellPictures pictures(painter);
-    for (std::int32_t room = 0; room < layout.Count; ++room) {
-        const std::vector<int> cells = ReadRoom(rom, layout, room);
-        DrawRoom(sheet, (room % columns) * roomWidth, (room / columns) * roomHeight, cells,
-                 layout.Width, layout.Height, pictures, painter.grid);
-    }
-    return sheet;
+    return ComposeRoomSheetRegion(
+        rom, layout, painter, columns,
+        SheetRegion{0, 0, int(roomWidth * columns), int(roomHeight * rows)});
 }
 
 } // namespace quelmo

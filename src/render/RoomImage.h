@@ -59,4 +59,11 @@ struct RoomPainter {
 [[nodiscard]] Bitmap32 ComposeRoomSheet(std::span<const std::uint8_t> rom, const RoomLayout& layout,
                                         const RoomPainter& painter, int columns);
 
+// The part `region` of ComposeRoomSheet's picture, pixel for pixel; only
+// the rooms it reaches are read and drawn, and nothing is checked: a layout
+// that draws nothing gives a blank region.
+[[nodiscard]] Bitmap32 ComposeRoomSheetRegion(std::span<const std::uint8_t> rom,
+                                              const RoomLayout& layout, const RoomPainter& painter,
+                                              int columns, const SheetRegion& region);
+
 } // namespace quelmo

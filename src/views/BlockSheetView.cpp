@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/BlockSheetView.h"
+#include "views/RoomView.h"
 #include "views/ScaledContent.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QDrag>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -167,14 +171,43 @@ void BlockSheetView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+QMimeData* BlockDragData(std::int32_t block) {
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(kBlockNumberMimeType), QByteArray::number(block));
+    return data;
+}
+
+void BlockSheetView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = BlockAtViewportPixel(ViewPixel(event));
+        pressedAt_ = ViewPixel(event);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
 void BlockSheetView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        pressed_.reset();
         if (const auto block = BlockAtViewportPixel(ViewPixel(event)))
             emit BlockClicked(*block);
+    }
     event->accept();
 }
 
 void BlockSheetView::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && (event->buttons() & Qt::LeftButton) &&
+        (ViewPixel(event) - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        const std::int32_t block = *pressed_;
+        pressed_.reset();
+        auto* drag = new QDrag(this);
+        drag->setMimeData(BlockDragData(block));
+        // The block as it shows, under the pointer.
+        const QRect place = ViewportPlace(block);
+        drag->setPixmap(viewport()->grab(place));
+        drag->setHotSpot(pressedAt_ - place.topLeft());
+        drag->exec(Qt::CopyAction);
+        return; // the drag took the release
+    }
     if (const auto block = BlockAtViewportPixel(ViewPixel(event)))
         emit BlockHovered(*block);
     else

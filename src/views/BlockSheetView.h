@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 
+class QMimeData;
+
 #include "nes/Bitmap32.h"
 #include "render/SheetRegion.h"
 #include "views/ScaledContent.h"
@@ -17,6 +19,8 @@ namespace quelmo {
 // asks for the part of the sheet it exposes, enlarged by Scale() with
 // nearest-neighbour scaling. It tells which block a click or the pointer is
 // on; what the blocks look like comes from the drawing function it is given.
+// A drag that starts on a block carries its number (kBlockNumberMimeType) to
+// where it is dropped.
 class BlockSheetView : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -67,6 +71,7 @@ class BlockSheetView : public QAbstractScrollArea {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -87,6 +92,11 @@ class BlockSheetView : public QAbstractScrollArea {
     int zoom_ = 0; // 0: fit
     int wheelCarry_ = 0;
     std::int32_t current_ = -1;
+    std::optional<std::int32_t> pressed_; // the block a left press went down on
+    QPoint pressedAt_;
 };
+
+// What a drag of `block` carries.
+[[nodiscard]] QMimeData* BlockDragData(std::int32_t block);
 
 } // namespace quelmo

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -36,6 +39,7 @@ RoomView::RoomView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAcceptDrops(true); // a block from the sheet
 }
 
 void RoomView::SetRoom(const RoomViewLayout& layout, DrawRegion draw) {
@@ -83,6 +87,17 @@ void RoomView::Rescale(QPoint anchor) {
 void RoomView::wheelEvent(QWheelEvent* event) {
     const int steps = ZoomSteps(event, wheelCarry_);
     if (!(event->modifiers() & Qt::ControlModifier)) {
+        // Rooms in one row scroll across with the wheel that would scroll down.
+        const QPoint delta = event->angleDelta();
+        if (verticalScrollBar()->maximum() == 0 && std::abs(delta.y()) > std::abs(delta.x())) {
+            QWheelEvent across(event->position(), event->globalPosition(),
+                               event->pixelDelta().transposed(), delta.transposed(),
+                               event->buttons(), event->modifiers(), event->phase(),
+                               event->inverted(), event->source());
+            QApplication::sendEvent(horizontalScrollBar(), &across);
+            event->setAccepted(across.isAccepted());
+            return;
+        }
         QAbstractScrollArea::wheelEvent(event);
         return;
     }
@@ -105,14 +120,40 @@ void RoomView::RedrawAll() {
     viewport()->update();
 }
 
+QRect RoomView::ViewportPlace(std::int64_t left, std::int64_t top, std::int64_t width,
+                              std::int64_t height) const {
+    return QRect(int(left * scale_ - horizontalScrollBar()->value()),
+                 int(top * scale_ - verticalScrollBar()->value()), int(width * scale_),
+                 int(height * scale_));
+}
+
 void RoomView::ScrollToCell(RoomViewCell cell) {
     if (layout_.IsEmpty() || cell.row < 0 || cell.row >= layout_.rows || cell.column < 0 ||
-        cell.column >= layout_.columns)
+        cell.column >= layout_.columns || cell.room < 0 || cell.room >= layout_.rooms)
         return;
-    ScrollPlaceIntoView(
-        *this, QRect(cell.column * layout_.cellWidth * scale_ - horizontalScrollBar()->value(),
-                     cell.row * layout_.cellHeight * scale_ - verticalScrollBar()->value(),
-                     layout_.cellWidth * scale_, layout_.cellHeight * scale_));
+    ScrollPlaceIntoView(*this,
+                        ViewportPlace((cell.room % layout_.roomsPerRow) * layout_.RoomWidth() +
+                                          std::int64_t(cell.column) * layout_.cellWidth,
+                                      (cell.room / layout_.roomsPerRow) * layout_.RoomHeight() +
+                                          std::int64_t(cell.row) * layout_.cellHeight,
+                                      layout_.cellWidth, layout_.cellHeight));
+}
+
+void RoomView::ScrollToRoom(int room) {
+    if (layout_.IsEmpty() || room < 0 || room >= layout_.rooms)
+        return;
+    ScrollPlaceIntoView(*this, ViewportPlace((room % layout_.roomsPerRow) * layout_.RoomWidth(),
+                                             (room / layout_.roomsPerRow) * layout_.RoomHeight(),
+                                             layout_.RoomWidth(), layout_.RoomHeight()));
+}
+
+std::optional<int> RoomView::RoomAtMiddle() const {
+    const QPoint middle(std::min<std::int64_t>(viewport()->width(), layout_.Width() * scale_) / 2,
+                        std::min<std::int64_t>(viewport()->height(), layout_.Height() * scale_) /
+                            2);
+    if (const auto cell = CellAtViewportPixel(middle))
+        return cell->room;
+    return std::nullopt;
 }
 
 std::optional<RoomViewCell> RoomView::CellAtViewportPixel(QPoint pixel) const {
@@ -123,7 +164,12 @@ std::optional<RoomViewCell> RoomView::CellAtViewportPixel(QPoint pixel) const {
     const std::int64_t y = (std::int64_t(pixel.y()) + verticalScrollBar()->value()) / scale_;
     if (x >= layout_.Width() || y >= layout_.Height())
         return std::nullopt;
-    return RoomViewCell{int(y / layout_.cellHeight), int(x / layout_.cellWidth)};
+    const std::int64_t room =
+        (y / layout_.RoomHeight()) * layout_.roomsPerRow + x / layout_.RoomWidth();
+    if (room >= layout_.rooms) // the places after the last room
+        return std::nullopt;
+    return RoomViewCell{int(y % layout_.RoomHeight() / layout_.cellHeight),
+                        int(x % layout_.RoomWidth() / layout_.cellWidth), int(room)};
 }
 
 void RoomView::UpdateScrollBars() {
@@ -172,7 +218,7 @@ void RoomView::mousePressEvent(QMouseEvent* event) {
     emit PutStarted();
     if (const auto cell = CellAtViewportPixel(ViewPixel(event))) {
         lastPut_ = cell;
-        emit PutAt(cell->row, cell->column);
+        emit PutAt(cell->room, cell->row, cell->column);
     }
 }
 
@@ -185,7 +231,7 @@ void RoomView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (const auto cell = CellAtViewportPixel(ViewPixel(event)))
-        emit CellClicked(cell->row, cell->column);
+        emit CellClicked(cell->room, cell->row, cell->column);
 }
 
 void RoomView::EndPut() {
@@ -198,10 +244,10 @@ void RoomView::mouseMoveEvent(QMouseEvent* event) {
     const auto cell = CellAtViewportPixel(ViewPixel(event));
     if (putting_ && cell && cell != lastPut_) {
         lastPut_ = cell;
-        emit PutAt(cell->row, cell->column);
+        emit PutAt(cell->room, cell->row, cell->column);
     }
     if (cell)
-        emit CellHovered(cell->row, cell->column);
+        emit CellHovered(cell->room, cell->row, cell->column);
     else
         emit HoverLeft();
     QAbstractScrollArea::mouseMoveEvent(event);
@@ -214,6 +260,48 @@ bool RoomView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::UngrabMouse && putting_)
         EndPut();
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+namespace {
+
+std::optional<int> DroppedBlock(const QMimeData* data) {
+    if (!data || !data->hasFormat(QLatin1String(kBlockNumberMimeType)))
+        return std::nullopt;
+    bool ok = false;
+    const int block =
+        QString::fromLatin1(data->data(QLatin1String(kBlockNumberMimeType))).toInt(&ok);
+    return ok && block >= 0 ? std::optional(block) : std::nullopt;
+}
+
+} // namespace
+
+void RoomView::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedBlock(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void RoomView::dragMoveEvent(QDragMoveEvent* event) {
+    const auto cell = CellAtViewportPixel(event->position().toPoint());
+    if (!cell || !DroppedBlock(event->mimeData())) {
+        event->ignore();
+        emit HoverLeft();
+        return;
+    }
+    event->acceptProposedAction();
+    emit CellHovered(cell->room, cell->row, cell->column);
+}
+
+void RoomView::dropEvent(QDropEvent* event) {
+    const auto cell = CellAtViewportPixel(event->position().toPoint());
+    const auto block = DroppedBlock(event->mimeData());
+    if (!cell || !block) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit BlockDropped(*block, cell->room, cell->row, cell->column);
 }
 
 } // namespace quelmo

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -12,36 +13,53 @@
 
 namespace quelmo {
 
-// Where the cells of a room go on the view: `columns` x `rows` cells of
-// cellWidth x cellHeight pixels, no gaps.
+// Where the cells of the rooms go on the view: each room `columns` x `rows`
+// cells of cellWidth x cellHeight pixels, no gaps; `rooms` rooms side by
+// side, `roomsPerRow` to a row, left to right then top to bottom, as
+// ComposeRoomSheet draws them.
 struct RoomViewLayout {
     int columns = 0;
     int rows = 0;
     int cellWidth = 0; // pixels
     int cellHeight = 0;
+    int rooms = 1;
+    int roomsPerRow = 1;
 
-    bool IsEmpty() const { return columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0; }
-    std::int64_t Width() const { return IsEmpty() ? 0 : std::int64_t(columns) * cellWidth; }
-    std::int64_t Height() const { return IsEmpty() ? 0 : std::int64_t(rows) * cellHeight; }
+    bool IsEmpty() const {
+        return columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0 || rooms <= 0 ||
+               roomsPerRow <= 0;
+    }
+    std::int64_t RoomWidth() const { return IsEmpty() ? 0 : std::int64_t(columns) * cellWidth; }
+    std::int64_t RoomHeight() const { return IsEmpty() ? 0 : std::int64_t(rows) * cellHeight; }
+    int RoomRows() const { return IsEmpty() ? 0 : (rooms + roomsPerRow - 1) / roomsPerRow; }
+    std::int64_t Width() const { return RoomWidth() * std::min(rooms, roomsPerRow); }
+    std::int64_t Height() const { return RoomHeight() * RoomRows(); }
     bool operator==(const RoomViewLayout&) const = default;
 };
 
+// A cell of the view: `room` counts the rooms the view shows, from 0.
 struct RoomViewCell {
     int row = 0;
     int column = 0;
+    int room = 0;
     bool operator==(const RoomViewCell&) const = default;
 };
 
-// A scrolling view of one room that draws only what shows: each paint asks
-// for the part of the room it exposes, enlarged by Scale() with
-// nearest-neighbour scaling. It tells which cell a click, a drag or the
-// pointer is on; what the room looks like comes from the drawing function it
-// is given.
+// What a drag from the block sheet carries: the block's number (not its
+// contents, as the clipboard's copy does).
+inline constexpr char kBlockNumberMimeType[] = "application/x-quelmo-block-number";
+
+// A scrolling view of one room, or of rooms side by side, that draws only what shows: each paint
+// asks for the part of the room it exposes, enlarged by Scale() with nearest-neighbour scaling. It
+// tells which cell a click, a drag or the pointer is on; what the room looks like comes from the
+// drawing function it is given.
 //
-// A left click reports CellClicked. With the put tool on, or with Ctrl held
+// Every cell it reports names the room by its place in the view (0 when
+// it shows one room). A left click reports CellClicked. With the put tool on, or with Ctrl held
 // as the button goes down, the press starts a put instead: PutStarted, then
 // PutAt for the cell pressed and for every other cell the pointer enters
-// while the button is down, then PutEnded as it comes up.
+// while the button is down, then PutEnded as it comes up. A block dragged
+// from the sheet and dropped on a cell reports BlockDropped.
 class RoomView : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -71,6 +89,10 @@ class RoomView : public QAbstractScrollArea {
     void RedrawAll();
     // Scrolls the least that shows the whole cell.
     void ScrollToCell(RoomViewCell cell);
+    // Scrolls the least that shows the room, its top left first.
+    void ScrollToRoom(int room);
+    // The room under the middle of the viewport, or nothing.
+    std::optional<int> RoomAtMiddle() const;
 
     void SetPutTool(bool on) { putTool_ = on; }
     bool IsPutting() const { return putting_; }
@@ -82,14 +104,15 @@ class RoomView : public QAbstractScrollArea {
     QSize minimumSizeHint() const override;
 
   signals:
-    void CellClicked(int row, int column);
-    void CellHovered(int row, int column);
+    void CellClicked(int room, int row, int column);
+    void CellHovered(int room, int row, int column);
     void HoverLeft();
     // The zoom changed (SetZoom, StepZoom or Ctrl+wheel).
     void ZoomChanged(int zoom);
     void PutStarted();
-    void PutAt(int row, int column);
+    void PutAt(int room, int row, int column);
     void PutEnded();
+    void BlockDropped(int block, int room, int row, int column);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,8 +123,14 @@ class RoomView : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    // The place of a rectangle of content pixels on the viewport.
+    QRect ViewportPlace(std::int64_t left, std::int64_t top, std::int64_t width,
+                        std::int64_t height) const;
     void UpdateScrollBars();
     void EndPut();
 

@@ -3,16 +3,20 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "editor/QuelmoDocument.h"
+#include "render/RoomImage.h"
 #include "render/SheetRegion.h"
 #include "views/BlockSheetView.h"
 #include "views/NumberedListModel.h"
@@ -39,6 +43,11 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     setFeatures(QDockWidget::DockWidgetClosable);
     setAllowedAreas(Qt::RightDockWidgetArea);
 
+    sideBySide_ = new QAction(QStringLiteral("Rooms Side by Side"), this);
+    sideBySide_->setObjectName(QStringLiteral("actRoomsSideBySide"));
+    sideBySide_->setCheckable(true);
+    connect(sideBySide_, &QAction::toggled, this, [this] { ShowRoomsAnew(); });
+
     // What shows follows the document once there is something to show it in.
     const QuelmoDocument* doc = &document_;
     const auto showTableAndRooms = [this] {
@@ -52,7 +61,8 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
             ShowRoom(room);
     });
     connect(doc, &QuelmoDocument::RoomEdited, this, [this](int room) {
-        if (HasContent() && (room < 0 || room == document_.CurrentRoom())) // -1: any room
+        if (HasContent() && (room < 0 || room == document_.CurrentRoom() || // -1: any room
+                             RoomsSideBySide()))
             rooms_->RedrawAll();
     });
     connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) {
@@ -105,6 +115,13 @@ void SheetDock::MakeContent() {
     roomGrid_ = new QCheckBox(QStringLiteral("Grid"), roomsPage_);
     roomGrid_->setObjectName(QStringLiteral("chkRoomGrid"));
     roomGrid_->setFocusPolicy(Qt::NoFocus);
+    roomsPerRow_ = new QSpinBox(roomsPage_);
+    roomsPerRow_->setObjectName(QStringLiteral("sbRoomsPerRow"));
+    roomsPerRow_->setPrefix(QStringLiteral("To a row: "));
+    roomsPerRow_->setSpecialValueText(QStringLiteral("To a row: All"));
+    roomsPerRow_->setRange(0, 0);
+    roomsPerRow_->setFocusPolicy(Qt::ClickFocus);
+    roomsPerRow_->setToolTip(QStringLiteral("Rooms to a row when they show side by side"));
     noRooms_ = new QLabel(QStringLiteral("This level has no rooms."), roomsPage_);
     noRooms_->setObjectName(QStringLiteral("lblNoRooms"));
     noRooms_->setAlignment(Qt::AlignCenter);
@@ -117,6 +134,7 @@ void SheetDock::MakeContent() {
     bar->addWidget(nextRoom_);
     bar->addSpacing(8);
     bar->addWidget(roomGrid_);
+    bar->addWidget(roomsPerRow_);
     bar->addStretch(1);
     auto* page = new QVBoxLayout(roomsPage_);
     page->setContentsMargins(4, 4, 4, 4);
@@ -124,6 +142,9 @@ void SheetDock::MakeContent() {
     page->addWidget(noRooms_, 1);
     page->addWidget(rooms_, 1);
     connect(roomGrid_, &QCheckBox::toggled, rooms_, &RoomView::RedrawAll);
+    connect(roomsPerRow_, &QSpinBox::valueChanged, this, [this] { ShowRoomsAnew(); });
+    for (QScrollBar* scrollBar : {rooms_->horizontalScrollBar(), rooms_->verticalScrollBar()})
+        connect(scrollBar, &QScrollBar::valueChanged, this, [this] { FollowScroll(); });
 
     const QuelmoDocument* doc = &document_;
     connect(doc, &QuelmoDocument::BlockChanged, blocks_, &BlockSheetView::SetCurrentBlock);
@@ -186,11 +207,50 @@ void SheetDock::ShowRooms() {
     for (QWidget* control : std::initializer_list<QWidget*>{previousRoom_, roomBox_, nextRoom_})
         control->setEnabled(rooms);
     roomList_->SetCount(rooms ? document_.RoomCount() : 0);
+    {
+        const QSignalBlocker quiet(roomsPerRow_); // a count kept, or All
+        roomsPerRow_->setMaximum(rooms ? document_.RoomCount() : 0);
+    }
+    roomsPerRow_->setVisible(RoomsSideBySide());
     if (!rooms) {
         rooms_->Clear();
         return;
     }
     ShowRoom(document_.CurrentRoom());
+}
+
+bool SheetDock::RoomsSideBySide() const {
+    return sideBySide_->isChecked();
+}
+
+std::int32_t SheetDock::RoomShownAt(int place) const {
+    return RoomsSideBySide() ? place : document_.CurrentRoom();
+}
+
+template <typename Step> void SheetDock::ScrollQuietly(Step step) {
+    const bool was = scrollingQuietly_;
+    scrollingQuietly_ = true;
+    step();
+    scrollingQuietly_ = was;
+}
+
+void SheetDock::ShowRoomsAnew() {
+    if (!HasContent())
+        return;
+    roomsPerRow_->setVisible(RoomsSideBySide());
+    if (document_.HasRooms())
+        ShowRoom(document_.CurrentRoom());
+}
+
+void SheetDock::FollowScroll() {
+    if (scrollingQuietly_ || !RoomsSideBySide() || !document_.HasRooms())
+        return;
+    const std::optional<int> room = rooms_->RoomAtMiddle();
+    if (!room || *room == document_.CurrentRoom())
+        return;
+    following_ = true;
+    document_.SelectRoom(*room);
+    following_ = false;
 }
 
 void SheetDock::ShowRoom(std::int32_t room) {
@@ -201,17 +261,40 @@ void SheetDock::ShowRoom(std::int32_t room) {
     roomBox_->setCurrentIndex(room >= 0 && room < roomList_->Count() ? room : -1);
     const int cellWidth = document_.TSABlocks().Columns() * 8;
     const int cellHeight = document_.TSABlocks().Rows() * 8;
-    const RoomViewLayout layout{document_.RoomWidth(), document_.RoomHeight(), cellWidth,
-                                cellHeight};
-    rooms_->SetRoom(layout, [this, room, layout](const SheetRegion& region) {
-        Bitmap32 part = document_.ComposeRoomImageRegion(room, region, roomGrid_->isChecked());
-        if (marked_ && marked_->room == room)
-            FramePlace(part, region,
-                       SheetRegion{std::int64_t(marked_->column) * layout.cellWidth,
-                                   std::int64_t(marked_->row) * layout.cellHeight, layout.cellWidth,
-                                   layout.cellHeight},
-                       kOpaqueRed);
-        return part;
+    RoomViewLayout layout{document_.RoomWidth(), document_.RoomHeight(), cellWidth, cellHeight};
+    if (!RoomsSideBySide()) {
+        rooms_->SetRoom(layout, [this, room, layout](const SheetRegion& region) {
+            Bitmap32 part = document_.ComposeRoomImageRegion(room, region, roomGrid_->isChecked());
+            if (marked_ && marked_->room == room)
+                FramePlace(part, region,
+                           SheetRegion{std::int64_t(marked_->column) * layout.cellWidth,
+                                       std::int64_t(marked_->row) * layout.cellHeight,
+                                       layout.cellWidth, layout.cellHeight},
+                           kOpaqueRed);
+            return part;
+        });
+        return;
+    }
+    layout.rooms = document_.RoomCount();
+    layout.roomsPerRow = roomsPerRow_->value() > 0 ? roomsPerRow_->value() : layout.rooms;
+    ScrollQuietly([&] {
+        rooms_->SetRoom(layout, [this, layout](const SheetRegion& region) {
+            Bitmap32 part = ComposeRoomSheetRegion(document_.RomData(), *document_.Rooms(),
+                                                   document_.Painter(roomGrid_->isChecked()),
+                                                   layout.roomsPerRow, region);
+            if (marked_)
+                FramePlace(part, region,
+                           SheetRegion{(marked_->room % layout.roomsPerRow) * layout.RoomWidth() +
+                                           std::int64_t(marked_->column) * layout.cellWidth,
+                                       (marked_->room / layout.roomsPerRow) * layout.RoomHeight() +
+                                           std::int64_t(marked_->row) * layout.cellHeight,
+                                       layout.cellWidth, layout.cellHeight},
+                           kOpaqueRed);
+            return part;
+        });
+        // A room chosen elsewhere comes into view; one reached by scrolling is there.
+        if (!following_ && rooms_->RoomAtMiddle() != std::optional<int>(room))
+            rooms_->ScrollToRoom(room);
     });
 }
 
@@ -221,12 +304,18 @@ void SheetDock::MarkRoomCell(std::int32_t room, int row, int column) {
         return;
     marked_ = MarkedCell{room, row, column};
     ShowRoom(room);
-    rooms_->ScrollToCell(RoomViewCell{row, column});
+    ScrollQuietly([&] {
+        rooms_->ScrollToCell(RoomViewCell{row, column, RoomsSideBySide() ? room : 0});
+    });
 }
 
 void SheetDock::RedrawRoomIfItShows(std::int32_t block) {
     if (!document_.HasRooms() || !rooms_->isVisible())
         return;
+    if (RoomsSideBySide()) {
+        rooms_->RedrawAll(); // only what shows is drawn again
+        return;
+    }
     const std::vector<int> cells = document_.RoomCells(document_.CurrentRoom());
     if (std::find(cells.begin(), cells.end(), block) != cells.end())
         rooms_->RedrawAll();

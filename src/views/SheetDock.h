@@ -6,10 +6,12 @@
 
 #include <QDockWidget>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace quelmo {
@@ -48,6 +50,12 @@ class SheetDock : public QDockWidget {
     // Shows the panel on its tab "Rooms", when there is one.
     void ShowRoomsTab();
     bool HasRoomsTab() const;
+    // View > Rooms Side by Side, there before the contents are made.
+    QAction* RoomsSideBySideAction() const { return sideBySide_; }
+    bool RoomsSideBySide() const;
+    // The room a cell of the room view reported by its place in the view.
+    std::int32_t RoomShownAt(int place) const;
+
     // Frames a cell of the current room (Find Uses of Block) and scrolls it
     // into view; the frame goes when another room, level or file shows.
     void MarkRoomCell(std::int32_t room, int row, int column);
@@ -60,7 +68,8 @@ class SheetDock : public QDockWidget {
     QComboBox* cbRoom() { return Made(roomBox_); }
     QPushButton* cmdNextRoom() { return Made(nextRoom_); }
     QCheckBox* chkRoomGrid() { return Made(roomGrid_); }
-    QLabel* lblNoRooms() { return Made(noRooms_); } // "This level has no rooms."
+    QSpinBox* sbRoomsPerRow() { return Made(roomsPerRow_); } // 0: All
+    QLabel* lblNoRooms() { return Made(noRooms_); }          // "This level has no rooms."
     RoomView* Rooms() { return Made(rooms_); }
 
   signals:
@@ -76,6 +85,10 @@ class SheetDock : public QDockWidget {
     void ShowRooms();         // the tab as the definition and the current table allow
     void ShowRoom(std::int32_t room);
     void RedrawRoomIfItShows(std::int32_t block);
+    void ShowRoomsAnew(); // side by side or not, or a new count to a row
+    void FollowScroll();
+    // Scrolls, or lays out, without the current room following.
+    template <typename Step> void ScrollQuietly(Step step);
 
     QuelmoDocument& document_;
     QTabWidget* tabs_ = nullptr;
@@ -85,6 +98,10 @@ class SheetDock : public QDockWidget {
     QComboBox* roomBox_ = nullptr;
     QPushButton* nextRoom_ = nullptr;
     QCheckBox* roomGrid_ = nullptr;
+    QAction* sideBySide_ = nullptr;
+    QSpinBox* roomsPerRow_ = nullptr;
+    bool scrollingQuietly_ = false;
+    bool following_ = false; // the current room changes to follow the scroll
     QLabel* noRooms_ = nullptr;
     RoomView* rooms_ = nullptr;
     NumberedListModel* roomList_ = nullptr;

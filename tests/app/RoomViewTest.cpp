@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -88,6 +90,35 @@ class RoomViewTest : public EditorTest {
     }
 
     QWidget* Viewport() const { return View()->viewport(); }
+
+    // View > Rooms Side by Side with `perRow` rooms to a row (0: All).
+    void ShowSideBySide(int perRow) {
+        window->actRoomsSideBySide->setChecked(true);
+        window->dckSheets->sbRoomsPerRow()->setValue(perRow);
+        QApplication::processEvents();
+    }
+
+    // The middle of a cell of room `room` of the rooms side by side.
+    QPoint CentreIn(int room, int row, int column) const {
+        const RoomViewLayout& layout = View()->Layout();
+        const QPoint corner(int((room % layout.roomsPerRow) * layout.RoomWidth()),
+                            int((room / layout.roomsPerRow) * layout.RoomHeight()));
+        return Centre(row, column) + corner * View()->Scale();
+    }
+
+    // Drags `data` from elsewhere onto a viewport pixel and drops it there;
+    // whether the view took it.
+    bool Drop(const QMimeData& data, QPoint at) {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &drop);
+        return drop.isAccepted();
+    }
     // Keys reach the window through the focused control, as typing does.
     void Type(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QWidget* target = QApplication::focusWidget();
@@ -210,6 +241,170 @@ TEST_F(RoomViewTest, ShowsTheCurrentRoomAndStepsThroughThem) {
     ExpectRoomShown();
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
+
+struct SideBySideCase {
+    const char* name;
+    int perRow;  // 0: All
+    int columns; // what quelmo-cli render --rooms --columns takes
+};
+
+class RoomsSideBySide : public RoomViewTest,
+                        public ::testing::WithParamInterface<SideBySideCase> {};
+
+// Side by side, the view shows the rooms of the level as the command-line
+// tool draws them, and the hover names the room of the cell; off again, it
+// shows the current room alone.
+TEST_P(RoomsSideBySide, ShowTheLevelAsTheCommandLineDrawsIt) {
+    const SideBySideCase& c = GetParam();
+    OpenAndShowRooms();
+    EXPECT_TRUE(window->mnuView->actions().contains(window->actRoomsSideBySide));
+    EXPECT_FALSE(window->actRoomsSideBySide->isChecked()) << "one room to start with";
+    EXPECT_FALSE(window->dckSheets->sbRoomsPerRow()->isVisible());
+    ShowSideBySide(c.perRow);
+    EXPECT_TRUE(window->dckSheets->sbRoomsPerRow()->isVisible());
+    window->dckSheets->chkRoomGrid()->setChecked(true);
+    QApplication::processEvents();
+    const Bitmap32 sheet = Doc().ComposeRoomSheetImage(c.columns, true);
+    ASSERT_EQ(View()->Layout().Width(), sheet.Width());
+    ASSERT_EQ(View()->Layout().Height(), sheet.Height());
+    const QImage shown = Shown(Viewport());
+    const int scale = View()->Scale();
+    ASSERT_GE(shown.width(), sheet.Width() * scale) << "the test wants the whole level in view";
+    ASSERT_GE(shown.height(), sheet.Height() * scale);
+    for (int y = 0; y < sheet.Height() * scale; ++y)
+        for (int x = 0; x < sheet.Width() * scale; ++x)
+            ASSERT_EQ(shown.pixel(x, y), sheet.Pixel(x / scale, y / scale) | 0xFF000000u)
+                << "viewport pixel " << x << "," << y;
+
+    QTest::mouseMove(Viewport(), CentreIn(2, 2, 3));
+    EXPECT_EQ(Status(), "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063)");
+    QTest::mouseMove(Viewport(), CentreIn(1, 1, 1));
+    EXPECT_TRUE(Status().startsWith("Room 1, row 1, column 1: block $20"))
+        << Status().toStdString();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CentreIn(0, 1, 2));
+    EXPECT_EQ(Doc().CurrentBlock(), 6);
+
+    window->actRoomsSideBySide->setChecked(false);
+    EXPECT_EQ(View()->Layout().rooms, 1);
+    ExpectRoomShown();
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RoomsSideBySide,
+                         ::testing::Values(SideBySideCase{"AllInOneRow", 0, 3},
+                                           SideBySideCase{"TwoToARow", 2, 2},
+                                           SideBySideCase{"OneToARow", 1, 1}),
+                         CaseName());
+
+// A Ctrl+drag from one room into the next puts the block into the cells of
+// both, as one undo step.
+TEST_F(RoomViewTest, AStrokeAcrossTwoRoomsSideBySideIsOneStep) {
+    OpenAndShowRooms();
+    ShowSideBySide(0);
+    window->Document().SelectBlock(12);
+    const int steps = window->Document().UndoStack().count();
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::ControlModifier, CentreIn(0, 1, 3));
+    for (QPoint at : {CentreIn(1, 1, 0), CentreIn(1, 2, 0)}) {
+        QMouseEvent move(QEvent::MouseMove, at, Viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::ControlModifier, CentreIn(1, 2, 0));
+    const int changed[][3] = {{0, 1, 3}, {1, 1, 0}, {1, 2, 0}};
+    for (const auto& cell : changed)
+        EXPECT_EQ(Byte(RoomByte(cell[0], cell[1], cell[2])), 12)
+            << "room " << cell[0] << ", " << cell[1] << "," << cell[2];
+    EXPECT_EQ(Byte(RoomByte(0, 1, 2)), 6) << "a cell the drag never reached";
+    EXPECT_EQ(window->Document().UndoStack().count(), steps + 1);
+    window->actUndo->trigger();
+    for (const auto& cell : changed)
+        EXPECT_EQ(Byte(RoomByte(cell[0], cell[1], cell[2])), kRooms[cell[0]][cell[1]][cell[2]]);
+    window->actRedo->trigger();
+    for (const auto& cell : changed)
+        EXPECT_EQ(Byte(RoomByte(cell[0], cell[1], cell[2])), 12);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+// Side by side in a view narrower than the level, the current room is the
+// one in the middle of the view as it scrolls, the wheel scrolls across,
+// and a room chosen in the list scrolls into view.
+TEST_F(RoomViewTest, TheRoomListFollowsTheScroll) {
+    OpenAndShowRooms();
+    View()->setFixedWidth(View()->width() - View()->viewport()->width() + 90);
+    ShowSideBySide(0);
+    ASSERT_EQ(View()->Scale(), 1);
+    QScrollBar* across = View()->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 64) << "the view is too wide for the test";
+    across->setValue(across->maximum());
+    EXPECT_EQ(Doc().CurrentRoom(), 2);
+    EXPECT_EQ(window->dckSheets->cbRoom()->currentIndex(), 2);
+    across->setValue(0);
+    EXPECT_EQ(Doc().CurrentRoom(), 0);
+    QWheelEvent wheel(QPointF(40, 20), Viewport()->mapToGlobal(QPointF(40, 20)), QPoint(),
+                      QPoint(0, -120 * 5), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Viewport(), &wheel);
+    EXPECT_GT(across->value(), 0) << "the wheel scrolls across";
+    across->setValue(0);
+
+    for (int room : {2, 1, 0}) {
+        window->cbRoomChange(room);
+        EXPECT_EQ(Doc().CurrentRoom(), room);
+        EXPECT_EQ(View()->RoomAtMiddle(), room);
+    }
+    window->cbRoomChange(2);
+    QTest::mouseMove(Viewport(), QPoint(80, 8));
+    EXPECT_TRUE(Status().startsWith("Room 2, row 0, column 3:")) << Status().toStdString();
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+struct DropCase {
+    const char* name;
+    bool sideBySide;
+    std::int32_t room;
+    int row;
+    int column;
+};
+
+class RoomDrop : public RoomViewTest, public ::testing::WithParamInterface<DropCase> {};
+
+// A block dragged from the sheet and dropped on a room cell becomes current
+// and is put there, as one undo step; something else dropped is refused.
+TEST_P(RoomDrop, PutsTheBlockAsOneStep) {
+    const DropCase& c = GetParam();
+    OpenAndShowRooms();
+    if (c.sideBySide)
+        ShowSideBySide(0);
+    else
+        window->cbRoomChange(c.room);
+    const QPoint at = c.sideBySide ? CentreIn(c.room, c.row, c.column) : Centre(c.row, c.column);
+    const int before = Byte(RoomByte(c.room, c.row, c.column));
+    const int steps = window->Document().UndoStack().count();
+
+    QMimeData text;
+    text.setText(QStringLiteral("12"));
+    EXPECT_FALSE(Drop(text, at));
+    EXPECT_EQ(window->Document().UndoStack().count(), steps);
+
+    std::unique_ptr<QMimeData> block(BlockDragData(12));
+    EXPECT_TRUE(Drop(*block, at));
+    EXPECT_EQ(Byte(RoomByte(c.room, c.row, c.column)), 12);
+    EXPECT_EQ(Doc().CurrentBlock(), 12);
+    EXPECT_EQ(window->Document().UndoStack().count(), steps + 1);
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Room %1, row %2, column %3: block $0C")
+                                        .arg(c.room)
+                                        .arg(c.row)
+                                        .arg(c.column)))
+        << Status().toStdString();
+    window->actUndo->trigger();
+    EXPECT_EQ(Byte(RoomByte(c.room, c.row, c.column)), before);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RoomDrop,
+                         ::testing::Values(DropCase{"OneRoom", false, 2, 0, 1},
+                                           DropCase{"SideBySide", true, 1, 2, 3}),
+                         CaseName());
 
 struct HoverCase {
     const char* name;
@@ -420,7 +615,7 @@ TEST_F(RoomViewTest, EditsUndoAndRedoRenewTheHoverText) {
         EXPECT_EQ(Status(), c.before);
         // A Ctrl+click put on room 2's last cell, with the pointer left where it was.
         window->roomCellsPutStart();
-        window->roomCellsPutAt(2, 3);
+        window->roomCellsPutAt(0, 2, 3);
         window->roomCellsPutEnd();
         ASSERT_EQ(Byte(RoomByte(2, 2, 3)), 12);
         EXPECT_EQ(Status(), c.after);
@@ -502,7 +697,7 @@ TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {
         EXPECT_EQ(markShown(block), block >= 11) << "block " << block;
     window->Document().SelectBlock(13);
     window->roomCellsPutStart();
-    window->roomCellsPutAt(2, 3);
+    window->roomCellsPutAt(0, 2, 3);
     window->roomCellsPutEnd();
     EXPECT_FALSE(markShown(13));
     EXPECT_TRUE(markShown(11));

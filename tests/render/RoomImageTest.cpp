@@ -139,6 +139,39 @@ TEST(RoomImage, SheetPlacesRoomsLeftToRightWithoutGaps) {
     EXPECT_EQ(sheet.Pixel(40, 10), 0u); // after the last room
 }
 
+class RoomSheetRegionTest : public ::testing::TestWithParam<RegionCase> {};
+
+// A part of the sheet, as the room view asks for one, is the whole sheet
+// cut, wherever it starts and ends among the rooms.
+TEST_P(RoomSheetRegionTest, IsTheWholeSheetCut) {
+    const Fixture f;
+    // Five rooms of 2 x 1 cells, three to a row: 96 x 16 pixels, the last
+    // place empty.
+    const std::vector<std::uint8_t> rom = {0, 1, 2, 3, 1, 0, 2, 2, 3, 1};
+    const RoomLayout layout{0, 2, 1, 5, 2, CellOrderKind::Rows};
+    const Bitmap32 whole = ComposeRoomSheet(rom, layout, f.Painter(true), 3);
+    ASSERT_EQ(whole.Width(), 96);
+    const SheetRegion& r = GetParam().region;
+    const Bitmap32 part = ComposeRoomSheetRegion(rom, layout, f.Painter(true), 3, r);
+    ASSERT_EQ(part.Width(), r.width);
+    ASSERT_EQ(part.Height(), r.height);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const std::int64_t wx = r.left + x, wy = r.top + y;
+            const bool inside = wx >= 0 && wy >= 0 && wx < 96 && wy < 16;
+            ASSERT_EQ(part.Pixel(x, y), inside ? whole.Pixel(int(wx), int(wy)) : 0u)
+                << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomImage, RoomSheetRegionTest,
+                         ::testing::Values(RegionCase{"Whole", {0, 0, 96, 16}},
+                                           RegionCase{"InsideARoom", {35, 1, 20, 6}},
+                                           RegionCase{"AcrossRoomsAndRows", {20, 5, 60, 8}},
+                                           RegionCase{"TheEmptyPlace", {60, 8, 36, 8}},
+                                           RegionCase{"BeforeAndAfter", {-7, -3, 110, 22}}),
+                         CaseName());
+
 struct RefusalCase {
     std::string name;
     std::int32_t count;
