@@ -77,8 +77,9 @@ TEST_P(ClickAtZoom3, LandsInTheCellUnderThePointer) {
     const QPoint at = QPoint(c.column * 48, c.row * 48) + c.inCell - QPoint(c.scrollX, c.scrollY);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(clicked.count(), 1);
-    EXPECT_EQ(clicked[0][0].toInt(), c.row);
-    EXPECT_EQ(clicked[0][1].toInt(), c.column);
+    EXPECT_EQ(clicked[0][0].toInt(), 0) << "the one room shown";
+    EXPECT_EQ(clicked[0][1].toInt(), c.row);
+    EXPECT_EQ(clicked[0][2].toInt(), c.column);
 }
 
 INSTANTIATE_TEST_SUITE_P(
