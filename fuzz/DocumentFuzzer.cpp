@@ -49,6 +49,7 @@
 #include "check/Finding.h"
 #include "definitions/Definition.h"
 #include "definitions/Error.h"
+#include "editor/ApplyPatchCommand.h"
 #include "editor/BlockClipboard.h"
 #include "editor/QuelmoDocument.h"
 #include "export/ImageExport.h"
@@ -57,6 +58,7 @@
 #include "export/TableExport.h"
 #include "export/TableImport.h"
 #include "FuzzSupport.h"
+#include "patch/Patch.h"
 #include "render/BlockSheet.h"
 #include "render/HoverText.h"
 #include "render/RoomImage.h"
@@ -358,13 +360,38 @@ void ApplyText(QuelmoDocument& doc, const QByteArray& text) {
     JsonRoundTrips(doc);
 }
 
+// Apply Patch with the clipboard's bytes as the patch, or with a patch of a
+// few bytes changed, made in either format: the patch made must give back
+// what it was made from.
+void ApplyPatchStep(QuelmoDocument& doc, Script& script, const QByteArray& clipBytes) {
+    doc.StoreBlocks();
+    const RomImage& image = doc.RomData();
+    PatchBytes patch(clipBytes.begin(), clipBytes.end());
+    if (script.Below(2) == 0 && !image.empty()) {
+        RomImage changed = image;
+        const std::size_t at = std::size_t(script.Byte()) * changed.size() / 256;
+        const std::size_t count = 1 + script.Below(8);
+        for (std::size_t i = at; i < at + count && i < changed.size(); ++i)
+            changed[i] = script.Byte();
+        const PatchFormat format = script.Below(2) ? PatchFormat::Bps : PatchFormat::Ips;
+        patch = CreatePatch(format, image, changed);
+        (void)ReadPatchInfo(patch);
+        if (ApplyPatch(patch, image) != changed)
+            Finding(std::string("an ") + PatchFormatName(format) +
+                    " patch made of the image does not give the changed image");
+    }
+    if (auto step = MakeApplyPatchCommand(doc, patch, QStringLiteral("fuzz.ips")))
+        doc.UndoStack().push(step.release());
+}
+
 // One step of the script: an edit, a move, an undo or a redo.
-void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& pasted) {
+void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& pasted,
+          const QByteArray& clipBytes) {
     const TSADataFileStr& def = doc.TSADataFile();
     const int rows = std::max<int>(def.TSADataHeight, 1);
     const int columns = std::max<int>(def.TSADataWidth, 1);
     const std::int32_t blocks = std::max(doc.BlockCount(), 1);
-    const int op = script.Below(16);
+    const int op = script.Below(17);
     if (Tracing())
         std::fprintf(stderr, "step %d at level %d, block %d, undo %d of %d\n", op,
                      doc.CurrentLevel(), doc.CurrentBlock(), doc.UndoStack().index(),
@@ -469,6 +496,9 @@ void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& p
             break;
         }
         break;
+    case 16:
+        ApplyPatchStep(doc, script, clipBytes);
+        break;
     }
 }
 
@@ -540,7 +570,7 @@ void Run(const QString& definition, const QString& rom, const QString& clipText,
     Script script(scriptBytes);
     while (!script.Done()) {
         try {
-            Step(doc, script, pasted);
+            Step(doc, script, pasted, clipBytes);
         } catch (const QuelmoError&) {
             // A level switch the level refuses; the document stays as it was.
         }
