@@ -70,7 +70,6 @@ TfrmQuelmo::TfrmQuelmo(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     BuildMenu();
     RestoreWindowState();
     ConnectDocument();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Key preview: every key release in this window reaches FormKeyUp first.
     qApp->installEventFilter(this);
 }

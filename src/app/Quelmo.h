@@ -224,7 +224,11 @@ class TfrmQuelmo : public QMainWindow {
     // The window's place and size and the panel (shown or hidden, its
     // place) as the last run left them, and kept so for the next run as the
     // window closes or goes.
-    void RestoreWindowState();  // QuelmoLayout.cpp
+    void RestoreWindowState(); // QuelmoLayout.cpp
+    // Without a panel docked the window is the editor's size and no other;
+    // with one it can be resized, every pixel beyond the editor's going to
+    // the panels (QuelmoLayout.cpp).
+    void FitWindowToPanels();
     void RememberWindowState(); // QuelmoLayout.cpp
     // The status bar's own text (the ROM's name), and its tooltip: the
     // message shown, or that text.
@@ -288,6 +292,7 @@ class TfrmQuelmo : public QMainWindow {
     QString unloadedDefinition_;
     std::function<void()> exitHandler_;
     bool centred_ = false;
+    bool resizable_ = false;                 // a panel is docked: FitWindowToPanels
     bool stateRemembered_ = false;           // RememberWindowState ran: the window closed
     bool painted_ = false;                   // the first frame was painted
     NumberedListModel* blockList_ = nullptr; // the entries of cbBlock

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -94,6 +96,9 @@ void TfrmQuelmo::BuildLayout() {
     dckSheets = new SheetDock(*document_, this);
     addDockWidget(Qt::RightDockWidgetArea, dckSheets);
     dckSheets->hide();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    connect(dckSheets, &QDockWidget::visibilityChanged, this, [this] { FitWindowToPanels(); });
+    connect(dckSheets, &QDockWidget::topLevelChanged, this, [this] { FitWindowToPanels(); });
     // Its contents are made when it first shows, or after the first frame.
     connect(dckSheets, &SheetDock::ContentMade, this, [this] { ConnectSheets(); });
 }
@@ -213,9 +218,10 @@ void TfrmQuelmo::MakeEditingControls() {
     }
 
     // In front of them, as when the window is built in one go: the hint in
-    // the middle, and the panel's contents in the tab order.
+    // the middle, and the panel's contents in the tab order (a floating
+    // panel is a window of its own, with its own order).
     lblDefinitionHint->raise();
-    if (dckSheets->HasContent())
+    if (dckSheets->HasContent() && !dckSheets->isFloating())
         setTabOrder(txtPal[3], dckSheets->Tabs());
 }
 
@@ -295,12 +301,30 @@ std::unique_ptr<QSettings> WindowSettings() {
 
 void TfrmQuelmo::RestoreWindowState() {
     const std::unique_ptr<QSettings> settings = WindowSettings();
-    // Where the window was; the first run centres it (showEvent).
-    if (restoreGeometry(settings->value(Text(kWindowGeometryKey)).toByteArray()))
-        centred_ = true;
     // The panel as it was left; the first run hides it.
     if (!restoreState(settings->value(Text(kWindowStateKey)).toByteArray()))
         dckSheets->hide();
+    FitWindowToPanels();
+    // Where the window was, and its size with a panel; the first run centres
+    // it (showEvent).
+    if (restoreGeometry(settings->value(Text(kWindowGeometryKey)).toByteArray()))
+        centred_ = true;
+}
+
+void TfrmQuelmo::FitWindowToPanels() {
+    // isHidden, not isVisible: the window itself may not show yet.
+    const bool docked = !dckSheets->isHidden() && !dckSheets->isFloating();
+    if (docked == std::exchange(resizable_, docked))
+        return;
+    if (!docked) {
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        return;
+    }
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    // A panel just docked gets the room it asks for, as before.
+    resize(size().expandedTo(sizeHint()));
 }
 
 void TfrmQuelmo::RememberWindowState() {

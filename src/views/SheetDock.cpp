@@ -39,9 +39,11 @@ bool DefinitionHasRooms(const TSADataFileStr& definition) {
 SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     : QDockWidget(QStringLiteral("Block Sheet"), parent), document_(document) {
     setObjectName(QStringLiteral("dckSheets"));
-    // Beside a window of fixed size: it neither floats nor moves.
-    setFeatures(QDockWidget::DockWidgetClosable);
-    setAllowedAreas(Qt::RightDockWidgetArea);
+    // It docks on either side or under the editor, or floats; the top is
+    // the menus' and the editor's.
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
 
     sideBySide_ = new QAction(QStringLiteral("Rooms Side by Side"), this);
     sideBySide_->setObjectName(QStringLiteral("actRoomsSideBySide"));
