@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures of the real editor on a virtual X display:
 # editing a block, the palette editor after a change, the block sheet beside
-# the editor, the room view, the check dialog, and a block sheet drawn by
-# quelmo-cli. Works
-# on copies of the sample files, with settings of its own.
+# the editor, the room view, a level's rooms side by side, the check dialog,
+# and a block sheet drawn by quelmo-cli. Works on copies of the sample files,
+# with settings of its own.
 # Usage: tools/screenshot.sh [out-dir]   (default docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,7 @@ sed -e 's/^TSADataLocation=/TSADataLocaton=/' -e 's/^NumberOfBlocksToLoad=64/Num
 printf 'LoadColumnsFirst=1\n[Levle0]\nLevelName=Open Air\n' >>"$scratch/mistakes.ini"
 
 display=:57
-Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1600x900x24 -noreset >/dev/null 2>&1 &
 xvfb=$!
 editor=""
 trap 'kill $editor $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -110,6 +110,16 @@ sleep 0.3
 xdotool mousemove --window "$window" $((room_left + 6 * 16 + 8)) $((room_top + 6 * 16 + 8))
 sleep 0.5
 import -window "$window" "$out/rooms.png"
+
+# The whole level in one strip: View > Rooms Side by Side (Alt+V, S), the
+# window wide enough for its four rooms, the pointer over a cell of room 2.
+xdotool key --clearmodifiers alt+v s
+sleep 0.5
+xdotool windowsize --sync "$window" 1540 420
+sleep 0.5
+xdotool mousemove --window "$window" $((room_left + 2 * 256 + 5 * 16 + 8)) $((room_top + 8 * 16 + 8))
+sleep 0.5
+import -window "$window" "$out/strip.png"
 kill "$editor" 2>/dev/null || true
 wait "$editor" 2>/dev/null || true
 
@@ -137,4 +147,4 @@ import -window "$dialog" "$out/check.png"
 
 ./build/dev/src/cli/quelmo-cli render examples/sample.ini examples/sample.nes \
     --blocks "$out/blocks.png" --columns 16 --scale 2
-echo "saved editing.png, palette.png, sheet.png, rooms.png, check.png and blocks.png in $out"
+echo "saved editing.png, palette.png, sheet.png, rooms.png, strip.png, check.png and blocks.png in $out"

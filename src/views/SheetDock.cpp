@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -45,7 +46,7 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
                 QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
 
-    sideBySide_ = new QAction(QStringLiteral("Rooms Side by Side"), this);
+    sideBySide_ = new QAction(QStringLiteral("Rooms &Side by Side"), this);
     sideBySide_->setObjectName(QStringLiteral("actRoomsSideBySide"));
     sideBySide_->setCheckable(true);
     connect(sideBySide_, &QAction::toggled, this, [this] { ShowRoomsAnew(); });
@@ -86,6 +87,9 @@ void SheetDock::MakeContent() {
     tabs_->setObjectName(QStringLiteral("tabSheets"));
     tabs_->setTabBarAutoHide(true); // one tab needs no tab bar
     tabs_->setDocumentMode(true);
+    // A block dragged from the sheet reaches the rooms by the tab "Rooms".
+    tabs_->tabBar()->setChangeCurrentOnDrag(true);
+    tabs_->tabBar()->setAcceptDrops(true);
     blocks_ = new BlockSheetView(tabs_);
     blocks_->setObjectName(QStringLiteral("sheetBlocks"));
     tabs_->addTab(blocks_, QStringLiteral("Blocks"));
