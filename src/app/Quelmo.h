@@ -150,6 +150,13 @@ class TfrmQuelmo : public QMainWindow {
     // File > Apply Patch...: an IPS or BPS patch applied to the image as
     // edited, as one undoable step; Save ROM then writes it.
     void actApplyPatchExecute();
+    // File > Export Rooms as Tiled Map...: the level's rooms in one row, as
+    // a TMX map (its tileset written beside it as NAME-blocks.png) or a CSV
+    // grid, as the name chosen ends; what quelmo-cli export --rooms writes.
+    void actExportTiledMapExecute();
+    // File > Apply Tiled Map...: a .tmx or .csv map laid out so, written
+    // into the level's rooms as one undoable step; Save ROM then writes it.
+    void actApplyTiledMapExecute();
     // Edit > Preferences...: says whether OK stored new values.
     bool actPreferencesExecute();
     EmulatorLauncher& Emulator() { return *emulator_; }
@@ -405,6 +412,8 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuExportBlocks = nullptr;
     QAction* mnuExportPatch = nullptr;
     QAction* mnuApplyPatch = nullptr;
+    QAction* mnuExportTiledMap = nullptr;
+    QAction* mnuApplyTiledMap = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuSetCurrentPalette = nullptr;
     QAction* mnuSetPaletteFile = nullptr;
@@ -428,6 +437,8 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actTestInEmulator = nullptr; // F5
     QAction* actExportPatch = nullptr;
     QAction* actApplyPatch = nullptr;
+    QAction* actExportTiledMap = nullptr; // enabled while the table has rooms
+    QAction* actApplyTiledMap = nullptr;
     QAction* mnuTestInEmulator = nullptr;
     QAction* actPreferences = nullptr;
 

@@ -388,6 +388,13 @@ void TfrmQuelmo::BuildMenu() {
         action->setEnabled(false); // until editing starts
     connect(actExportPatch, &QAction::triggered, this, [this] { actExportPatchExecute(); });
     connect(actApplyPatch, &QAction::triggered, this, [this] { actApplyPatchExecute(); });
+    actExportTiledMap =
+        makeAction("actExportTiledMap", "Export Rooms as Tiled Map...", QKeySequence());
+    actApplyTiledMap = makeAction("actApplyTiledMap", "Apply Tiled Map...", QKeySequence());
+    for (QAction* action : {actExportTiledMap, actApplyTiledMap})
+        action->setEnabled(false); // until a table with rooms is open
+    connect(actExportTiledMap, &QAction::triggered, this, [this] { actExportTiledMapExecute(); });
+    connect(actApplyTiledMap, &QAction::triggered, this, [this] { actApplyTiledMapExecute(); });
 
     // A menu item bound to an action shows its caption, shortcut and enabled
     // state; the shortcut itself belongs to the action alone.
@@ -437,6 +444,8 @@ void TfrmQuelmo::BuildMenu() {
     mnuExportBlocks = bindItem(mnuFile, "mnuExportBlocks", actExportBlocks);
     mnuExportPatch = bindItem(mnuFile, "mnuExportPatch", actExportPatch);
     mnuApplyPatch = bindItem(mnuFile, "mnuApplyPatch", actApplyPatch);
+    mnuExportTiledMap = bindItem(mnuFile, "mnuExportTiledMap", actExportTiledMap);
+    mnuApplyTiledMap = bindItem(mnuFile, "mnuApplyTiledMap", actApplyTiledMap);
     mnuFile->addSeparator()->setObjectName(Text("N3"));
     mnuExit = mnuFile->addAction(Text("Exit"));
     mnuExit->setObjectName(Text("mnuExit"));

@@ -28,6 +28,8 @@ void TfrmQuelmo::ShowRoomsMenu() {
         action->setEnabled(rooms);
     }
     actRooms->setEnabled(shown); // the tab tells when a level has no rooms
+    for (QAction* action : {actExportTiledMap, actApplyTiledMap})
+        action->setEnabled(rooms);
     if (!shown)
         actPutBlockInRooms->setChecked(false);
 }

@@ -658,41 +658,25 @@ int ExportRoomMap(MapFormat format, const QCommandLineParser& parser,
                   const QuelmoDocument& document, std::ostream& out) {
     RequireRooms(document);
     const QString output = parser.value(QStringLiteral("output"));
-    const RoomMapShape shape = RoomMapShapeOf(*document.Rooms(), MapColumns(parser));
-    const std::vector<int> cells = RoomMapCells(document.RomData(), *document.Rooms(), shape);
-    const std::int64_t beyond = CountCellsBeyond(cells, document.BlockCount());
-    if (beyond && notes)
-        *notes << kProgram << ": " << beyond << (beyond == 1 ? " cell names" : " cells name")
+    const QString sheetFile = format == MapFormat::Tmx ? TilesetFileOf(output) : QString();
+    RefuseInputAsOutput(sheetFile, document);
+    const RoomMapFiles files = MakeRoomMapFiles(
+        format, document.RomData(), *document.Rooms(), MapColumns(parser), document.TSABlocks(),
+        document.BlockStrips(),
+        [&](std::size_t b) { return document.BlockPalettes(std::int32_t(b)); },
+        QFileInfo(sheetFile).fileName().toStdString());
+    if (files.cellsBeyond && notes)
+        *notes << kProgram << ": " << files.cellsBeyond
+               << (files.cellsBeyond == 1 ? " cell names" : " cells name")
                << " a block beyond the table's " << document.BlockCount()
                << "; the map holds them as they are.\n";
-    if (format == MapFormat::Csv) {
-        const std::string text = RoomMapCsv(cells, shape);
-        if (output.isEmpty())
-            out.write(text.data(), std::streamsize(text.size()));
-        else
-            WriteExportFile(output, text);
-        return kExitOk;
-    }
-    // The tileset: the block sheet as the window shows it, one tile per block.
-    const QString sheetFile = TilesetFileOf(output);
-    RefuseInputAsOutput(sheetFile, document);
-    const TSADataFileStr& def = document.TSADataFile();
-    const QByteArray sheet = BlockSheetPng(
-        document.TSABlocks(), document.BlockStrips(),
-        [&](std::size_t b) { return document.BlockPalettes(std::int32_t(b)); },
-        kDefaultSheetColumns, 1);
-    MapTileset tileset;
-    tileset.image = QFileInfo(sheetFile).fileName().toStdString();
-    tileset.tileWidth = def.TSADataWidth * 8;
-    tileset.tileHeight = def.TSADataHeight * 8;
-    tileset.count = std::int64_t(document.TSABlocks().size());
-    tileset.columns = kDefaultSheetColumns;
-    tileset.imageWidth = std::int64_t(kDefaultSheetColumns) * tileset.tileWidth;
-    tileset.imageHeight =
-        (tileset.count + kDefaultSheetColumns - 1) / kDefaultSheetColumns * tileset.tileHeight;
-    const std::string map = RoomMapTmx(cells, shape, tileset);
-    WriteExportFile(sheetFile, std::string_view(sheet.constData(), std::size_t(sheet.size())));
-    WriteExportFile(output, map);
+    if (format == MapFormat::Tmx)
+        WriteExportFile(sheetFile, std::string_view(files.tileset.constData(),
+                                                    std::size_t(files.tileset.size())));
+    if (output.isEmpty())
+        out.write(files.map.data(), std::streamsize(files.map.size()));
+    else
+        WriteExportFile(output, files.map);
     return kExitOk;
 }
 

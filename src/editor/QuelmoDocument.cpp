@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include <QFileInfo>
@@ -1502,6 +1503,45 @@ void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
     emit RoomEdited(-1);
     emit UsageChanged();
     UpdateModified();
+}
+
+bool QuelmoDocument::PutRoomCells(const std::vector<RoomCellValues>& rooms, const QString& text) {
+    const std::int64_t cells = HasRooms() ? roomLayout_->CellsPerRoom() : 0;
+    if (rooms.size() != std::size_t(RoomCount()) ||
+        std::any_of(rooms.begin(), rooms.end(),
+                    [&](const RoomCellValues& room) { return std::int64_t(room.size()) != cells; }))
+        RaiseRangeCheckError();
+    if (!HasRooms())
+        return false;
+    const RoomLayout& layout = *roomLayout_;
+    // Rooms that share bytes write them in turn, as ReplaceRooms does: a
+    // byte's change holds the last value written, at the place of its first.
+    std::vector<RoomCellChange> changes;
+    std::unordered_map<std::int64_t, std::size_t> changeAt;
+    for (std::int32_t room = 0; room < layout.Count; ++room)
+        for (int row = 0; row < layout.Height; ++row)
+            for (int column = 0; column < layout.Width; ++column) {
+                const auto& value =
+                    rooms[std::size_t(room)]
+                         [std::size_t(row) * std::size_t(layout.Width) + std::size_t(column)];
+                const std::int64_t position = ::quelmo::RoomCellPosition(layout, room, row, column);
+                if (!value || !InImage(RomData(), position))
+                    continue;
+                if (blocksOnRooms_)
+                    StoreBlocksBeforeRead(position);
+                const auto [at, added] = changeAt.emplace(position, changes.size());
+                if (added)
+                    changes.push_back(RoomCellChange{room, row, column,
+                                                     RomData()[std::size_t(position)], *value});
+                else
+                    changes[at->second].after = *value;
+            }
+    std::erase_if(changes, [](const RoomCellChange& c) { return c.before == c.after; });
+    if (changes.empty())
+        return false;
+    undoStack_.push(
+        new SetRoomCellCommand(*this, currentLevel_, ++strokes_, std::move(changes), text));
+    return true;
 }
 
 RoomPainter QuelmoDocument::Painter(bool grid) const {

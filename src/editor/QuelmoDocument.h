@@ -370,6 +370,11 @@ class QuelmoDocument : public QObject {
     // table's rooms, each of its cells, else "Range check error" is raised
     // and nothing changes. Not recorded: the undo history is cleared.
     void ReplaceRooms(const std::vector<RoomCellValues>& rooms);
+    // As ReplaceRooms, as one undoable step named `text` ("Apply Tiled Map
+    // level.tmx") that undo takes back whole; cells that keep their value
+    // are not recorded, and nothing is when none changes. Says whether a step
+    // was recorded.
+    bool PutRoomCells(const std::vector<RoomCellValues>& rooms, const QString& text);
     // Goes to `level` (as WriteCell does) and to the room of the first change,
     // then writes each change's value (`after`, or `before` in reverse order
     // when `forward` is false). What undo and redo call; not recorded.

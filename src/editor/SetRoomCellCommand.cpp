@@ -19,6 +19,13 @@ SetRoomCellCommand::SetRoomCellCommand(QuelmoDocument& document, std::int32_t le
     setText(QStringLiteral("Put Block $") + BlockNumberText(change.after));
 }
 
+SetRoomCellCommand::SetRoomCellCommand(QuelmoDocument& document, std::int32_t level,
+                                       std::uint64_t stroke, std::vector<RoomCellChange> changes,
+                                       const QString& text)
+    : document_(document), level_(level), stroke_(stroke), changes_(std::move(changes)) {
+    setText(text);
+}
+
 void SetRoomCellCommand::undo() {
     document_.WriteRoomCells(level_, changes_, false);
 }

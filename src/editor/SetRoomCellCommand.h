@@ -28,6 +28,10 @@ class SetRoomCellCommand : public QUndoCommand {
   public:
     SetRoomCellCommand(QuelmoDocument& document, std::int32_t level, std::uint64_t stroke,
                        const RoomCellChange& change);
+    // Many puts at once, as one step named `text`, that merges with nothing
+    // when `stroke` is its own.
+    SetRoomCellCommand(QuelmoDocument& document, std::int32_t level, std::uint64_t stroke,
+                       std::vector<RoomCellChange> changes, const QString& text);
 
     void undo() override;
     void redo() override;

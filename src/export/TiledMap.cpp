@@ -9,6 +9,9 @@
 #include <QXmlStreamReader>
 #include <zlib.h>
 
+#include "export/ImageExport.h"
+#include "render/BlockSheet.h"
+
 namespace quelmo {
 
 namespace {
@@ -451,6 +454,34 @@ std::string RoomMapTmx(const std::vector<int>& cells, const RoomMapShape& shape,
     out += GridText(cells, shape, ",\n", [](int cell) { return cell + 1; });
     out += "</data>\n </layer>\n</map>\n";
     return out;
+}
+
+RoomMapFiles MakeRoomMapFiles(MapFormat format, std::span<const std::uint8_t> rom,
+                              const RoomLayout& layout, std::optional<int> columns,
+                              const BlockTable& blocks, const PaletteStrips& strips,
+                              const std::function<CellPalettes(std::size_t block)>& palettesOf,
+                              const std::string& tilesetName) {
+    const RoomMapShape shape = RoomMapShapeOf(layout, columns);
+    const std::vector<int> cells = RoomMapCells(rom, layout, shape);
+    RoomMapFiles files;
+    files.cellsBeyond = CountCellsBeyond(cells, std::int64_t(blocks.size()));
+    if (format == MapFormat::Csv) {
+        files.map = RoomMapCsv(cells, shape);
+        return files;
+    }
+    // One tile per block, as the window's block sheet shows them.
+    files.tileset = BlockSheetPng(blocks, strips, palettesOf, kDefaultSheetColumns, 1);
+    MapTileset tileset;
+    tileset.image = tilesetName;
+    tileset.tileWidth = blocks.Columns() * 8;
+    tileset.tileHeight = blocks.Rows() * 8;
+    tileset.count = std::int64_t(blocks.size());
+    tileset.columns = kDefaultSheetColumns;
+    tileset.imageWidth = std::int64_t(kDefaultSheetColumns) * tileset.tileWidth;
+    tileset.imageHeight =
+        (tileset.count + kDefaultSheetColumns - 1) / kDefaultSheetColumns * tileset.tileHeight;
+    files.map = RoomMapTmx(cells, shape, tileset);
+    return files;
 }
 
 std::vector<RoomCellValues> ReadRoomMap(MapFormat format, std::string_view bytes,

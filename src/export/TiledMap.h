@@ -13,7 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
+#include <QByteArray>
+
 #include "definitions/Error.h"
+#include "render/BlockImage.h"
+#include "rom/BlockTable.h"
 #include "rom/Rooms.h"
 
 namespace quelmo {
@@ -70,6 +76,22 @@ struct MapTileset {
 // cell's tile id its block + 1 (0, no tile, where it names none).
 [[nodiscard]] std::string RoomMapTmx(const std::vector<int>& cells, const RoomMapShape& shape,
                                      const MapTileset& tileset);
+
+// What the export of the rooms as a map writes: the map's text and, for a
+// TMX, its tileset picture, the block sheet (16 blocks to a row) drawn in
+// the palettes `palettesOf` gives, as a PNG file to be written as
+// `tilesetName` beside the map; and how many cells name a block beyond the
+// table. What quelmo-cli and the window write alike.
+struct RoomMapFiles {
+    std::string map;
+    QByteArray tileset;
+    std::int64_t cellsBeyond = 0;
+};
+[[nodiscard]] RoomMapFiles
+MakeRoomMapFiles(MapFormat format, std::span<const std::uint8_t> rom, const RoomLayout& layout,
+                 std::optional<int> columns, const BlockTable& blocks, const PaletteStrips& strips,
+                 const std::function<CellPalettes(std::size_t block)>& palettesOf,
+                 const std::string& tilesetName);
 
 // How a map is read back into the rooms.
 struct MapReadOptions {

@@ -28,7 +28,7 @@ TEST_F(EditorTest, CheckAndExportsSitAboveExitAndWaitForEditing) {
         items += item->objectName().toStdString() + " ";
     EXPECT_EQ(items.substr(items.find("N2")),
               "N2 mnuCheckDefinition mnuExportPatternTable mnuExportBlocks mnuExportPatch "
-              "mnuApplyPatch N3 mnuExit ");
+              "mnuApplyPatch mnuExportTiledMap mnuApplyTiledMap N3 mnuExit ");
     EXPECT_EQ(window->mnuCheckDefinition->text(),
               "Check Definition...\t" +
                   QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText));
