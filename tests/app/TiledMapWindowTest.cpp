@@ -96,5 +96,23 @@ TEST_F(TiledMapWindowTest, AMapThatDoesNotFitIsRefusedAndChangesNothing) {
     EXPECT_FALSE(window->isWindowModified());
 }
 
+// Rooms four bytes apart share two bytes; as quelmo-cli apply writes the
+// rooms in turn, the later room's value is the one kept, and undo restores
+// the first.
+TEST_F(TiledMapWindowTest, RoomsThatShareBytesKeepTheLaterRoomsValue) {
+    WriteFileBytes(definitionPath, kRoomsDefinition + "RoomStep=4\r\n");
+    OpenBoth();
+    // Room 0 is bytes 0-5, room 1 bytes 4-9: room 0's row 1, columns 1 and 2,
+    // are room 1's row 0, columns 0 and 1.
+    // Room 0 gives them 11 and 12, room 1 keeps them as they are.
+    Apply(dir.Write("level.csv", "15,2,3,5,6,7\n4,11,12,8,9,10\n"));
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    std::string after = RoomsRom().substr(kRoomsAt);
+    after[0] = 15;
+    EXPECT_TRUE(Rooms() == after);
+    window->actUndo->trigger();
+    EXPECT_TRUE(Rooms() == RoomsRom().substr(kRoomsAt));
+}
+
 } // namespace
 } // namespace quelmo::testing
