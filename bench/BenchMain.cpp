@@ -372,6 +372,9 @@ int main(int argc, char** argv) {
                  startup ? std::optional<double>(*startup * 1000) : std::nullopt,
                  bareStartup ? std::optional<double>(*bareStartup * 1000) : std::nullopt, "ms",
                  1.3),
+        timeRow("Scrolling a strip of 8 rooms of 16×15 2×2 blocks at 4× by one screen, in a "
+                "1920×1080 window (baseline: a bare scroll area of the room view's size)",
+                "BM_ScrollRoomStripScreen", "BM_Baseline_ScrollBareStrip", 16),
         timeRow("Drawing a room of 16×15 cells of 2×2 blocks (baseline: filling its pixels)",
                 "BM_DrawRoom/16/15", "BM_Baseline_FillRoomPixels/16/15", 2),
         timeRow("Drawing a room of 255×255 cells, what a 1920×1080 view shows (baseline: "

@@ -20,6 +20,7 @@
 
 #include "Games.h"
 #include "views/BlockSheetView.h"
+#include "views/RoomView.h"
 #include "views/SheetDock.h"
 #include "Window.h"
 
@@ -346,6 +347,78 @@ void BM_Baseline_CountRoomBytes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Baseline_CountRoomBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A level of 8 rooms of 16 x 15 cells of 2 x 2 blocks from $2000, over the
+// generated game's varied bytes.
+const Game& StripGame() {
+    static const Game game = [] {
+        Game made = MakeGame(256, 2, 1u << 20);
+        QFile definition(made.definition);
+        if (!definition.open(QIODevice::Append) ||
+            definition.write("RoomLocation=2000\r\nRoomWidth=16\r\nRoomHeight=15\r\n"
+                             "NumberOfRooms=8\r\n") < 0)
+            throw std::runtime_error("cannot write the rooms");
+        return made;
+    }();
+    return game;
+}
+
+// The window at 1920 x 1080 with View > Rooms Side by Side: the 8 rooms in
+// one row at zoom 4, 8,192 x 960 screen pixels.
+std::unique_ptr<TfrmQuelmo> StripWindow() {
+    std::unique_ptr<TfrmQuelmo> window = EditingWindow(StripGame());
+    window->resize(1920, 1080);
+    window->actRooms->trigger();
+    window->actRoomsSideBySide->setChecked(true);
+    window->dckSheets->Rooms()->SetZoom(4);
+    QApplication::processEvents();
+    if (window->dckSheets->Rooms()->Layout().rooms != 8 || window->dckSheets->Rooms()->Scale() != 4)
+        throw std::runtime_error("the rooms are not side by side at zoom 4");
+    return window;
+}
+
+// Scrolling the strip across by a screen, from the first room to the last
+// and round again: what shows is drawn, and the room list follows.
+void BM_ScrollRoomStripScreen(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = StripWindow();
+    QScrollBar* bar = window->dckSheets->Rooms()->horizontalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+    const QSize shown = window->dckSheets->Rooms()->viewport()->size();
+    state.counters["width"] = shown.width();
+    state.counters["height"] = shown.height();
+}
+BENCHMARK(BM_ScrollRoomStripScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Its baseline: a bare scroll area of the room view's size over a plain
+// widget as big as the strip at zoom 4, scrolled across by a page.
+void BM_Baseline_ScrollBareStrip(benchmark::State& state) {
+    const QSize shown = StripWindow()->dckSheets->Rooms()->viewport()->size();
+    QScrollArea area;
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    content->setFixedSize(8 * 256 * 4, 240 * 4);
+    area.setWidget(content);
+    area.show();
+    area.resize(shown + area.size() - area.viewport()->size());
+    QApplication::processEvents();
+    QScrollBar* bar = area.horizontalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+    state.counters["width"] = area.viewport()->width();
+    state.counters["height"] = area.viewport()->height();
+}
+BENCHMARK(BM_Baseline_ScrollBareStrip)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Paste Block with 50 MB of text on the clipboard: refused with the shape
 // message, the text unread (baseline: the bare window repainted).
