@@ -2,6 +2,7 @@
 #include "export/TiledMap.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 
