@@ -346,6 +346,12 @@ int main(int argc, char** argv) {
                 "BM_ShowBlockSheet", "BM_Baseline_ShowBareDock", 16),
         timeRow("Scrolling the block sheet a page (baseline: a bare scroll area)",
                 "BM_ScrollBlockSheetPage", "BM_Baseline_ScrollBareArea", 16),
+        timeRow("Changing the zoom of the block sheet at 65,536 blocks of 4×4, 4x to 5x, in a "
+                "window of 1400×900 (baseline: a bare scroll area's content resized)",
+                "BM_ZoomBlockSheet", "BM_Baseline_ResizeBareArea", 16),
+        timeRow("A 255×255 room at 8x, scrolled by one screen, in a window of 1400×900 "
+                "(baseline: a bare scroll area of its size)",
+                "BM_ScrollRoomAt8x", "BM_Baseline_ScrollBareRoomArea", 16),
         timeRow("Cell edit with the block sheet shown (baseline: bare window repainted)",
                 "BM_EditWithBlockSheet", repaint, 16),
         timeRow("Paste Block refusing 50 MB of text (baseline: bare window repainted)",

@@ -287,6 +287,57 @@ void BM_EditWithBlockSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_EditWithBlockSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Changing the sheet's zoom, between 4x and 5x, with the window large
+// enough for a wide panel: the scroll bars are set again and what shows drawn.
+void BM_ZoomBlockSheet(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = SheetWindow(32768);
+    window->resize(1400, 900);
+    QApplication::processEvents();
+    BlockSheetView* sheet = window->dckSheets->Blocks();
+    sheet->SetZoom(4);
+    QApplication::processEvents();
+    int step = 1;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        sheet->StepZoom(step);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+        step = -step;
+    }
+}
+BENCHMARK(BM_ZoomBlockSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A bare scroll area of the given size over a plain widget, scrolled or
+// resized as a view is.
+struct BareArea {
+    QScrollArea area;
+    QWidget* content = new QWidget;
+    BareArea(QSize shown, QSize inside) {
+        content->setAutoFillBackground(true);
+        content->setFixedSize(inside);
+        area.setWidget(content);
+        area.resize(shown);
+        area.show();
+        QApplication::processEvents();
+    }
+};
+
+// Its baseline: a bare scroll area of the panel's size whose content changes
+// between the sheet's sizes at 4x and 5x.
+void BM_Baseline_ResizeBareArea(benchmark::State& state) {
+    BareArea bare(QSize(900, 880), QSize(16 * 32 * 4, 4096 * 32 * 4));
+    bool larger = true;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bare.content->setFixedSize(larger ? QSize(16 * 32 * 5, 4096 * 32 * 5)
+                                          : QSize(16 * 32 * 4, 4096 * 32 * 4));
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+        larger = !larger;
+    }
+}
+BENCHMARK(BM_Baseline_ResizeBareArea)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 constexpr qsizetype kRoomsAt = 0x2000;
 constexpr qsizetype kRoomCells = 258 * 255 * 255;
 
@@ -332,6 +383,44 @@ void BM_FindUses(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindUses)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A room of 255 x 255 cells at 8x, in a window of 1400 x 900, scrolled
+// across by one screen at a time and back to the start.
+void BM_ScrollRoomAt8x(benchmark::State& state) {
+    const std::unique_ptr<TfrmQuelmo> window = EditingWindow(RoomsGame());
+    window->actRooms->trigger();
+    window->resize(1400, 900);
+    QApplication::processEvents();
+    RoomView* rooms = window->dckSheets->Rooms();
+    rooms->SetZoom(8);
+    QApplication::processEvents();
+    QScrollBar* bar = rooms->horizontalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+    state.counters["viewport_width"] = rooms->viewport()->width();
+    state.counters["viewport_height"] = rooms->viewport()->height();
+}
+BENCHMARK(BM_ScrollRoomAt8x)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Its baseline: a bare scroll area of the room view's size over a plain
+// widget as large as the room at 8x, scrolled by a screen.
+void BM_Baseline_ScrollBareRoomArea(benchmark::State& state) {
+    BareArea bare(QSize(780, 907), QSize(255 * 16 * 8, 255 * 16 * 8));
+    QScrollBar* bar = bare.area.horizontalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+    }
+}
+BENCHMARK(BM_Baseline_ScrollBareRoomArea)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One pass over the 16.8 M room bytes, counting one block number.
 void BM_Baseline_CountRoomBytes(benchmark::State& state) {
