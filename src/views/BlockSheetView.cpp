@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -203,8 +204,14 @@ void BlockSheetView::mouseMoveEvent(QMouseEvent* event) {
         drag->setMimeData(BlockDragData(block));
         // The block as it shows, under the pointer.
         const QRect place = ViewportPlace(block);
-        drag->setPixmap(viewport()->grab(place));
-        drag->setHotSpot(pressedAt_ - place.topLeft());
+        if (draw_) {
+            const Bitmap32 picture = draw_(BlockPlace(layout_, block), std::nullopt);
+            const QImage image(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(),
+                               picture.Height(), qsizetype(picture.Width()) * 4,
+                               QImage::Format_ARGB32);
+            drag->setPixmap(QPixmap::fromImage(image.scaled(place.size())));
+            drag->setHotSpot(pressedAt_ - place.topLeft());
+        }
         drag->exec(Qt::CopyAction);
         return; // the drag took the release
     }

@@ -89,7 +89,8 @@ void RoomView::wheelEvent(QWheelEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier)) {
         // Rooms in one row scroll across with the wheel that would scroll down.
         const QPoint delta = event->angleDelta();
-        if (verticalScrollBar()->maximum() == 0 && std::abs(delta.y()) > std::abs(delta.x())) {
+        if (layout_.rooms > 1 && verticalScrollBar()->maximum() == 0 &&
+            std::abs(delta.y()) > std::abs(delta.x())) {
             QWheelEvent across(event->position(), event->globalPosition(),
                                event->pixelDelta().transposed(), delta.transposed(),
                                event->buttons(), event->modifiers(), event->phase(),
