@@ -97,4 +97,9 @@ std::optional<std::string> MalformedValueSentence(std::string_view name, std::st
 // Adds the findings about the file's sections and keys, in file order.
 void CheckKeysAndSections(const MemIniFile& ini, const TSADataFileStr& def, FindingList& out);
 
+// Adds the findings about positions written as cpu: or label: that do not
+// resolve, and about the labels files' skipped lines.
+void CheckPositions(const MemIniFile& ini, const TSADataFileStr& def, const QString& directory,
+                    const RomImage& rom, FindingList& out);
+
 } // namespace quelmo

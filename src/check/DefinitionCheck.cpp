@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check/DefinitionCheck.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -755,10 +757,13 @@ void CheckLevels(const MemIniFile& ini, const TSADataFileStr& def, const RomImag
 // --- The check -------------------------------------------------------------------
 
 std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
-                                     const RomImage& rom, std::stop_token stop) {
+                                     const RomImage& rom, std::stop_token stop,
+                                     const QString& directory) {
     FindingList out;
     out.SetStopToken(std::move(stop));
     CheckKeysAndSections(ini, def, out);
+    if (def.UsesRomPositions)
+        CheckPositions(ini, def, directory, rom, out);
     const TableScope general{std::nullopt, std::string(kGeneralSection), &ini,
                              LineOfSection(ini, kGeneralSection)};
     if (def.RomCRC32) {
@@ -795,7 +800,8 @@ std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr
 
 std::vector<Finding> CheckDefinitionFile(const QString& fileName, const TSADataFileStr& def,
                                          const RomImage& rom, std::stop_token stop) {
-    return CheckDefinition(MemIniFile::FromFile(fileName), def, rom, std::move(stop));
+    return CheckDefinition(MemIniFile::FromFile(fileName), def, rom, std::move(stop),
+                           QFileInfo(fileName).absolutePath());
 }
 
 std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName, const RomImage* rom,
@@ -806,6 +812,8 @@ std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName, cons
     FindingList out;
     out.SetStopToken(std::move(stop));
     CheckKeysAndSections(ini, def, out);
+    if (rom && def.UsesRomPositions)
+        CheckPositions(ini, def, QFileInfo(fileName).absolutePath(), *rom, out);
     if (rom)
         CheckHeader(ReadINesHeader(*rom), *rom, out);
     return out.Take();

@@ -38,8 +38,10 @@ struct CheckStopped : std::exception {
     const char* what() const noexcept override { return "The check was stopped."; }
 };
 
+// `directory` is the definition's folder, where its labels files lie.
 [[nodiscard]] std::vector<Finding> CheckDefinition(const MemIniFile& ini, const TSADataFileStr& def,
-                                                   const RomImage& rom, std::stop_token stop = {});
+                                                   const RomImage& rom, std::stop_token stop = {},
+                                                   const QString& directory = {});
 
 // Reads the definition file's text and checks it with `def` and `rom`.
 // Raises what MemIniFile::FromFile raises.
@@ -57,6 +59,27 @@ struct CheckStopped : std::exception {
 [[nodiscard]] std::vector<Finding> CheckUnloadableDefinitionFile(const QString& fileName,
                                                                  const RomImage* rom,
                                                                  std::stop_token stop = {});
+
+// A position key written as cpu: or label:, and the file position it
+// resolved to with the ROM, or why it did not.
+struct NotatedPosition {
+    std::string section;
+    std::string key;
+    std::string value;
+    int line = 0;
+    std::optional<std::int32_t> level;
+    std::optional<std::int64_t> position;
+    std::optional<PositionProblem> problem;
+    std::string message; // when it did not resolve
+};
+
+// Every position key of the sections that count written as cpu: or label:,
+// in file order, resolved as the loader resolves them with `rom` and the
+// labels files in `directory`.
+[[nodiscard]] std::vector<NotatedPosition> NotatedPositions(const MemIniFile& ini,
+                                                            const TSADataFileStr& def,
+                                                            const QString& directory,
+                                                            const RomImage& rom);
 
 struct FindingCounts {
     int errors = 0;

@@ -49,6 +49,17 @@ const char* SeverityName(Severity severity);
     X(RoomsOnBlocks, "rooms-on-blocks", Warning,                                                   \
       "room cells on cells or attribute bytes of the table")                                       \
     X(CapExceeded, "cap-exceeded", Error, "a count beyond Quelmo's limits")                        \
+    X(UnknownLabel, "unknown-label", Error,                                                        \
+      "a label: position naming no label of the Labels files")                                     \
+    X(AddressOutsidePrg, "address-outside-prg", Error,                                             \
+      "a cpu: or label: position that is not in PRG ROM")                                          \
+    X(AmbiguousAddress, "ambiguous-address", Error,                                                \
+      "a CPU address in a switchable bank, written without its bank")                              \
+    X(NoCpuMapping, "no-cpu-mapping", Error,                                                       \
+      "cpu: or label: positions, but no iNES header or a mapper that needs PrgBankSize")           \
+    X(LabelsFile, "labels-file", Error, "a file named by Labels that cannot be read")              \
+    X(LabelLinesSkipped, "label-lines-skipped", Warning,                                           \
+      "lines of a labels file that are no label of its format")                                    \
     X(CheckTruncated, "check-truncated", Warning,                                                  \
       "the check's overall bound was reached: the levels after it were not checked")
 

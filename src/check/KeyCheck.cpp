@@ -253,6 +253,9 @@ std::optional<std::string> ValueProblem(std::string_view name, std::string_view 
     const std::string key(name);
     // What an integer or a switch falls back to when malformed.
     const std::int32_t fallback = ParseIntegerValue(rule.defaultText).value_or(0);
+    // CPU addresses and labels are judged with the ROM (CheckPositions).
+    if (rule.position && IsPositionNotation(value))
+        return std::nullopt;
     switch (rule.notation) {
     case KeyNotation::Text:
         return std::nullopt;

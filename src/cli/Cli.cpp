@@ -396,10 +396,10 @@ void PrintFindings(const QCommandLineParser& parser, const std::vector<Finding>&
 }
 
 // Whether the definition file itself fails to load, whatever the ROM.
-bool DefinitionDoesNotLoad(const QString& fileName) {
+bool DefinitionDoesNotLoad(const QString& fileName, const RomImage& rom) {
     try {
         TSADataFileStr def;
-        LoadDefinitionFile(fileName, def);
+        LoadDefinitionForRom(fileName, def, &rom);
         return false;
     } catch (const QuelmoError&) {
         return true;
@@ -424,10 +424,10 @@ int Check(const QCommandLineParser& parser, const QStringList& files, std::ostre
         // every malformed value is named with its line and its fix. When the
         // check finds no error to show for it, the load's own error stands.
         const QString definition = QFileInfo(files[0]).absoluteFilePath();
-        if (!DefinitionDoesNotLoad(definition))
-            throw;
         RomImage rom;
         LoadRomFile(QFileInfo(files[1]).absoluteFilePath(), rom);
+        if (!DefinitionDoesNotLoad(definition, rom))
+            throw;
         const std::vector<Finding> findings = CheckUnloadableDefinitionFile(definition, &rom);
         if (CountFindings(findings).errors == 0)
             throw;

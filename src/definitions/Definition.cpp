@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <QFileInfo>
+
 #include "definitions/DefinitionKeys.h"
 #include "definitions/Error.h"
 #include "definitions/IniFile.h"
@@ -88,11 +90,16 @@ class SectionReader {
   public:
     // A section that is absent: every key is absent from it.
     explicit SectionReader(const SectionReader* general = nullptr)
-        : general_(general), reading_(general ? general->reading_ : DefinitionReading::Strict) {}
+        : general_(general), reading_(general ? general->reading_ : DefinitionReading::Strict) {
+        if (general)
+            UsePositions(general->resolver_, general->usesRom_);
+    }
 
     SectionReader(const MemIniFile& ini, std::string_view section, DefinitionReading reading,
                   const SectionReader* general = nullptr)
         : general_(general), reading_(reading) {
+        if (general)
+            UsePositions(general->resolver_, general->usesRom_);
         // Only keys the reader may look up are kept: a file of millions of
         // other lines costs no more than its bytes.
         ini.ForEachEntry(section, [this](std::string_view key, std::string_view value, int) {
@@ -114,10 +121,19 @@ class SectionReader {
 
     DefinitionReading Reading() const { return reading_; }
 
+    // What resolves cpu: and label: positions, and the flag set when one
+    // is read.
+    void UsePositions(PositionResolver* resolver, bool* usesRom) {
+        resolver_ = resolver;
+        usesRom_ = usesRom;
+    }
+
     // A hex, integer or switch key; `name` is a numbered key's full name.
     std::int32_t Number(const DefinitionKey& key, std::string_view name,
                         std::string_view defaultText) const {
         const auto value = Find(key, name);
+        if (key.position && value && resolver_ && IsPositionNotation(*value))
+            return Position(key, name, *value, defaultText);
         if (key.notation == KeyNotation::Hex)
             return NumberOf(key, value.value_or(defaultText), 0, reading_);
         const std::int32_t fallback = NumberOf(key, defaultText, 0);
@@ -173,6 +189,22 @@ class SectionReader {
   private:
     using Entry = std::pair<std::string_view, std::string_view>; // key, value
 
+    std::int32_t Position(const DefinitionKey& key, std::string_view name, std::string_view value,
+                          std::string_view defaultText) const {
+        try {
+            *usesRom_ = true;
+            if (!resolver_->RomOpen()) {
+                ParsePositionNotation(name, value); // its form fails now, its meaning later
+                return 0;
+            }
+            return std::int32_t(resolver_->FilePosition(name, value));
+        } catch (const PositionError&) {
+            if (reading_ == DefinitionReading::Strict)
+                throw;
+            return NumberOf(key, defaultText, 0, DefinitionReading::Lenient);
+        }
+    }
+
     static bool MayBeKey(std::string_view key) {
         for (KeyPlace place : {KeyPlace::General, KeyPlace::OneTable, KeyPlace::Level})
             if (FindDefinitionKey(key, place))
@@ -191,6 +223,8 @@ class SectionReader {
 
     const SectionReader* general_ = nullptr;
     DefinitionReading reading_ = DefinitionReading::Strict;
+    PositionResolver* resolver_ = nullptr;
+    bool* usesRom_ = nullptr;
     std::vector<Entry> entries_; // in file order
     LastIndexByText index_;      // of entries_, by key
 };
@@ -359,12 +393,20 @@ void ReadLevels(const MemIniFile& ini, const SectionReader& general, TSADataFile
 
 } // namespace
 
-void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def) {
-    LoadDefinition(MemIniFile::FromFile(fileName), def, DefinitionReading::Strict);
+void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def, bool romOpen,
+                        const std::optional<PrgLayout>& rom) {
+    LoadDefinition(MemIniFile::FromFile(fileName), def, DefinitionReading::Strict,
+                   PositionSource{romOpen, rom, QFileInfo(fileName).absolutePath()});
 }
 
-void LoadDefinition(const MemIniFile& ini, TSADataFileStr& def, DefinitionReading reading) {
-    const SectionReader general(ini, kGeneralSection, reading);
+void LoadDefinition(const MemIniFile& ini, TSADataFileStr& def, DefinitionReading reading,
+                    const PositionSource& source) {
+    SectionReader general(ini, kGeneralSection, reading);
+    def.Labels = general.Text(key::Labels);
+    def.PrgBankSize = general.OptionalNumber(key::PrgBankSize);
+    def.UsesRomPositions = false;
+    PositionResolver resolver(source, def.Labels, def.PrgBankSize);
+    general.UsePositions(&resolver, &def.UsesRomPositions);
 
     def.GameName = general.Text(key::GameName);
     def.Format = general.Text(key::Format);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "definitions/NumberedList.h"
+#include "definitions/Positions.h"
 
 namespace quelmo {
 
@@ -94,6 +95,13 @@ struct TSADataFileStr {
     std::optional<std::uint32_t> RomCRC32;
     GamePaletteKeys GamePalettes; // [General]'s
     RoomKeys Rooms;               // [General]'s
+    // The labels files beside the definition, as written (separated by ";"),
+    // and the PRG bank size in KiB; both serve cpu: and label: positions.
+    std::string Labels;
+    std::optional<std::int32_t> PrgBankSize;
+    // Some position is written as cpu: or label:: it depends on the ROM, and
+    // without one open it reads as 0 until the definition is loaded with one.
+    bool UsesRomPositions = false;
 
     bool operator==(const TSADataFileStr&) const = default;
 };
@@ -132,7 +140,14 @@ const RoomKeys& CurrentRoomKeys(const TSADataFileStr& def, std::int32_t currentL
 // section has RoomLocation (its own or [General]'s), a negative NumberOfRooms
 // or a RoomWidth or RoomHeight outside 1-255 raises "Range check error", and
 // RoomCellOrder fails as CellOrder does; without it the room keys are not read.
-void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def);
+//
+// Positions written as cpu: or label: are resolved with `rom`, the open
+// ROM's PRG layout (none without an iNES header), and the labels files
+// beside `fileName`; without a ROM (`romOpen` false) they read as 0; either way
+// UsesRomPositions is set. Their errors (PositionError) name the key, the
+// value and the fix.
+void LoadDefinitionFile(const QString& fileName, TSADataFileStr& def, bool romOpen = false,
+                        const std::optional<PrgLayout>& rom = std::nullopt);
 
 // How a value that stops the load is taken: as an error, or (for the check,
 // which reports it) as the key's default.
@@ -141,7 +156,9 @@ enum class DefinitionReading { Strict, Lenient };
 // As LoadDefinitionFile, from the file's text. Read leniently, a malformed
 // hexadecimal value or choice gives the key's default instead of raising;
 // counts beyond the limits still raise.
-void LoadDefinition(const MemIniFile& ini, TSADataFileStr& def, DefinitionReading reading);
+// Read leniently, a notation that does not resolve gives the key's default.
+void LoadDefinition(const MemIniFile& ini, TSADataFileStr& def, DefinitionReading reading,
+                    const PositionSource& source = {});
 
 // Sets PaletteByte1..4 of the file's [General] to those of `def`, as two
 // upper-case hex digits, and replaces the file atomically; every other byte

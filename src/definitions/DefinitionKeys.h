@@ -59,6 +59,7 @@ struct DefinitionKey {
     std::string_view countKey{};
     int firstNumber = 0;
     bool unused = false;                       // read and kept, but nothing in Quelmo acts on it
+    bool position = false;                     // a file position: also cpu: and label: notations
     std::array<std::string_view, 4> choices{}; // for KeyNotation::Choice
     std::string_view meaning{};
 
@@ -152,16 +153,28 @@ inline constexpr DefinitionKey RomCRC32{
     .notation = KeyNotation::Hex,
     .meaning = "CRC-32 of the ROM file the definition was written for; when absent, not compared"};
 
+inline constexpr DefinitionKey Labels{
+    .name = "Labels",
+    .meaning = "the game's labels files beside the definition, separated by ;, for label: "
+               "positions"};
+inline constexpr DefinitionKey PrgBankSize{
+    .name = "PrgBankSize",
+    .notation = KeyNotation::Integer,
+    .meaning = "KiB of the PRG banks the mapper switches, 8, 16 or 32, for cpu: and label: "
+               "positions; when absent, the mapper's"};
+
 inline constexpr DefinitionKey BackgroundPaletteLocation{
     .name = "BackgroundPaletteLocation",
     .sections = KeySections::GeneralOverridable,
     .notation = KeyNotation::Hex,
+    .position = true,
     .meaning = "file position of the game's 16 background colours, palette 0 first; "
                "when absent, PaletteByte1-4 colour everything"};
 inline constexpr DefinitionKey AttributeLocation{
     .name = "AttributeLocation",
     .sections = KeySections::GeneralOverridable,
     .notation = KeyNotation::Hex,
+    .position = true,
     .meaning =
         "file position of block 0's attribute byte; when absent, every block uses palette 0"};
 inline constexpr DefinitionKey AttributeStep{
@@ -182,6 +195,7 @@ inline constexpr DefinitionKey RoomLocation{
     .name = "RoomLocation",
     .sections = KeySections::GeneralOverridable,
     .notation = KeyNotation::Hex,
+    .position = true,
     .meaning = "file position of room 0's first cell; when absent, there are no rooms"};
 inline constexpr DefinitionKey RoomWidth{.name = "RoomWidth",
                                          .sections = KeySections::GeneralOverridable,
@@ -221,11 +235,13 @@ inline constexpr DefinitionKey PatternTableLocation{
     .sections = KeySections::Table,
     .notation = KeyNotation::Hex,
     .defaultText = "0",
+    .position = true,
     .meaning = "file position of the one pattern table; when 0, PatternTableLocation1's"};
 inline constexpr DefinitionKey TSADataLocation{.name = "TSADataLocation",
                                                .sections = KeySections::Table,
                                                .notation = KeyNotation::Hex,
                                                .defaultText = "0",
+                                               .position = true,
                                                .meaning = "file position of the table"};
 inline constexpr DefinitionKey ManuallySpecifyBlockLocations{
     .name = "ManuallySpecifyBlockLocations",
@@ -242,6 +258,7 @@ inline constexpr DefinitionKey PatternTableLocationN{.name = "PatternTableLocati
                                                      .defaultText = "0",
                                                      .countKey = "NumberOfPatternTableLocations",
                                                      .firstNumber = 1,
+                                                     .position = true,
                                                      .meaning = "file position of piece n"};
 inline constexpr DefinitionKey PatternTableNumberOfTilesN{.name = "PatternTableNumberOfTiles",
                                                           .sections = KeySections::OneTable,
@@ -265,6 +282,7 @@ inline constexpr DefinitionKey ManualBlockN{.name = "ManualBlock",
                                             .defaultText = "0",
                                             .countKey = "NumberOfBlocksToLoad",
                                             .firstNumber = 0,
+                                            .position = true,
                                             .meaning = "when listed: the position of block n"};
 
 } // namespace key
@@ -289,6 +307,8 @@ inline constexpr const DefinitionKey* kDefinitionKeys[] = {
     &key::NumberOfLevels,
     &key::CellOrder,
     &key::RomCRC32,
+    &key::Labels,
+    &key::PrgBankSize,
     &key::BackgroundPaletteLocation,
     &key::AttributeLocation,
     &key::AttributeStep,

@@ -21,6 +21,7 @@
 #include "nes/PatternStrip.h"
 #include "render/Captions.h"
 #include "rom/Crc32.h"
+#include "rom/INesHeader.h"
 #include "rom/TableLimits.h"
 
 namespace quelmo {
@@ -182,7 +183,7 @@ void QuelmoDocument::OpenDefinition(const QString& path) {
 
 void QuelmoDocument::OpenDefinitionFile(const QString& path) {
     TSADataFileStr loaded = definition_;
-    LoadDefinitionFile(path, loaded);
+    LoadDefinitionForRom(path, loaded, romFileName_.isEmpty() ? nullptr : &RomData());
     const std::array<std::uint8_t, 4> palette = {loaded.PaletteByte1, loaded.PaletteByte2,
                                                  loaded.PaletteByte3, loaded.PaletteByte4};
     if (romFileName_.isEmpty()) {
@@ -213,8 +214,14 @@ void QuelmoDocument::OpenRom(const QString& path) {
         WatchFiles();
         return;
     }
-    EditingState state = StartEditing(definition_, loaded, currentLevel_);
+    // Positions written as CPU addresses or labels mean what this ROM's header
+    // makes of them.
+    TSADataFileStr definition = definition_;
+    if (definition.UsesRomPositions)
+        LoadDefinitionForRom(definitionFileName_, definition, &loaded);
+    EditingState state = StartEditing(definition, loaded, currentLevel_);
     romFileName_ = path;
+    definition_ = std::move(definition);
     TakeRom(std::move(loaded));
     undoStack_.clear();
     Adopt(std::move(state));
@@ -462,7 +469,8 @@ void QuelmoDocument::CheckDefinitionOnDisk() {
     const QString name = ShownName(definitionFileName_);
     try {
         TSADataFileStr loaded = definition_;
-        LoadDefinitionFile(definitionFileName_, loaded);
+        LoadDefinitionForRom(definitionFileName_, loaded,
+                             romFileName_.isEmpty() ? nullptr : &RomData());
         if (loaded == definition_)
             return;
         if (IsPaletteModified()) {

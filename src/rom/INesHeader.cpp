@@ -53,4 +53,19 @@ std::optional<INesOffset> LocateInINes(const INesHeader& header, std::int64_t po
     return std::nullopt;
 }
 
+PrgLayout PrgLayoutOf(const INesHeader& header) {
+    return PrgLayout{header.prgStart, header.prgBytes, header.mapper};
+}
+
+std::optional<PrgLayout> PrgLayoutOf(const RomImage& rom) {
+    const auto header = ReadINesHeader(rom);
+    if (!header)
+        return std::nullopt;
+    return PrgLayoutOf(*header);
+}
+
+void LoadDefinitionForRom(const QString& fileName, TSADataFileStr& def, const RomImage* rom) {
+    LoadDefinitionFile(fileName, def, rom != nullptr, rom ? PrgLayoutOf(*rom) : std::nullopt);
+}
+
 } // namespace quelmo

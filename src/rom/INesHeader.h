@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include <QString>
+
+#include "definitions/CpuMapping.h"
+#include "definitions/Definition.h"
 #include "rom/RomImage.h"
 
 namespace quelmo {
@@ -43,5 +47,15 @@ struct INesOffset {
 
 // Nothing for positions in the header, the trainer or past CHR ROM.
 std::optional<INesOffset> LocateInINes(const INesHeader& header, std::int64_t position);
+
+// What the CPU mapping needs of the header: PRG's place, size and the mapper.
+PrgLayout PrgLayoutOf(const INesHeader& header);
+
+// The same of the image's header; nothing without one.
+std::optional<PrgLayout> PrgLayoutOf(const RomImage& rom);
+
+// LoadDefinitionFile with the ROM open (none: nullptr), whose header gives
+// cpu: and label: positions their meaning.
+void LoadDefinitionForRom(const QString& fileName, TSADataFileStr& def, const RomImage* rom);
 
 } // namespace quelmo

@@ -177,7 +177,9 @@ TEST_P(KeyTableReaderTest, ReadsAsTheEarlierReader) {
             TSADataFileStr expected = start;
             TSADataFileStr actual = start;
             const std::string expectedError = Loaded(reference::LoadDefinitionFile, path, expected);
-            const std::string actualError = Loaded(LoadDefinitionFile, path, actual);
+            const std::string actualError =
+                Loaded([](const QString& p, TSADataFileStr& d) { LoadDefinitionFile(p, d); }, path,
+                       actual);
             failures += !expectedError.empty();
             ASSERT_EQ(actualError, expectedError) << text;
             ASSERT_TRUE(actual == expected) << text;
