@@ -1684,6 +1684,54 @@ def check_rooms(example, general, rom, prg):
     }
 
 
+# Where the rooms example keeps its tables, as its program's labels would name
+# them: ld65 -Ln output, with cc65's "_" before a C array's name.
+ROOMS_LABELS = [(0xC780, "game_palettes"), (0xC800, "_metatiles"), (0xD000, "room_maps")]
+
+
+def rooms_by_name(example):
+    """The rooms example written with labels and with CPU addresses: rooms.nes
+    read through rooms-labels.ini (and rooms.labels.txt) or rooms-cpu.ini gives
+    the same blocks, palettes, attributes and rooms as rooms.ini."""
+    labels = "".join(f"al 00{address:04X} .{name}\n" for address, name in ROOMS_LABELS)
+    by_label = {
+        "TSADataLocation": "label:metatiles",
+        "BackgroundPaletteLocation": "label:game_palettes",
+        "AttributeLocation": "label:metatiles+4",
+        "RoomLocation": "label:room_maps",
+    }
+    by_cpu = {key: f"cpu:{address:X}" for key, address in
+              [("TSADataLocation", 0xC800), ("BackgroundPaletteLocation", 0xC780),
+               ("AttributeLocation", 0xC804), ("RoomLocation", 0xD000)]}
+
+    def rewrite(values, head, extra):
+        lines = []
+        for line in example.ini.splitlines():
+            if line.startswith(";"):
+                continue
+            key = line.split("=", 1)[0]
+            if key in values:
+                line = f"{key}={values[key]}"
+            lines.append(line)
+            if line == "[General]":
+                lines.extend(extra)
+        return head + "\n".join(lines) + "\n"
+
+    head = ("; Quelmo example (made by make_samples.py): rooms.ini with its positions\n"
+            "; written as {}.\n"
+            "; It opens rooms.nes and shows the same blocks, colours and rooms. The\n"
+            "; pattern table is in CHR ROM, which the CPU does not see: it stays a\n"
+            "; file position.\n")
+    return {
+        "rooms.labels.txt": labels.encode("ascii"),
+        "rooms-labels.ini": crlf(rewrite(by_label, head.format(
+            "labels of the game's build\n; (rooms.labels.txt, as ld65 -Ln writes it)"),
+            ["Labels=rooms.labels.txt"])),
+        "rooms-cpu.ini": crlf(rewrite(by_cpu, head.format(
+            "CPU addresses: its one 16 KiB PRG bank shows at $C000\n; (and at $8000)"), [])),
+    }
+
+
 def manifest_text(entries):
     """layouts.json, with each row of cells or positions on one line."""
     text = json.dumps({"examples": entries}, indent=2)
@@ -1709,6 +1757,7 @@ def main():
     for example in examples:
         outputs[example.name + ".nes"] = example.rom
         outputs[example.name + ".ini"] = crlf(example.ini)
+    outputs.update(rooms_by_name(next(e for e in examples if e.name == "rooms")))
     for name, data in outputs.items():
         with open(os.path.join(out_dir, name), "wb") as f:
             f.write(data)

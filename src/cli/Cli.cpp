@@ -374,8 +374,30 @@ std::string FindingJson(const Finding& f) {
            ",\"position\":" + JsonOrNull(f.place.romPosition) + "}";
 }
 
+// The file position each cpu: or label: value resolved to, as a json list;
+// empty when the definition has none, whose output is then as it was.
+std::string NotatedPositionsJson(const QString& definition, const RomImage& rom) {
+    const MemIniFile ini = MemIniFile::FromFile(definition);
+    TSADataFileStr def;
+    LoadDefinition(ini, def, DefinitionReading::Lenient);
+    if (!def.UsesRomPositions)
+        return {};
+    std::string text = ", \"positions\": [";
+    const std::vector<NotatedPosition> positions =
+        NotatedPositions(ini, def, QFileInfo(definition).absolutePath(), rom);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const NotatedPosition& p = positions[i];
+        text += (i ? ",\n  " : "\n  ") + std::string("{\"level\":") + JsonOrNull(p.level) +
+                ",\"section\":" + JsonQuoted(Shown(p.section)) +
+                ",\"key\":" + JsonQuoted(Shown(p.key)) + ",\"line\":" + std::to_string(p.line) +
+                ",\"value\":" + JsonQuoted(Shown(p.value)) +
+                ",\"position\":" + JsonOrNull(p.position) + "}";
+    }
+    return text + (positions.empty() ? "]" : "\n]");
+}
+
 void PrintFindings(const QCommandLineParser& parser, const std::vector<Finding>& findings,
-                   const RomImage& rom, std::ostream& out) {
+                   const RomImage& rom, std::ostream& out, const QString& definition) {
     if (parser.isSet(QStringLiteral("json"))) {
         std::string text = "{\"findings\": [";
         for (std::size_t i = 0; i < findings.size(); ++i)
@@ -388,6 +410,7 @@ void PrintFindings(const QCommandLineParser& parser, const std::vector<Finding>&
                              ",\"mapper\":" + std::to_string(header->mapper) +
                              ",\"trainer\":" + (header->trainer ? "true" : "false") + "}"
                        : std::string("null");
+        text += NotatedPositionsJson(definition, rom);
         out << text << "}\n";
     } else {
         for (const Finding& finding : findings)
@@ -431,12 +454,12 @@ int Check(const QCommandLineParser& parser, const QStringList& files, std::ostre
         const std::vector<Finding> findings = CheckUnloadableDefinitionFile(definition, &rom);
         if (CountFindings(findings).errors == 0)
             throw;
-        PrintFindings(parser, findings, rom, out);
+        PrintFindings(parser, findings, rom, out, definition);
         return kExitFindings;
     }
     const std::vector<Finding> findings = CheckDefinitionFile(
         document->DefinitionFileName(), document->TSADataFile(), document->RomData());
-    PrintFindings(parser, findings, document->RomData(), out);
+    PrintFindings(parser, findings, document->RomData(), out, document->DefinitionFileName());
     return CountFindings(findings).errors > 0 ? kExitFindings : kExitOk;
 }
 

@@ -715,3 +715,72 @@ TEST(DefinitionCheck, CountsAndPlacesReadForPeople) {
 
 } // namespace
 } // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// Positions written as CPU addresses or labels that do not resolve are found
+// with their line, whether the definition loads or not.
+struct PositionCase {
+    std::string name;
+    std::string general; // after [General], each line numbered from 2
+    int mapper;
+    const char* code;
+    int line;
+    const char* part; // of the message
+};
+
+class PositionFindingTest : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionFindingTest, FindsTheValueWithItsLine) {
+    const PositionCase& c = GetParam();
+    const TempDir dir;
+    dir.Write("labels.txt", "al 00C010 ._metatiles1\nbroken line\n");
+    const QString file = dir.Write("def.ini", "[General]\nLabels=labels.txt\n" + c.general);
+    RomImage rom(16 + 4 * 16384, 0);
+    const char header[] = "NES\x1A\x04\x00";
+    std::copy(header, header + 6, rom.begin());
+    rom[6] = std::uint8_t(c.mapper << 4);
+    const std::vector<Finding> findings = CheckUnloadableDefinitionFile(file, &rom);
+    const auto found = std::find_if(findings.begin(), findings.end(),
+                                    [&](const Finding& f) { return f.code == c.code; });
+    ASSERT_NE(found, findings.end()) << ::testing::PrintToString(findings);
+    EXPECT_EQ(found->place.line, c.line);
+    EXPECT_NE(found->message.find(c.part), std::string::npos) << found->message;
+    EXPECT_EQ(found->severity, Severity::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PositionFindingTest,
+    ::testing::Values(PositionCase{"UnknownLabel", "TSADataLocation=label:metatile1\n", 0,
+                                   "unknown-label", 3, "did you mean metatiles1?"},
+                      PositionCase{"Ram", "RoomLocation=cpu:0300\n", 0, "address-outside-prg", 3,
+                                   "$0300 is not in PRG ROM"},
+                      PositionCase{"Ambiguous", "GameName=x\nTSADataLocation=cpu:8010\n", 2,
+                                   "ambiguous-address", 4, "bank 0 (PRG $0010), 1 (PRG $4010)"},
+                      PositionCase{"UnknownMapper", "TSADataLocation=cpu:8010\n", 9,
+                                   "no-cpu-mapping", 3, "PrgBankSize"},
+                      PositionCase{"MissingFile", "Labels=gone.txt\nTSADataLocation=label:x\n", 0,
+                                   "labels-file", 4, "gone.txt"},
+                      PositionCase{"MalformedNotation", "AttributeLocation=label:x+zz\n", 0,
+                                   "malformed-value", 3, "is no position"}),
+    CaseName());
+
+TEST(PositionFindings, ALoadingDefinitionHasNoneButSkippedLabelLines) {
+    const TempDir dir;
+    dir.Write("labels.txt", "al 00C010 ._metatiles1\nbroken line\n");
+    const QString file =
+        dir.Write("def.ini", "[General]\nLabels=labels.txt\nTSADataLocation=label:metatiles1\n"
+                             "NumberOfBlocksToLoad=1\nPatternTableLocation=4010\n");
+    const RomImage rom = MakeRom();
+    TSADataFileStr def;
+    LoadDefinitionFile(file, def, true, PrgLayout{16, 16384, 0});
+    EXPECT_EQ(def.TSADataLocation, 0x20);
+    const std::vector<Finding> findings = CheckDefinitionFile(file, def, rom);
+    ASSERT_EQ(findings.size(), 1u) << ::testing::PrintToString(findings);
+    EXPECT_EQ(findings[0].code, "label-lines-skipped");
+    EXPECT_NE(findings[0].message.find("labels.txt line 2"), std::string::npos);
+}
+
+} // namespace
+} // namespace quelmo::testing

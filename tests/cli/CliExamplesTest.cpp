@@ -184,3 +184,56 @@ TEST(CliExamples, TheTiledMapIsTheExportAndAppliesUnchanged) {
 
 } // namespace
 } // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// The rooms example written with labels and with CPU addresses reads as the
+// hexadecimal one: the same blocks and positions, the same rooms, and a
+// block sheet drawn in the same palettes from the same attribute bytes.
+TEST(CliExamples, LabelsAndCpuAddressesGiveWhatHexGives) {
+    const TempDir dir;
+    const QString rom = kExamples + QStringLiteral("rooms.nes");
+    auto outputs = [&](const QString& name) {
+        const QString definition = kExamples + name;
+        std::vector<std::string> results;
+        for (const QStringList& options :
+             {QStringList{QStringLiteral("--format"), QStringLiteral("json")},
+              QStringList{QStringLiteral("--rooms"), QStringLiteral("--format"),
+                          QStringLiteral("json")}}) {
+            const CliResult exported =
+                RunTool(QStringList{QStringLiteral("export"), definition, rom} + options);
+            EXPECT_EQ(exported.status, 0) << exported.err;
+            results.push_back(exported.out);
+        }
+        const QString sheet = dir.Path(name + QStringLiteral(".png"));
+        EXPECT_EQ(
+            RunTool({QStringLiteral("render"), definition, rom, QStringLiteral("--blocks"), sheet})
+                .status,
+            0);
+        results.push_back(ReadFileBytes(sheet));
+        return results;
+    };
+    const std::vector<std::string> hex = outputs(QStringLiteral("rooms.ini"));
+    ASSERT_FALSE(hex[0].empty());
+    EXPECT_EQ(outputs(QStringLiteral("rooms-labels.ini")), hex);
+    EXPECT_EQ(outputs(QStringLiteral("rooms-cpu.ini")), hex);
+}
+
+TEST(CliExamples, CheckAsJsonGivesWhatEachNotationResolvedTo) {
+    const CliResult checked =
+        RunTool({QStringLiteral("check"), kExamples + QStringLiteral("rooms-labels.ini"),
+                 kExamples + QStringLiteral("rooms.nes"), QStringLiteral("--json")});
+    EXPECT_EQ(checked.status, 0);
+    const QJsonArray positions =
+        QJsonDocument::fromJson(QByteArray::fromStdString(checked.out))[QStringLiteral("positions")]
+            .toArray();
+    ASSERT_EQ(positions.size(), 4) << checked.out;
+    EXPECT_EQ(positions[0][QStringLiteral("key")].toString(), QStringLiteral("TSADataLocation"));
+    EXPECT_EQ(positions[0][QStringLiteral("value")].toString(), QStringLiteral("label:metatiles"));
+    EXPECT_EQ(positions[0][QStringLiteral("position")].toInt(), 0x810);
+    EXPECT_EQ(positions[2][QStringLiteral("position")].toInt(), 0x814); // label:metatiles+4
+}
+
+} // namespace
+} // namespace quelmo::testing
