@@ -357,6 +357,26 @@ TEST_F(RoomViewTest, TheRoomListFollowsTheScroll) {
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
 
+// Side by side, Find Uses frames the cell in its room of the strip.
+TEST_F(RoomViewTest, FindUsesFramesTheCellAmongTheRoomsSideBySide) {
+    OpenAndShowRooms();
+    ShowSideBySide(2);
+    window->Document().SelectBlock(10); // once: room 2, row 2, column 3
+    window->actFindUses->trigger();
+    EXPECT_EQ(Status(), "Block $0A: use 1 of 1, room 2, row 2, column 3");
+    EXPECT_EQ(Doc().CurrentRoom(), 2);
+    QApplication::processEvents();
+    const QImage shown = Shown(Viewport());
+    const RoomViewLayout& layout = View()->Layout();
+    const int scale = View()->Scale();
+    const QPoint corner = CentreIn(2, 2, 3) - QPoint(layout.cellWidth / 2, layout.cellHeight / 2) *
+                                                  scale; // the cell's top left
+    EXPECT_EQ(shown.pixel(corner), kOpaqueRed);
+    EXPECT_EQ(shown.pixel(corner + QPoint(layout.cellWidth * scale - 1, 0)), kOpaqueRed);
+    EXPECT_NE(shown.pixel(corner - QPoint(layout.cellWidth * scale, 0)), kOpaqueRed)
+        << "only the cell found is framed";
+}
+
 struct DropCase {
     const char* name;
     bool sideBySide;
