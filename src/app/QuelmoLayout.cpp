@@ -55,6 +55,7 @@ class DropDownListStyle : public QProxyStyle {
 // Where the window's place and its panel are remembered between runs.
 const char* const kWindowGeometryKey = "Window/Geometry";
 const char* const kWindowStateKey = "Window/State";
+const char* const kPanelTabKey = "Window/PanelTab"; // "Rooms", or the blocks
 // Each panel's zoom; none (or 0) is the scale that fits.
 const char* const kSheetZoomKey = "Zoom/BlockSheet";
 const char* const kRoomsZoomKey = "Zoom/Rooms";
@@ -275,7 +276,7 @@ void TfrmQuelmo::ConnectSheets() {
 void TfrmQuelmo::ZoomPanel(int steps) {
     if (dckSheets->isHidden())
         return;
-    if (dckSheets->Tabs()->currentWidget() == dckSheets->RoomsPage())
+    if (dckSheets->OnRoomsTab())
         dckSheets->Rooms()->StepZoom(steps);
     else
         dckSheets->Blocks()->StepZoom(steps);
@@ -284,7 +285,7 @@ void TfrmQuelmo::ZoomPanel(int steps) {
 void TfrmQuelmo::ActualSizePanel() {
     if (dckSheets->isHidden())
         return;
-    if (dckSheets->Tabs()->currentWidget() == dckSheets->RoomsPage())
+    if (dckSheets->OnRoomsTab())
         dckSheets->Rooms()->SetZoom(1);
     else
         dckSheets->Blocks()->SetZoom(1);
@@ -301,7 +302,8 @@ std::unique_ptr<QSettings> WindowSettings() {
 
 void TfrmQuelmo::RestoreWindowState() {
     const std::unique_ptr<QSettings> settings = WindowSettings();
-    // The panel as it was left; the first run hides it.
+    // The panel as it was left, on the tab it showed; the first run hides it.
+    dckSheets->SetRoomsTabFirst(settings->value(Text(kPanelTabKey)).toString() == Text("Rooms"));
     if (!restoreState(settings->value(Text(kWindowStateKey)).toByteArray()))
         dckSheets->hide();
     FitWindowToPanels();
@@ -341,6 +343,9 @@ void TfrmQuelmo::RememberWindowState() {
     if (settings->value(Text(kWindowStateKey)).toByteArray() != state)
         settings->setValue(Text(kWindowStateKey), state);
     if (dckSheets->HasContent()) {
+        const QString tab = Text(dckSheets->OnRoomsTab() ? "Rooms" : "Blocks");
+        if (settings->value(Text(kPanelTabKey)).toString() != tab)
+            settings->setValue(Text(kPanelTabKey), tab);
         const std::pair<const char*, int> zooms[] = {{kSheetZoomKey, dckSheets->Blocks()->Zoom()},
                                                      {kRoomsZoomKey, dckSheets->Rooms()->Zoom()}};
         for (const auto& [key, zoom] : zooms)

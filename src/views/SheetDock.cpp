@@ -2,6 +2,7 @@
 #include "views/SheetDock.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QCheckBox>
@@ -192,6 +193,10 @@ bool SheetDock::HasRoomsTab() const {
     return HasContent() && tabs_->indexOf(roomsPage_) >= 0;
 }
 
+bool SheetDock::OnRoomsTab() const {
+    return HasRoomsTab() && tabs_->currentWidget() == roomsPage_;
+}
+
 void SheetDock::ShowRoomsTab() {
     MakeContent();
     if (!HasRoomsTab())
@@ -203,9 +208,11 @@ void SheetDock::ShowRoomsTab() {
 void SheetDock::ShowRooms() {
     marked_.reset();
     const bool tab = document_.IsEditing() && DefinitionHasRooms(document_.TSADataFile());
-    if (tab && !HasRoomsTab())
+    if (tab && !HasRoomsTab()) {
         tabs_->addTab(roomsPage_, QStringLiteral("Rooms"));
-    else if (!tab && HasRoomsTab())
+        if (std::exchange(roomsTabFirst_, false))
+            tabs_->setCurrentWidget(roomsPage_);
+    } else if (!tab && HasRoomsTab())
         tabs_->removeTab(tabs_->indexOf(roomsPage_));
     const bool rooms = tab && document_.HasRooms();
     noRooms_->setVisible(tab && !rooms);

@@ -11,8 +11,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
+class QSpinBox;
 
 namespace quelmo {
 
@@ -50,6 +50,10 @@ class SheetDock : public QDockWidget {
     // Shows the panel on its tab "Rooms", when there is one.
     void ShowRoomsTab();
     bool HasRoomsTab() const;
+    bool OnRoomsTab() const;
+    // The tab "Rooms" is made current as it first comes, as the last run
+    // left the panel.
+    void SetRoomsTabFirst(bool first) { roomsTabFirst_ = first; }
     // View > Rooms Side by Side, there before the contents are made.
     QAction* RoomsSideBySideAction() const { return sideBySide_; }
     bool RoomsSideBySide() const;
@@ -111,6 +115,7 @@ class SheetDock : public QDockWidget {
         int column = 0;
     };
     std::optional<MarkedCell> marked_;
+    bool roomsTabFirst_ = false;
 };
 
 } // namespace quelmo

@@ -145,6 +145,35 @@ TEST_F(WindowPanelsTest, SizePlaceAndZoomSurviveARestart) {
     EXPECT_EQ(window->dckSheets->Blocks()->Zoom(), 1);
 }
 
+// The tab the panel showed holds too, once the files are open again, and
+// the zoom commands act on the rooms when their tab shows.
+TEST_F(WindowPanelsTest, TheTabAndTheRoomsZoomSurviveARestart) {
+    romPath = dir.Write("rooms.nes", MakeRom() + std::string(4 * 3 * 3, '\1'));
+    definitionPath =
+        dir.Write("rooms.ini", std::string(kDefinition) + "RoomLocation=1050\r\nRoomWidth=4\r\n"
+                                                          "RoomHeight=3\r\nNumberOfRooms=3\r\n");
+    OpenBoth();
+    window->actRooms->trigger();
+    QApplication::processEvents();
+    const int fit = window->dckSheets->Rooms()->Scale();
+    ASSERT_LT(fit, 8);
+    window->actZoomIn->trigger();
+    EXPECT_EQ(window->dckSheets->Rooms()->Zoom(), fit + 1);
+    EXPECT_EQ(window->dckSheets->Blocks()->Zoom(), 0);
+
+    Restart();
+    OpenBoth();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->dckSheets->OnRoomsTab());
+    EXPECT_EQ(window->dckSheets->Rooms()->Zoom(), fit + 1);
+    window->dckSheets->Tabs()->setCurrentWidget(window->dckSheets->Blocks());
+
+    Restart();
+    OpenBoth();
+    EXPECT_FALSE(window->dckSheets->OnRoomsTab());
+    EXPECT_TRUE(window->dckSheets->HasRoomsTab());
+}
+
 // At a device pixel ratio of 2, the sheet at 1x draws each NES pixel as two
 // by two device pixels of its colour, and the current block's frame, one NES
 // pixel wide, as two device pixels.
