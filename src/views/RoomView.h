@@ -49,17 +49,18 @@ struct RoomViewCell {
 // contents, as the clipboard's copy does).
 inline constexpr char kBlockNumberMimeType[] = "application/x-quelmo-block-number";
 
-// A scrolling view of one room, or of rooms side by side, that draws only what shows: each paint
-// asks for the part of the room it exposes, enlarged by Scale() with nearest-neighbour scaling. It
-// tells which cell a click, a drag or the pointer is on; what the room looks like comes from the
-// drawing function it is given.
+// A scrolling view of one room, or of rooms side by side, that draws only
+// what shows: each paint asks for the part it exposes, enlarged by Scale()
+// with nearest-neighbour scaling. It tells which cell a click, a drag or the
+// pointer is on; what the rooms look like comes from the drawing function it
+// is given.
 //
-// Every cell it reports names the room by its place in the view (0 when
-// it shows one room). A left click reports CellClicked. With the put tool on, or with Ctrl held
-// as the button goes down, the press starts a put instead: PutStarted, then
-// PutAt for the cell pressed and for every other cell the pointer enters
-// while the button is down, then PutEnded as it comes up. A block dragged
-// from the sheet and dropped on a cell reports BlockDropped.
+// Every cell it reports names the room by its place in the view (0 when it
+// shows one room). A left click reports CellClicked. With the put tool on,
+// or with Ctrl held as the button goes down, the press starts a put instead:
+// PutStarted, then PutAt for the cell pressed and for every other cell the
+// pointer enters while the button is down, then PutEnded as it comes up. A
+// block dragged from the sheet and dropped on a cell reports BlockDropped.
 class RoomView : public QAbstractScrollArea {
     Q_OBJECT
   public:
