@@ -23,7 +23,15 @@ QString RomPositionText(std::int64_t position, const RomImage& rom) {
         if (const auto where = LocateInINes(*header, position)) {
             text += where->area == INesOffset::Area::Chr ? QStringLiteral(" (CHR ")
                                                          : QStringLiteral(" (PRG ");
-            text += Hex(std::uint32_t(where->offset), 4) + QLatin1Char(')');
+            text += Hex(std::uint32_t(where->offset), 4);
+            // The CPU address, where the mapper's default banks give just one.
+            const PrgLayout layout = PrgLayoutOf(*header);
+            if (where->area == INesOffset::Area::Prg && DefaultPrgBankKiB(layout)) {
+                const CpuMapping mapping = MakeCpuMapping(layout, std::nullopt);
+                if (const auto cpu = mapping.CpuText(where->offset))
+                    text += QStringLiteral(", CPU ") + QString::fromStdString(*cpu);
+            }
+            text += QLatin1Char(')');
         }
     }
     return text;

@@ -13,7 +13,10 @@ namespace quelmo {
 
 // "ROM $2B63", and when the image starts with an iNES header and the
 // position lies in PRG or CHR ROM, also its offset there: "ROM $81B0
-// (CHR $01A0)". "outside the file" for a position outside the image.
+// (CHR $01A0)". In PRG, the CPU address follows where the mapper's default
+// banks show the byte at one address: "ROM $2B56 (PRG $2B46, CPU $AB46)",
+// with the bank in a switchable window, "CPU 3:$AB46". "outside the file"
+// for a position outside the image.
 QString RomPositionText(std::int64_t position, const RomImage& rom);
 
 // What the status bar says over tile `tile` of the pattern table:

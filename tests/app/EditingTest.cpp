@@ -522,13 +522,13 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   Over::PatternTable,
                   {0, 0},
-                  "Tile $00, ROM $0050 (PRG $0040)"},
+                  "Tile $00, ROM $0050 (PRG $0040, CPU $8040)"},
         HoverCase{"TableBottomRight",
                   true,
                   nullptr,
                   Over::PatternTable,
                   {255, 255},
-                  "Tile $FF, ROM $1040 (PRG $1030)"},
+                  "Tile $FF, ROM $1040 (PRG $1030, CPU $9030)"},
         HoverCase{
             "TableNoHeader", false, nullptr, Over::PatternTable, {255, 0}, "Tile $0F, ROM $0140"},
         HoverCase{"TableNoPiece",
@@ -542,13 +542,13 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   Over::Block,
                   {0, 0},
-                  "Block $00, row 0, column 0: tile $00 at ROM $0010 (PRG $0000)"},
+                  "Block $00, row 0, column 0: tile $00 at ROM $0010 (PRG $0000, CPU $8000)"},
         HoverCase{"BlockBottomRight",
                   true,
                   nullptr,
                   Over::Block,
                   {31, 31},
-                  "Block $00, row 1, column 1: tile $03 at ROM $0013 (PRG $0003)"},
+                  "Block $00, row 1, column 1: tile $03 at ROM $0013 (PRG $0003, CPU $8003)"},
         HoverCase{"BlockNoHeader",
                   false,
                   nullptr,
@@ -568,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   Over::Sheet,
                   {3 * 32 + 31, 31},
-                  "Block $03: first cell at ROM $001C (PRG $000C)"},
+                  "Block $03: first cell at ROM $001C (PRG $000C, CPU $800C)"},
         HoverCase{"SheetNoHeader",
                   false,
                   nullptr,
@@ -589,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditingTest, BlockHoverTextFollowsEditsUnderThePointer) {
     OpenBoth();
     QTest::mouseMove(window->imgTSABlock, QPoint(2, 2));
-    const QString cell = "Block $00, row 0, column 0: tile $%1 at ROM $0010 (PRG $0000)";
+    const QString cell = "Block $00, row 0, column 0: tile $%1 at ROM $0010 (PRG $0000, CPU $8000)";
     ASSERT_EQ(window->StatusBar->currentMessage(), cell.arg("00"));
     QEvent leave(QEvent::Leave);
     const struct {
@@ -614,7 +614,7 @@ TEST_F(EditingTest, BlockHoverTextFollowsEditsUnderThePointer) {
 TEST_F(EditingTest, LeavingAViewBringsTheRomNameBack) {
     OpenBoth();
     QTest::mouseMove(window->imgPatternTable, QPoint(20, 4));
-    EXPECT_EQ(window->StatusBar->currentMessage(), "Tile $01, ROM $0060 (PRG $0050)");
+    EXPECT_EQ(window->StatusBar->currentMessage(), "Tile $01, ROM $0060 (PRG $0050, CPU $8050)");
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(window->imgPatternTable, &leave);
     EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty());

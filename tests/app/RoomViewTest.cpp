@@ -180,7 +180,7 @@ TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
                             window->actFindUses, window->actPutBlockInRooms})
         EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
     window->sheetBlocksMouseMove(1);
-    EXPECT_EQ(Status(), "Block $01: first cell at ROM $0014 (PRG $0004)");
+    EXPECT_EQ(Status(), "Block $01: first cell at ROM $0014 (PRG $0004, CPU $8004)");
     window->actRooms->trigger(); // F3 finds nothing to show
     window->actFindUses->trigger();
     EXPECT_EQ(tabs->currentWidget(), window->dckSheets->Blocks());
@@ -277,7 +277,7 @@ TEST_P(RoomsSideBySide, ShowTheLevelAsTheCommandLineDrawsIt) {
                 << "viewport pixel " << x << "," << y;
 
     QTest::mouseMove(Viewport(), CentreIn(2, 2, 3));
-    EXPECT_EQ(Status(), "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063)");
+    EXPECT_EQ(Status(), "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063, CPU $9063)");
     QTest::mouseMove(Viewport(), CentreIn(1, 1, 1));
     EXPECT_TRUE(Status().startsWith("Room 1, row 1, column 1: block $20"))
         << Status().toStdString();
@@ -448,12 +448,14 @@ TEST_P(RoomHover, NamesTheCellItsBlockAndPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Cells, RoomHover,
     ::testing::Values(
-        HoverCase{"Block", 0, 1, 2, "Room 0, row 1, column 2: block $06 at ROM $1056 (PRG $1046)"},
+        HoverCase{"Block", 0, 1, 2,
+                  "Room 0, row 1, column 2: block $06 at ROM $1056 (PRG $1046, CPU $9046)"},
         HoverCase{"LastCell", 2, 2, 3,
-                  "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063)"},
-        HoverCase{"BeyondTheTable", 1, 1, 1,
-                  "Room 1, row 1, column 1: block $20 at ROM $1061 (PRG $1051), beyond the "
-                  "table's 16 blocks"}),
+                  "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063, CPU $9063)"},
+        HoverCase{
+            "BeyondTheTable", 1, 1, 1,
+            "Room 1, row 1, column 1: block $20 at ROM $1061 (PRG $1051, CPU $9051), beyond the "
+            "table's 16 blocks"}),
     CaseName());
 
 // A click on a cell makes its block current, after the usual write-back; a
@@ -623,11 +625,11 @@ TEST_F(RoomViewTest, EditsUndoAndRedoRenewTheHoverText) {
         const char* after;  // and after the redo
     } cases[] = {
         {"RoomCell", [&] { QTest::mouseMove(Viewport(), Centre(2, 3)); },
-         "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063)",
-         "Room 2, row 2, column 3: block $0C at ROM $1073 (PRG $1063)"},
+         "Room 2, row 2, column 3: block $0A at ROM $1073 (PRG $1063, CPU $9063)",
+         "Room 2, row 2, column 3: block $0C at ROM $1073 (PRG $1063, CPU $9063)"},
         {"SheetBlock", [&] { window->sheetBlocksMouseMove(10); },
-         "Block $0A: first cell at ROM $0038 (PRG $0028), used 1 time in 1 room",
-         "Block $0A: first cell at ROM $0038 (PRG $0028), unused"},
+         "Block $0A: first cell at ROM $0038 (PRG $0028, CPU $8028), used 1 time in 1 room",
+         "Block $0A: first cell at ROM $0038 (PRG $0028, CPU $8028), unused"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -122,6 +123,48 @@ TEST(UnusedMarks, CutTheTopRightCornerOfUnusedBlocksOnly) {
         }
     }
 }
+
+} // namespace
+} // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// The CPU address follows the PRG offset where one address shows the byte.
+struct CpuHoverCase {
+    std::string name;
+    int prgBanks; // of 16 KiB
+    int mapper;
+    std::int64_t position;
+    std::string text;
+};
+
+class CpuHoverText : public ::testing::TestWithParam<CpuHoverCase> {};
+
+TEST_P(CpuHoverText, GivesTheCpuAddressBesideThePrgOffset) {
+    const CpuHoverCase& c = GetParam();
+    RomImage rom(std::size_t(16 + c.prgBanks * 16384 + 8192), 0);
+    const char header[] = "NES\x1A";
+    std::copy(header, header + 4, rom.begin());
+    rom[4] = std::uint8_t(c.prgBanks);
+    rom[5] = 1;
+    rom[6] = std::uint8_t((c.mapper & 0x0F) << 4);
+    EXPECT_EQ(RomPositionText(c.position, rom).toStdString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mappers, CpuHoverText,
+    ::testing::Values(CpuHoverCase{"Nrom128", 1, 0, 0x2B56, "ROM $2B56 (PRG $2B46, CPU $AB46)"},
+                      CpuHoverCase{"Nrom256", 2, 0, 0x6B56, "ROM $6B56 (PRG $6B46, CPU $EB46)"},
+                      CpuHoverCase{"Mmc1Switchable", 8, 1, 16 + 3 * 0x4000 + 0x2B46,
+                                   "ROM $EB56 (PRG $EB46, CPU 3:$AB46)"},
+                      CpuHoverCase{"Mmc1FixedLast", 8, 1, 16 + 7 * 0x4000 + 0x10,
+                                   "ROM $1C020 (PRG $1C010, CPU $C010)"},
+                      // $8000 and $A000 both switch: no one address.
+                      CpuHoverCase{"Mmc3TwoWindows", 8, 4, 0x20, "ROM $0020 (PRG $0010)"},
+                      CpuHoverCase{"UnknownMapper", 8, 5, 0x20, "ROM $0020 (PRG $0010)"},
+                      CpuHoverCase{"Chr", 1, 0, 16 + 16384 + 0x10, "ROM $4020 (CHR $0010)"}),
+    CaseName());
 
 } // namespace
 } // namespace quelmo::testing
