@@ -237,3 +237,33 @@ TEST(CliExamples, CheckAsJsonGivesWhatEachNotationResolvedTo) {
 
 } // namespace
 } // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// A C array pasted from the game's source finds its bytes in the ROM.
+TEST(CliFind, FindsACArrayPastedFromASourceFile) {
+    const QString rom = kExamples + QStringLiteral("rooms.nes");
+    const QString source = QStringLiteral("/* The four background palettes. */\n"
+                                          "const unsigned char game_palettes[16] = {\n"
+                                          "    34, 41, 26, 15, // ground\n"
+                                          "    34, 54, 23, 15,\n"
+                                          "    0x22, 0x27, 0x17, 0x0F,\n"
+                                          "    34, 48, 33, 15\n"
+                                          "};\n");
+    const CliResult found = RunTool({QStringLiteral("find"), rom, source});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, "ROM $0790 (PRG $0780, CPU $8780)\n");
+
+    const CliResult json = RunTool(
+        {QStringLiteral("find"), rom, QStringLiteral("22 29 ?? 0F"), QStringLiteral("--json")});
+    EXPECT_EQ(json.out, "{\"bytes\":4,\"count\":1,\"matches\":[\n"
+                        "  {\"position\":1936,\"prg\":1920,\"cpu\":\"$8780\"}\n]}\n");
+
+    const CliResult none = RunTool({QStringLiteral("find"), rom, QStringLiteral("FF FE FD FC FB")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+}
+
+} // namespace
+} // namespace quelmo::testing
