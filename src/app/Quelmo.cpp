@@ -89,6 +89,10 @@ TfrmQuelmo::~TfrmQuelmo() {
         QObject::disconnect(&document_->UndoStack(), nullptr, receiver, nullptr);
     QObject::disconnect(document_, nullptr, this, nullptr);
     RememberWindowState(); // a window that goes without closing
+    // The panels and controls are deleted after this part of the window, and
+    // hide or change as they go: none of their signals may reach it.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void TfrmQuelmo::ConnectDocument() {
