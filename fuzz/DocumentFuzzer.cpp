@@ -391,7 +391,7 @@ void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& p
     const int rows = std::max<int>(def.TSADataHeight, 1);
     const int columns = std::max<int>(def.TSADataWidth, 1);
     const std::int32_t blocks = std::max(doc.BlockCount(), 1);
-    const int op = script.Below(17);
+    const int op = script.Below(18);
     if (Tracing())
         std::fprintf(stderr, "step %d at level %d, block %d, undo %d of %d\n", op,
                      doc.CurrentLevel(), doc.CurrentBlock(), doc.UndoStack().index(),
@@ -499,6 +499,21 @@ void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& p
     case 16:
         ApplyPatchStep(doc, script, clipBytes);
         break;
+    case 17: {
+        // Find Uses, pressed once or twice: the use shown is the one found.
+        const std::int32_t block = doc.CurrentBlock();
+        auto found = doc.NextUse(block, std::nullopt);
+        if (found && script.Below(2))
+            found = doc.NextUse(block, found->use);
+        if (!found)
+            break;
+        doc.GoToUse(block, found->use);
+        if (doc.CurrentBlock() != block || doc.CurrentRoom() != found->use.place.room ||
+            (LevelsInUse(def) && doc.CurrentLevel() != found->use.level))
+            Finding(At(doc) + "Find Uses did not show the use it found of block " +
+                    std::to_string(block));
+        break;
+    }
     }
 }
 
