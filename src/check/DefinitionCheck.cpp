@@ -126,7 +126,7 @@ struct RoomWalk {
 // places (for a table that is not listed block by block).
 using RoomWalkKey =
     std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool, bool,
-               bool, std::int64_t, std::int32_t, std::int32_t, bool, std::int32_t>;
+               bool, std::int64_t, std::int32_t, std::int32_t, bool, std::int32_t, std::int32_t>;
 using RoomWalks = std::map<RoomWalkKey, RoomWalk>;
 
 // The one table or one level, as the check sees it, and where its keys are.
@@ -587,7 +587,8 @@ void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope&
                               table.TSADataLocation,
                               table.GamePalettes.AttributeLocation.value_or(0),
                               table.GamePalettes.AttributeLocation.has_value(),
-                              table.GamePalettes.AttributeStep};
+                              table.GamePalettes.AttributeStep,
+                              table.Rooms.RoomLineStep.value_or(0)};
     RoomWalk walk;
     const RoomWalk* walked = nullptr;
     if (walkKey) {

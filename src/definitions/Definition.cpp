@@ -310,10 +310,12 @@ void ReadRooms(const SectionReader& keys, RoomKeys& rooms) {
     rooms.RoomHeight = keys.Number(key::RoomHeight);
     rooms.NumberOfRooms = keys.Number(key::NumberOfRooms);
     rooms.RoomStep = keys.OptionalNumber(key::RoomStep);
+    rooms.RoomLineStep = keys.OptionalNumber(key::RoomLineStep);
     rooms.RoomCellOrder =
         keys.Choice(key::RoomCellOrder) == 0 ? CellOrderKind::Rows : CellOrderKind::Columns;
     const auto inShape = [](std::int32_t cells) { return cells >= 1 && cells <= 255; };
-    if (rooms.NumberOfRooms < 0 || !inShape(rooms.RoomWidth) || !inShape(rooms.RoomHeight))
+    if (rooms.NumberOfRooms < 0 || !inShape(rooms.RoomWidth) || !inShape(rooms.RoomHeight) ||
+        rooms.RoomLineStep.value_or(1) < 1)
         RaiseRangeCheckError();
 }
 

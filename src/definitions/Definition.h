@@ -43,7 +43,10 @@ struct RoomKeys {
     std::int32_t RoomWidth = 16;
     std::int32_t RoomHeight = 15;
     std::int32_t NumberOfRooms = 1;
-    std::optional<std::int32_t> RoomStep; // absent: width x height
+    std::optional<std::int32_t> RoomStep; // absent: lines x RoomLineStep
+    // Bytes from one stored row to the next (a column, with Columns); absent:
+    // the width (the height).
+    std::optional<std::int32_t> RoomLineStep;
     CellOrderKind RoomCellOrder = CellOrderKind::Rows;
 
     bool operator==(const RoomKeys&) const = default;

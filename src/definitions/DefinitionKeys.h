@@ -216,7 +216,14 @@ inline constexpr DefinitionKey RoomStep{
     .name = "RoomStep",
     .sections = KeySections::GeneralOverridable,
     .notation = KeyNotation::Integer,
-    .meaning = "bytes from one room's first cell to the next room's; when absent, width x height"};
+    .meaning = "bytes from one room's first cell to the next room's; when absent, width x height "
+               "(rows, or columns, x RoomLineStep)"};
+inline constexpr DefinitionKey RoomLineStep{
+    .name = "RoomLineStep",
+    .sections = KeySections::GeneralOverridable,
+    .notation = KeyNotation::Integer,
+    .meaning = "bytes from one stored row of a room to the next (a column, with Columns), 1 or "
+               "more; when absent, the width (the height)"};
 inline constexpr DefinitionKey RoomCellOrder{.name = "RoomCellOrder",
                                              .sections = KeySections::GeneralOverridable,
                                              .notation = KeyNotation::Choice,
@@ -318,6 +325,7 @@ inline constexpr const DefinitionKey* kDefinitionKeys[] = {
     &key::RoomHeight,
     &key::NumberOfRooms,
     &key::RoomStep,
+    &key::RoomLineStep,
     &key::RoomCellOrder,
     &key::NumberOfPatternTableLocations,
     &key::PatternTableLocation,

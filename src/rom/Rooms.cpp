@@ -18,8 +18,9 @@ std::optional<RoomLayout> RoomLayoutOf(const RoomKeys& keys) {
     layout.Width = keys.RoomWidth;
     layout.Height = keys.RoomHeight;
     layout.Count = std::max<std::int32_t>(keys.NumberOfRooms, 0);
-    layout.Step = keys.RoomStep.value_or(std::int32_t(layout.CellsPerRoom()));
     layout.Order = keys.RoomCellOrder;
+    layout.LineStep = keys.RoomLineStep.value_or(0);
+    layout.Step = keys.RoomStep.value_or(std::int32_t(layout.Lines() * layout.LineStride()));
     return layout;
 }
 
@@ -29,8 +30,8 @@ void CheckRoomLayoutLimits(const RoomLayout& layout) {
 
 std::int64_t RoomCellPosition(const RoomLayout& layout, std::int32_t room, int row, int column) {
     const std::int64_t within = layout.Order == CellOrderKind::Rows
-                                    ? std::int64_t(row) * layout.Width + column
-                                    : std::int64_t(column) * layout.Height + row;
+                                    ? std::int64_t(row) * layout.LineStride() + column
+                                    : std::int64_t(column) * layout.LineStride() + row;
     return layout.Location + std::int64_t(room) * layout.Step + within;
 }
 
@@ -51,20 +52,37 @@ std::vector<int> ReadRoom(std::span<const std::uint8_t> rom, const RoomLayout& l
 namespace {
 
 // Whatever the cell order, a room's cells are the Width x Height bytes from
-// its first cell on, so counting needs no walk: each room is one run of
-// bytes, clipped to the file.
+// its first cell on (each stored line, with RoomLineStep), so counting needs
+// no walk: each room is one run of bytes, clipped to the file.
 struct Run {
     std::size_t begin = 0;
     std::size_t end = 0;
 };
 
-std::optional<Run> RoomRun(const RoomLayout& layout, std::int32_t room, std::int64_t size) {
+// A room whose stored lines do not follow at once (RoomLineStep) is one run
+// per line. `f` gets each run inside the file; the result says whether
+// there was any.
+template <typename F>
+bool ForEachRun(const RoomLayout& layout, std::int32_t room, std::int64_t size, F&& f) {
     const std::int64_t first = layout.Location + std::int64_t(room) * layout.Step;
-    const std::int64_t begin = std::max<std::int64_t>(first, 0);
-    const std::int64_t end = std::min(first + layout.CellsPerRoom(), size);
-    if (begin >= end)
-        return std::nullopt;
-    return Run{std::size_t(begin), std::size_t(end)};
+    const bool packed = layout.Packed();
+    const std::int64_t lines = packed ? 1 : layout.Lines();
+    const std::int64_t length = packed ? layout.CellsPerRoom() : layout.LineLength();
+    bool any = false;
+    for (std::int64_t line = 0; line < lines; ++line) {
+        const std::int64_t start = first + line * layout.LineStride();
+        const std::int64_t begin = std::max<std::int64_t>(start, 0);
+        const std::int64_t end = std::min(start + length, size);
+        if (begin < end) {
+            any = true;
+            f(Run{std::size_t(begin), std::size_t(end)});
+        }
+    }
+    return any;
+}
+
+bool AnyRun(const RoomLayout& layout, std::int32_t room, std::int64_t size) {
+    return ForEachRun(layout, room, size, [](Run) {});
 }
 
 // Long runs: four histograms side by side, so that neighbouring equal bytes
@@ -107,26 +125,27 @@ BlockUsage CountBlockUsage(std::span<const std::uint8_t> rom, const RoomLayout& 
     std::array<std::int64_t, 256> lastRoom;
     lastRoom.fill(-1);
     const auto size = std::int64_t(rom.size());
+    const bool packed = layout.Packed();
     for (std::int32_t room = 0; room < layout.Count; ++room) {
-        const auto run = RoomRun(layout, room, size);
-        if (!run)
-            continue;
-        const std::uint8_t* bytes = rom.data() + run->begin;
-        const std::size_t length = run->end - run->begin;
-        if (length >= 1024) {
-            CountLongRun(bytes, length, named, usage);
-            continue;
-        }
-        for (std::size_t i = 0; i < length; ++i) {
-            const std::uint8_t b = bytes[i];
-            if (b >= named)
-                continue;
-            ++usage.Uses[b];
-            if (lastRoom[b] != room) {
-                lastRoom[b] = room;
-                ++usage.Rooms[b];
+        ForEachRun(layout, room, size, [&](Run run) {
+            const std::uint8_t* bytes = rom.data() + run.begin;
+            const std::size_t length = run.end - run.begin;
+            // A long run that is the whole room counts its rooms itself.
+            if (packed && length >= 1024) {
+                CountLongRun(bytes, length, named, usage);
+                return;
             }
-        }
+            for (std::size_t i = 0; i < length; ++i) {
+                const std::uint8_t b = bytes[i];
+                if (b >= named)
+                    continue;
+                ++usage.Uses[b];
+                if (lastRoom[b] != room) {
+                    lastRoom[b] = room;
+                    ++usage.Rooms[b];
+                }
+            }
+        });
     }
     return usage;
 }
@@ -153,12 +172,12 @@ std::vector<std::vector<std::int32_t>> RoomsUsingBlocks(std::span<const std::uin
     const std::size_t named = std::min<std::size_t>(rooms.size(), 256);
     const auto size = std::int64_t(rom.size());
     for (std::int32_t room = 0; room < layout.Count; ++room) {
-        const auto run = RoomRun(layout, room, size);
-        if (!run)
-            continue;
         std::array<bool, 256> seen{};
-        for (std::size_t i = run->begin; i < run->end; ++i)
-            seen[rom[i]] = true;
+        if (!ForEachRun(layout, room, size, [&](Run run) {
+                for (std::size_t i = run.begin; i < run.end; ++i)
+                    seen[rom[i]] = true;
+            }))
+            continue;
         for (std::size_t b = 0; b < named; ++b)
             if (seen[b])
                 rooms[b].push_back(room);
@@ -173,7 +192,7 @@ std::vector<RoomCellPlace> FindBlockInRooms(std::span<const std::uint8_t> rom,
         return places;
     const auto size = std::int64_t(rom.size());
     for (std::int32_t room = 0; room < layout.Count; ++room) {
-        if (!RoomRun(layout, room, size))
+        if (!AnyRun(layout, room, size))
             continue;
         for (int row = 0; row < layout.Height; ++row)
             for (int column = 0; column < layout.Width; ++column) {
@@ -197,8 +216,11 @@ std::optional<RoomCellPlace> NextBlockInRooms(std::span<const std::uint8_t> rom,
     };
     for (std::int32_t room = after ? std::max(after->room, 0) : 0; room < layout.Count; ++room) {
         // Most rooms lack the block: one scan of their bytes says so.
-        const auto run = RoomRun(layout, room, size);
-        if (!run || !std::memchr(rom.data() + run->begin, block, run->end - run->begin))
+        bool holds = false;
+        ForEachRun(layout, room, size, [&](Run run) {
+            holds = holds || std::memchr(rom.data() + run.begin, block, run.end - run.begin);
+        });
+        if (!holds)
             continue;
         for (int row = 0; row < layout.Height; ++row)
             for (int column = 0; column < layout.Width; ++column) {
@@ -219,9 +241,10 @@ std::size_t BlockUsesBefore(std::span<const std::uint8_t> rom, const RoomLayout&
     const auto value = std::uint8_t(block);
     std::size_t uses = 0;
     for (std::int32_t room = 0; room < place.room && room < layout.Count; ++room)
-        if (const auto run = RoomRun(layout, room, size))
-            uses += std::size_t(std::count(rom.begin() + std::ptrdiff_t(run->begin),
-                                           rom.begin() + std::ptrdiff_t(run->end), value));
+        ForEachRun(layout, room, size, [&](Run run) {
+            uses += std::size_t(std::count(rom.begin() + std::ptrdiff_t(run.begin),
+                                           rom.begin() + std::ptrdiff_t(run.end), value));
+        });
     if (place.room < 0 || place.room >= layout.Count)
         return uses;
     for (int row = 0; row <= place.row && row < layout.Height; ++row)
@@ -234,7 +257,8 @@ std::size_t BlockUsesBefore(std::span<const std::uint8_t> rom, const RoomLayout&
 }
 
 std::optional<RoomRange> RoomsAt(const RoomLayout& layout, std::int64_t position) {
-    const std::int64_t cells = layout.CellsPerRoom();
+    // Rooms whose lines lie apart are taken whole, gaps and all.
+    const std::int64_t cells = layout.Span();
     if (layout.Count <= 0 || cells <= 0)
         return std::nullopt;
     const std::int64_t offset = position - layout.Location;
@@ -270,12 +294,12 @@ std::optional<RoomRange> RoomsAt(const RoomLayout& layout, std::int64_t position
 
 void AddRoomUsage(std::span<const std::uint8_t> rom, const RoomLayout& layout, std::int32_t room,
                   int sign, BlockUsage& usage) {
-    const auto run = RoomRun(layout, room, std::int64_t(rom.size()));
-    if (!run)
-        return;
     std::array<std::uint32_t, 256> counts{};
-    for (std::size_t i = run->begin; i < run->end; ++i)
-        ++counts[rom[i]];
+    if (!ForEachRun(layout, room, std::int64_t(rom.size()), [&](Run run) {
+            for (std::size_t i = run.begin; i < run.end; ++i)
+                ++counts[rom[i]];
+        }))
+        return;
     const std::size_t named = std::min<std::size_t>(usage.Uses.size(), 256);
     for (std::size_t b = 0; b < named; ++b) {
         if (!counts[b])
@@ -290,7 +314,7 @@ bool InRoomSpan(const RoomLayout& layout, std::int64_t position) {
         return false;
     const std::int64_t last = layout.Location + std::int64_t(layout.Count - 1) * layout.Step;
     const std::int64_t low = std::min(layout.Location, last);
-    const std::int64_t high = std::max(layout.Location, last) + layout.CellsPerRoom();
+    const std::int64_t high = std::max(layout.Location, last) + layout.Span();
     return position >= low && position < high;
 }
 

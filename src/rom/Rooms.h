@@ -13,7 +13,7 @@ namespace quelmo {
 
 // Where the rooms of one table lie: room r's first cell at Location + r *
 // Step, its Width x Height cells one byte each, stored row by row or column
-// by column.
+// by column, each stored row (column) LineStep bytes after the one before.
 struct RoomLayout {
     std::int64_t Location = 0;
     int Width = 0;
@@ -21,8 +21,20 @@ struct RoomLayout {
     std::int32_t Count = 0;
     std::int64_t Step = 0;
     CellOrderKind Order = CellOrderKind::Rows;
+    std::int64_t LineStep = 0; // 0: the line's length, the rows (columns) follow at once
 
     std::int64_t CellsPerRoom() const { return std::int64_t(Width) * Height; }
+    // The cells of one stored row (column), and how many of them a room has.
+    std::int64_t LineLength() const { return Order == CellOrderKind::Rows ? Width : Height; }
+    std::int64_t Lines() const { return Order == CellOrderKind::Rows ? Height : Width; }
+    std::int64_t LineStride() const { return LineStep > 0 ? LineStep : LineLength(); }
+    // Whether each room's cells are one run of bytes.
+    bool Packed() const { return LineStride() == LineLength(); }
+    // The bytes from a room's first cell to just past its last.
+    std::int64_t Span() const {
+        return Packed() || Lines() <= 0 ? CellsPerRoom()
+                                        : (Lines() - 1) * LineStride() + LineLength();
+    }
     bool operator==(const RoomLayout&) const = default;
 };
 

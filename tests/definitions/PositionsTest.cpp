@@ -285,3 +285,23 @@ TEST(PositionLoader, ManualBlocksAndLevelsTakeNotations) {
 
 } // namespace
 } // namespace quelmo
+
+namespace quelmo {
+namespace {
+
+TEST(RoomLineStepKey, IsReadWithTheRoomsAndMustBePositive) {
+    const testing::TempDir dir;
+    TSADataFileStr def;
+    LoadDefinitionFile(dir.Write("def.ini", "[General]\nRoomLocation=10\nRoomHeight=14\n"
+                                            "RoomCellOrder=Columns\nRoomLineStep=16\n"),
+                       def);
+    EXPECT_EQ(def.Rooms.RoomLineStep, 16);
+    LoadDefinitionFile(dir.Write("def.ini", "[General]\nRoomLocation=10\n"), def);
+    EXPECT_EQ(def.Rooms.RoomLineStep, std::nullopt);
+    EXPECT_THROW(LoadDefinitionFile(
+                     dir.Write("def.ini", "[General]\nRoomLocation=10\nRoomLineStep=0\n"), def),
+                 QuelmoError);
+}
+
+} // namespace
+} // namespace quelmo

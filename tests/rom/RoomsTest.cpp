@@ -239,3 +239,67 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace quelmo
+
+namespace quelmo {
+namespace {
+
+// Rooms whose stored rows (columns) lie RoomLineStep bytes apart: the cells
+// are read from each line, the bytes between lines belong to no room.
+struct LineStepCase {
+    std::string name;
+    CellOrderKind order;
+    std::vector<int> cells; // row by row
+};
+
+class RoomLineStepTest : public ::testing::TestWithParam<LineStepCase> {};
+
+TEST_P(RoomLineStepTest, ReadsEachLineWhereItIsStored) {
+    RoomKeys keys;
+    keys.RoomLocation = 2;
+    keys.RoomWidth = 3;
+    keys.RoomHeight = 2;
+    keys.NumberOfRooms = 2;
+    keys.RoomCellOrder = GetParam().order;
+    keys.RoomLineStep = 5;
+    const RoomLayout layout = *RoomLayoutOf(keys);
+    const std::vector<std::uint8_t> rom = Positions(64);
+    EXPECT_EQ(ReadRoom(rom, layout, 0), GetParam().cells);
+    // The next room follows the last line: lines x line step later.
+    const std::int64_t lines = GetParam().order == CellOrderKind::Rows ? 2 : 3;
+    EXPECT_EQ(layout.Step, lines * 5);
+    EXPECT_EQ(RoomCellPosition(layout, 1, 0, 0), 2 + lines * 5);
+
+    // Only the cells count: a gap byte names no block in any room.
+    const BlockUsage usage = CountBlockUsage(rom, layout, 256);
+    std::vector<std::uint32_t> uses(256, 0);
+    for (std::int32_t room = 0; room < 2; ++room)
+        for (int cell : ReadRoom(rom, layout, room))
+            ++uses[std::size_t(cell)];
+    EXPECT_EQ(usage.Uses, uses);
+    const std::uint8_t gap = std::uint8_t(GetParam().order == CellOrderKind::Rows ? 5 : 4);
+    EXPECT_EQ(usage.Uses[gap], 0u);
+    EXPECT_EQ(FindBlockInRooms(rom, layout, gap).size(), 0u);
+    EXPECT_FALSE(NextBlockInRooms(rom, layout, gap, std::nullopt));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RoomLineStepTest,
+                         ::testing::Values(
+                             // Rows of 3 at 2 and 7.
+                             LineStepCase{"Rows", CellOrderKind::Rows, {2, 3, 4, 7, 8, 9}},
+                             // Columns of 2 at 2, 7 and 12.
+                             LineStepCase{"Columns", CellOrderKind::Columns, {2, 7, 12, 3, 8, 13}}),
+                         CaseName());
+
+TEST(RoomLineStep, AbsentKeepsTheRoomsPacked) {
+    RoomKeys keys;
+    keys.RoomLocation = 0;
+    keys.RoomWidth = 16;
+    keys.RoomHeight = 15;
+    const RoomLayout layout = *RoomLayoutOf(keys);
+    EXPECT_TRUE(layout.Packed());
+    EXPECT_EQ(layout.Step, 240);
+    EXPECT_EQ(RoomCellPosition(layout, 0, 1, 0), 16);
+}
+
+} // namespace
+} // namespace quelmo
