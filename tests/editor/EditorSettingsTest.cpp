@@ -123,8 +123,8 @@ TEST(EditorSettings, KeepsOnlyTheMostRecentlyRememberedDefinitions) {
     constexpr int kMax = EditorSettings::kMaxRememberedDefinitions;
     {
         QSettings file(path, QSettings::NativeFormat);
-        for (std::uint32_t crc = 0; crc < 1000;
-             ++crc) // as settings written before the order key was kept
+        // As settings written before the order key was kept.
+        for (std::uint32_t crc = 0; crc < 1000; ++crc)
             file.setValue("DefinitionByRomCRC32/" +
                               QString::number(0xA0000000u + crc, 16).toUpper(),
                           QStringLiteral("/old/%1.ini").arg(crc));
