@@ -267,3 +267,31 @@ TEST(CliFind, FindsACArrayPastedFromASourceFile) {
 
 } // namespace
 } // namespace quelmo::testing
+
+namespace quelmo::testing {
+namespace {
+
+// CPU addresses mean what the open ROM's header makes of them, whichever of
+// the two files opens first, and again when another ROM opens.
+TEST(RomPositions, FollowTheRomInEitherOrder) {
+    const QString definition = kExamples + QStringLiteral("rooms-cpu.ini");
+    const QString rom = kExamples + QStringLiteral("rooms.nes");
+    QuelmoDocument romFirst;
+    romFirst.OpenRom(rom);
+    romFirst.OpenDefinition(definition);
+    EXPECT_EQ(romFirst.TSADataFile().TSADataLocation, 0x810);
+
+    QuelmoDocument definitionFirst;
+    definitionFirst.OpenDefinition(definition);
+    EXPECT_EQ(definitionFirst.TSADataFile().TSADataLocation, 0); // until a ROM says
+    definitionFirst.OpenRom(rom);
+    EXPECT_EQ(definitionFirst.TSADataFile().TSADataLocation, 0x810);
+    EXPECT_TRUE(definitionFirst.IsEditing());
+
+    // Two PRG banks fill $8000-$FFFF: $C800 is PRG $4800.
+    definitionFirst.OpenRom(kExamples + QStringLiteral("corner-arrays.nes"));
+    EXPECT_EQ(definitionFirst.TSADataFile().TSADataLocation, 0x4810);
+}
+
+} // namespace
+} // namespace quelmo::testing
