@@ -1387,13 +1387,15 @@ def room_cells(lines):
 class Rooms:
     """Where the cells of a table's rooms lie, in the terms of a definition file."""
 
-    def __init__(self, start, width, height, count, step=None, columns=False):
+    def __init__(self, start, width, height, count, step=None, columns=False, line_step=None):
         self.start, self.width, self.height, self.count = start, width, height, count
-        self.step = width * height if step is None else step
         self.columns = columns          # RoomCellOrder=Columns
+        # RoomLineStep: bytes from one stored row (column) to the next.
+        self.line = line_step or (height if columns else width)
+        self.step = (width if columns else height) * self.line if step is None else step
 
     def position(self, room, r, c):
-        inside = c * self.height + r if self.columns else r * self.width + c
+        inside = c * self.line + r if self.columns else r * self.line + c
         return self.start + room * self.step + inside
 
     def place(self, rom, rooms):
@@ -1491,10 +1493,51 @@ RoomCellOrder=Columns
     return example
 
 
+def example_room_lines(t0, t1, chr_data):
+    rom = ExampleRom(1)
+    layout = Layout(start=rom.cpu_to_file(0xD400))
+    blocks = [grid_of(b) for b in main_blocks(t0)]
+    rom.place(layout, blocks, "table")
+    cells = [room_cells(m[3:]) for m in ROOM_MAPS[:3]]
+    rooms = Rooms(rom.cpu_to_file(0xE000), 16, 12, len(cells), columns=True, line_step=16)
+    rooms.place(rom, cells)
+    for n in range(rooms.count):
+        for c in range(16):
+            # Each stored column has 16 bytes; the screen shows 12 of them.
+            rom.put(rooms.start + n * 256 + 16 * c + 12, [0xFF] * 4, f"room {n} column {c} rest")
+    ini = f"""\
+; Quelmo example (made by make_samples.py): rooms stored column by column,
+; each column 16 bytes of which the screen shows 12.
+;
+; Each room is 16 x 12 cells, one byte each: the number of the block shown
+; there. The game keeps each map column as 16 bytes but draws 12 rows, so
+; RoomCellOrder=Columns and RoomLineStep=16: cell (r, c) of room n is at
+; ${rooms.start:X} + 256 * n + 16 * c + r. The last 4 bytes of each column,
+; which Quelmo leaves alone, are not cells. Without RoomStep, the next room
+; follows the last column: 16 columns x 16 bytes = 256.
+;
+; The blocks are those of interleaved.ini, at CPU $D400 (file ${layout.start:X}).
+{general_head("Room Lines", (0x0F, 0x16, 0x27, 0x30))}NumberOfBlocksToLoad=64
+TSADataLocation={layout.start:X}
+PatternTableLocation={rom.chr_file:X}
+RoomLocation={rooms.start:X}
+RoomWidth=16
+RoomHeight=12
+NumberOfRooms={rooms.count}
+RoomCellOrder=Columns
+RoomLineStep=16
+"""
+    tables = [Table(None, None, layout, blocks, [(rom.chr_file, 256)])]
+    example = Example("room-lines", "three 16x12 rooms in 16-byte columns, 12 of them drawn",
+                      rom.image(chr_data, "ROOM LINES"), tables, ini, [t0.tiles])
+    example.rooms = (rooms, cells)
+    return example
+
+
 EXAMPLE_BUILDERS = [example_interleaved, example_attributes, example_corner_arrays,
                     example_wide_arrays, example_columns, example_manual, example_two_levels,
                     example_game_palettes, example_quadrants, example_rooms,
-                    example_room_columns]
+                    example_room_columns, example_room_lines]
 
 
 # ---------------------------------------------------------------------------
@@ -1648,13 +1691,14 @@ def walk_rooms(general):
     location = hex_value(general, "RoomLocation", "0")
     width, height = int_value(general, "RoomWidth", 16), int_value(general, "RoomHeight", 15)
     count = int_value(general, "NumberOfRooms", 1)
-    step = int_value(general, "RoomStep", width * height)
     order = general.get("roomcellorder", "Rows").lower()
     assert order in ("rows", "columns"), order
+    line = int_value(general, "RoomLineStep", height if order == "columns" else width)
+    step = int_value(general, "RoomStep", (width if order == "columns" else height) * line)
     for n in range(count):
         for r in range(height):
             for c in range(width):
-                inside = c * height + r if order == "columns" else r * width + c
+                inside = c * line + r if order == "columns" else r * line + c
                 yield n, r, c, location + n * step + inside
 
 
