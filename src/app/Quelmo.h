@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include <QFutureWatcher>
 #include <QMainWindow>
@@ -236,6 +237,10 @@ class TfrmQuelmo : public QMainWindow {
     // with one it can be resized, every pixel beyond the editor's going to
     // the panels (QuelmoLayout.cpp).
     void FitWindowToPanels();
+    // Every panel's dock: the block sheet's, the rooms'.
+    std::vector<QDockWidget*> Panels() const;
+    // The docks' tab bars raise a tab that a drag hovers over (QuelmoLayout.cpp).
+    void ChangeTabsOnDrag();
     void RememberWindowState(); // QuelmoLayout.cpp
     // The status bar's own text (the ROM's name), and its tooltip: the
     // message shown, or that text.

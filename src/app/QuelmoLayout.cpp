@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -16,7 +17,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -56,6 +57,8 @@ class DropDownListStyle : public QProxyStyle {
 const char* const kWindowGeometryKey = "Window/Geometry";
 const char* const kWindowStateKey = "Window/State";
 const char* const kPanelTabKey = "Window/PanelTab"; // "Rooms", or the blocks
+// The state's version: 1 since the block sheet and the rooms are two panels.
+constexpr int kPanelsVersion = 1;
 // Each panel's zoom; none (or 0) is the scale that fits.
 const char* const kSheetZoomKey = "Zoom/BlockSheet";
 const char* const kRoomsZoomKey = "Zoom/Rooms";
@@ -93,13 +96,21 @@ void TfrmQuelmo::BuildLayout() {
     lblDefinitionHint->setTextFormat(Qt::PlainText);
     lblDefinitionHint->hide();
 
-    // Beside the client area; hidden, the window is as it was without it.
+    // Beside the client area, the rooms tabbed with the sheet; hidden, the
+    // window is as it was without them.
     dckSheets = new SheetDock(*document_, this);
+    QDockWidget* roomsDock = dckSheets->RoomsDock();
     addDockWidget(Qt::RightDockWidgetArea, dckSheets);
-    dckSheets->hide();
+    addDockWidget(Qt::RightDockWidgetArea, roomsDock);
+    tabifyDockWidget(dckSheets, roomsDock);
+    for (QDockWidget* dock : Panels()) {
+        dock->hide();
+        connect(dock, &QDockWidget::visibilityChanged, this, [this] { FitWindowToPanels(); });
+        connect(dock, &QDockWidget::topLevelChanged, this, [this] { FitWindowToPanels(); });
+        // Tab bars come and go as the panels move.
+        connect(dock, &QDockWidget::dockLocationChanged, this, [this] { ChangeTabsOnDrag(); });
+    }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    connect(dckSheets, &QDockWidget::visibilityChanged, this, [this] { FitWindowToPanels(); });
-    connect(dckSheets, &QDockWidget::topLevelChanged, this, [this] { FitWindowToPanels(); });
     // Its contents are made when it first shows, or after the first frame.
     connect(dckSheets, &SheetDock::ContentMade, this, [this] { ConnectSheets(); });
 }
@@ -223,7 +234,7 @@ void TfrmQuelmo::MakeEditingControls() {
     // panel is a window of its own, with its own order).
     lblDefinitionHint->raise();
     if (dckSheets->HasContent() && !dckSheets->isFloating())
-        setTabOrder(txtPal[3], dckSheets->Tabs());
+        setTabOrder(txtPal[3], dckSheets->Blocks());
 }
 
 void TfrmQuelmo::ShowStatusPanel(const QString& text) {
@@ -273,21 +284,33 @@ void TfrmQuelmo::ConnectSheets() {
     rooms->SetZoom(settings_->value(Text(kRoomsZoomKey)).toInt());
 }
 
+std::vector<QDockWidget*> TfrmQuelmo::Panels() const {
+    return {dckSheets, dckSheets->RoomsDock()};
+}
+
+void TfrmQuelmo::ChangeTabsOnDrag() {
+    // A block dragged from the sheet reaches the rooms by their tab: the
+    // docks' tab bars are the window's, made as panels are tabbed, so they
+    // are looked for once the layout has settled.
+    QTimer::singleShot(0, this, [this] {
+        for (QTabBar* bar : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+            bar->setChangeCurrentOnDrag(true);
+            bar->setAcceptDrops(true);
+        }
+    });
+}
+
 void TfrmQuelmo::ZoomPanel(int steps) {
-    if (dckSheets->isHidden())
-        return;
     if (dckSheets->OnRoomsTab())
         dckSheets->Rooms()->StepZoom(steps);
-    else
+    else if (!dckSheets->isHidden())
         dckSheets->Blocks()->StepZoom(steps);
 }
 
 void TfrmQuelmo::ActualSizePanel() {
-    if (dckSheets->isHidden())
-        return;
     if (dckSheets->OnRoomsTab())
         dckSheets->Rooms()->SetZoom(1);
-    else
+    else if (!dckSheets->isHidden())
         dckSheets->Blocks()->SetZoom(1);
 }
 
@@ -302,10 +325,15 @@ std::unique_ptr<QSettings> WindowSettings() {
 
 void TfrmQuelmo::RestoreWindowState() {
     const std::unique_ptr<QSettings> settings = WindowSettings();
-    // The panel as it was left, on the tab it showed; the first run hides it.
+    // The panels as they were left, the rooms raised if they were in front;
+    // the first run hides them. A state from before the panels were apart
+    // has another version: the panels are then as at a first run.
     dckSheets->SetRoomsTabFirst(settings->value(Text(kPanelTabKey)).toString() == Text("Rooms"));
-    if (!restoreState(settings->value(Text(kWindowStateKey)).toByteArray()))
-        dckSheets->hide();
+    if (!restoreState(settings->value(Text(kWindowStateKey)).toByteArray(), kPanelsVersion))
+        for (QDockWidget* dock : Panels())
+            dock->hide();
+    dckSheets->FitRoomsDock();
+    ChangeTabsOnDrag();
     FitWindowToPanels();
     // Where the window was, and its size with a panel; the first run centres
     // it (showEvent).
@@ -315,7 +343,10 @@ void TfrmQuelmo::RestoreWindowState() {
 
 void TfrmQuelmo::FitWindowToPanels() {
     // isHidden, not isVisible: the window itself may not show yet.
-    const bool docked = !dckSheets->isHidden() && !dckSheets->isFloating();
+    const std::vector<QDockWidget*> panels = Panels();
+    const bool docked = std::any_of(panels.begin(), panels.end(), [](const QDockWidget* dock) {
+        return !dock->isHidden() && !dock->isFloating();
+    });
     if (docked == std::exchange(resizable_, docked))
         return;
     if (!docked) {
@@ -337,7 +368,7 @@ void TfrmQuelmo::RememberWindowState() {
         return;
     const std::unique_ptr<QSettings> settings = WindowSettings();
     const QByteArray geometry = saveGeometry();
-    const QByteArray state = saveState();
+    const QByteArray state = saveState(kPanelsVersion);
     if (settings->value(Text(kWindowGeometryKey)).toByteArray() != geometry)
         settings->setValue(Text(kWindowGeometryKey), geometry);
     if (settings->value(Text(kWindowStateKey)).toByteArray() != state)

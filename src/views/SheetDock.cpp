@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -13,8 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "editor/QuelmoDocument.h"
@@ -38,14 +37,41 @@ bool DefinitionHasRooms(const TSADataFileStr& definition) {
     return false;
 }
 
+namespace {
+
+// The rooms' panel makes the contents as it first shows, as the sheet's does.
+class RoomsDockWidget : public QDockWidget {
+  public:
+    RoomsDockWidget(SheetDock& sheet, QWidget* parent)
+        : QDockWidget(QStringLiteral("Rooms"), parent), sheet_(sheet) {}
+    void setVisible(bool visible) override {
+        if (visible)
+            sheet_.MakeContent();
+        QDockWidget::setVisible(visible);
+    }
+
+  private:
+    SheetDock& sheet_;
+};
+
+// Each panel docks on either side or under the editor, or floats; the top
+// is the menus' and the editor's.
+void LetDockAnywhere(QDockWidget& dock) {
+    dock.setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                     QDockWidget::DockWidgetFloatable);
+    dock.setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                         Qt::BottomDockWidgetArea);
+}
+
+} // namespace
+
 SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     : QDockWidget(QStringLiteral("Block Sheet"), parent), document_(document) {
-    setObjectName(QStringLiteral("dckSheets"));
-    // It docks on either side or under the editor, or floats; the top is
-    // the menus' and the editor's.
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                QDockWidget::DockWidgetFloatable);
-    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    setObjectName(QStringLiteral("dckBlockSheet"));
+    LetDockAnywhere(*this);
+    roomsDock_ = new RoomsDockWidget(*this, parent);
+    roomsDock_->setObjectName(QStringLiteral("dckRooms"));
+    LetDockAnywhere(*roomsDock_);
 
     sideBySide_ = new QAction(QStringLiteral("Rooms &Side by Side"), this);
     sideBySide_->setObjectName(QStringLiteral("actRoomsSideBySide"));
@@ -84,22 +110,13 @@ void SheetDock::setVisible(bool visible) {
 void SheetDock::MakeContent() {
     if (HasContent())
         return;
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(QStringLiteral("tabSheets"));
-    tabs_->setTabBarAutoHide(true); // one tab needs no tab bar
-    tabs_->setDocumentMode(true);
-    // A block dragged from the sheet reaches the rooms by the tab "Rooms".
-    tabs_->tabBar()->setChangeCurrentOnDrag(true);
-    tabs_->tabBar()->setAcceptDrops(true);
-    blocks_ = new BlockSheetView(tabs_);
+    blocks_ = new BlockSheetView(this);
     blocks_->setObjectName(QStringLiteral("sheetBlocks"));
-    tabs_->addTab(blocks_, QStringLiteral("Blocks"));
-    setWidget(tabs_);
+    setWidget(blocks_);
 
-    // The rooms page joins the tabs only while the definition has rooms.
-    roomsPage_ = new QWidget(this);
+    roomsPage_ = new QWidget(roomsDock_);
     roomsPage_->setObjectName(QStringLiteral("pageRooms"));
-    roomsPage_->hide();
+    roomsDock_->setWidget(roomsPage_);
     previousRoom_ = new QPushButton(QStringLiteral("<"), roomsPage_);
     previousRoom_->setObjectName(QStringLiteral("cmdPreviousRoom"));
     roomBox_ = new QComboBox(roomsPage_);
@@ -189,31 +206,43 @@ void SheetDock::ShowTable() {
     blocks_->SetCurrentBlock(document_.CurrentBlock());
 }
 
-bool SheetDock::HasRoomsTab() const {
-    return HasContent() && tabs_->indexOf(roomsPage_) >= 0;
-}
-
 bool SheetDock::OnRoomsTab() const {
-    return HasRoomsTab() && tabs_->currentWidget() == roomsPage_;
+    if (!HasRoomsTab() || !roomsDock_->isVisible())
+        return false;
+    if (!isVisible())
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && roomsDock_->isAncestorOf(focus);
 }
 
 void SheetDock::ShowRoomsTab() {
     MakeContent();
     if (!HasRoomsTab())
         return;
-    show();
-    tabs_->setCurrentWidget(roomsPage_);
+    roomsWanted_ = false;
+    roomsDock_->show();
+    roomsDock_->raise(); // its tab, when tabbed with the sheet
+}
+
+void SheetDock::FitRoomsDock() {
+    if (!HasRoomsTab()) {
+        if (!roomsDock_->isHidden()) {
+            roomsWanted_ = true;
+            roomsDock_->hide();
+        }
+        return;
+    }
+    if (std::exchange(roomsWanted_, false))
+        roomsDock_->show();
+    if (!roomsDock_->isHidden() && std::exchange(roomsTabFirst_, false))
+        roomsDock_->raise();
 }
 
 void SheetDock::ShowRooms() {
     marked_.reset();
     const bool tab = document_.IsEditing() && DefinitionHasRooms(document_.TSADataFile());
-    if (tab && !HasRoomsTab()) {
-        tabs_->addTab(roomsPage_, QStringLiteral("Rooms"));
-        if (std::exchange(roomsTabFirst_, false))
-            tabs_->setCurrentWidget(roomsPage_);
-    } else if (!tab && HasRoomsTab())
-        tabs_->removeTab(tabs_->indexOf(roomsPage_));
+    hasRooms_ = tab;
+    FitRoomsDock();
     const bool rooms = tab && document_.HasRooms();
     noRooms_->setVisible(tab && !rooms);
     rooms_->setVisible(rooms);

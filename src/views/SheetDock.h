@@ -11,7 +11,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTabWidget;
 class QSpinBox;
 
 namespace quelmo {
@@ -26,16 +25,18 @@ struct TSADataFileStr;
 // level in use.
 bool DefinitionHasRooms(const TSADataFileStr& definition);
 
-// The panel beside the editor. Its tab "Blocks" shows every block of the
-// current table (BlockSheetView); its tab "Rooms", there only while the
-// definition has rooms, shows the current room (RoomView) with the buttons
-// and the list that step through the rooms and a switch for the cell grid.
+// The block sheet's panel, which owns the rooms' panel too. The block sheet
+// shows every block of the current table (BlockSheetView); the rooms'
+// panel, there only while the definition has rooms, shows the current room
+// (RoomView) with the buttons and the list that step through the rooms and
+// a switch for the cell grid. Each is a dock of its own: the window docks
+// them, tabbed together at first, and keeps their places.
 // Both are fed by the document's signals: the frame follows the current
 // block, the room follows the current room, and every edit, level, palette
 // and file shows at once. With rooms, blocks no room uses are marked in the
 // sheet. The window turns clicks and hovers into document calls.
 //
-// The panel starts hidden, so its contents are made only when it is first
+// The panels start hidden, so their contents are made only when it is first
 // shown or one of them is asked for (MakeContent), then brought up to date
 // with the document; ContentMade tells the window to connect to them.
 class SheetDock : public QDockWidget {
@@ -45,15 +46,21 @@ class SheetDock : public QDockWidget {
 
     void setVisible(bool visible) override;
     void MakeContent();
-    bool HasContent() const { return tabs_ != nullptr; }
+    bool HasContent() const { return blocks_ != nullptr; }
 
-    // Shows the panel on its tab "Rooms", when there is one.
+    // The rooms' panel, "dckRooms".
+    QDockWidget* RoomsDock() const { return roomsDock_; }
+    // Shows and raises the rooms' panel, when the definition has rooms.
     void ShowRoomsTab();
-    bool HasRoomsTab() const;
+    bool HasRoomsTab() const { return HasContent() && hasRooms_; }
+    // The rooms' panel shows, in front of its tab group, and has the focus
+    // if the block sheet shows too.
     bool OnRoomsTab() const;
-    // The tab "Rooms" is made current as it first comes, as the last run
-    // left the panel.
+    // The rooms' panel is raised as it first comes, as the last run left it.
     void SetRoomsTabFirst(bool first) { roomsTabFirst_ = first; }
+    // The rooms' panel hides while the definition has no rooms, and comes
+    // back with them: after a restored state too.
+    void FitRoomsDock();
     // View > Rooms Side by Side, there before the contents are made.
     QAction* RoomsSideBySideAction() const { return sideBySide_; }
     bool RoomsSideBySide() const;
@@ -65,7 +72,6 @@ class SheetDock : public QDockWidget {
     void MarkRoomCell(std::int32_t room, int row, int column);
 
     // The contents, made when first asked for.
-    QTabWidget* Tabs() { return Made(tabs_); }
     BlockSheetView* Blocks() { return Made(blocks_); }
     QWidget* RoomsPage() { return Made(roomsPage_); }
     QPushButton* cmdPreviousRoom() { return Made(previousRoom_); }
@@ -95,7 +101,7 @@ class SheetDock : public QDockWidget {
     template <typename Step> void ScrollQuietly(Step step);
 
     QuelmoDocument& document_;
-    QTabWidget* tabs_ = nullptr;
+    QDockWidget* roomsDock_ = nullptr;
     BlockSheetView* blocks_ = nullptr;
     QWidget* roomsPage_ = nullptr;
     QPushButton* previousRoom_ = nullptr;
@@ -116,6 +122,8 @@ class SheetDock : public QDockWidget {
     };
     std::optional<MarkedCell> marked_;
     bool roomsTabFirst_ = false;
+    bool hasRooms_ = false;
+    bool roomsWanted_ = false; // hidden for want of rooms, to come back with them
 };
 
 } // namespace quelmo

@@ -166,16 +166,16 @@ class RoomViewTest : public EditorTest {
     }
 };
 
-// Without RoomLocation nothing of the rooms shows: one tab and no tab bar,
-// no room commands, and the sheet's hover as it was.
+// Without RoomLocation nothing of the rooms shows: no rooms' panel, no room
+// commands, and the sheet's hover as it was.
 TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
     definitionPath = dir.Write("plain.ini", kDefinition);
     OpenBoth();
     window->actBlockSheet->trigger();
     QApplication::processEvents();
-    QTabWidget* tabs = window->dckSheets->Tabs();
-    EXPECT_EQ(tabs->count(), 1);
-    EXPECT_FALSE(tabs->tabBar()->isVisible());
+    QDockWidget* rooms = window->dckSheets->RoomsDock();
+    EXPECT_TRUE(rooms->isHidden());
+    EXPECT_FALSE(window->dckSheets->HasRoomsTab());
     for (QAction* action : {window->actRooms, window->actNextRoom, window->actPreviousRoom,
                             window->actFindUses, window->actPutBlockInRooms})
         EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
@@ -183,7 +183,8 @@ TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
     EXPECT_EQ(Status(), "Block $01: first cell at ROM $0014 (PRG $0004, CPU $8004)");
     window->actRooms->trigger(); // F3 finds nothing to show
     window->actFindUses->trigger();
-    EXPECT_EQ(tabs->currentWidget(), window->dckSheets->Blocks());
+    EXPECT_TRUE(rooms->isHidden());
+    EXPECT_TRUE(window->dckSheets->isVisible());
     EXPECT_TRUE(dialogs->errors.isEmpty());
 }
 
@@ -211,14 +212,13 @@ TEST_F(RoomViewTest, ALevelWithoutRoomsSaysSo) {
     ExpectRoomShown();
 }
 
-// F3 shows the panel on the Rooms tab with room 0; the buttons, the list
+// F3 shows the rooms' panel with room 0; the buttons, the list
 // and the keys step through the rooms, wrapping at both ends.
 TEST_F(RoomViewTest, ShowsTheCurrentRoomAndStepsThroughThem) {
     OpenAndShowRooms();
     SheetDock* dock = window->dckSheets;
-    EXPECT_EQ(dock->Tabs()->count(), 2);
-    EXPECT_TRUE(dock->Tabs()->tabBar()->isVisible());
-    EXPECT_EQ(dock->Tabs()->currentWidget(), dock->RoomsPage());
+    EXPECT_TRUE(dock->RoomsDock()->isVisible());
+    EXPECT_TRUE(dock->OnRoomsTab());
     EXPECT_EQ(window->actRooms->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(dock->cbRoom()->count(), 3);
     EXPECT_EQ(dock->cbRoom()->currentText(), "Room 0");
@@ -580,7 +580,7 @@ TEST_F(RoomViewTest, ABlockEditRedrawsTheRoom) {
 // starts again.
 TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
     OpenAndShowRooms();
-    window->dckSheets->Tabs()->setCurrentWidget(window->dckSheets->Blocks());
+    window->dckSheets->RoomsDock()->close();
     window->Document().SelectBlock(1);
     const struct {
         std::int32_t room;
@@ -599,7 +599,7 @@ TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
         window->actFindUses->trigger();
         EXPECT_EQ(Status(), use.text);
         EXPECT_EQ(Doc().CurrentRoom(), use.room);
-        EXPECT_EQ(window->dckSheets->Tabs()->currentWidget(), window->dckSheets->RoomsPage());
+        EXPECT_TRUE(window->dckSheets->RoomsDock()->isVisible());
         ExpectRoomShown(RoomViewCell{use.row, use.column});
     }
     EXPECT_EQ(window->actFindUses->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));

@@ -166,7 +166,7 @@ TEST_F(WindowPanelsTest, TheTabAndTheRoomsZoomSurviveARestart) {
     QApplication::processEvents();
     EXPECT_TRUE(window->dckSheets->OnRoomsTab());
     EXPECT_EQ(window->dckSheets->Rooms()->Zoom(), fit + 1);
-    window->dckSheets->Tabs()->setCurrentWidget(window->dckSheets->Blocks());
+    ShowPanel(); // the sheet, tabbed with the rooms, in front
 
     Restart();
     OpenBoth();
