@@ -570,6 +570,11 @@ void TfrmQuelmo::BuildMenu() {
     actBlockSheet->setObjectName(Text("actBlockSheet"));
     actBlockSheet->setText(Text("Block Sheet"));
     actBlockSheet->setShortcut(QKeySequence(Qt::Key_F2));
+    // Shown, the sheet comes in front of the rooms tabbed with it, as F3 brings the rooms.
+    connect(actBlockSheet, &QAction::triggered, this, [this](bool shown) {
+        if (shown)
+            dckSheets->raise();
+    });
     addAction(actBlockSheet);
     mnuView->addAction(actBlockSheet);
     // The < and > buttons; the rooms step with Alt and the arrows, the blocks

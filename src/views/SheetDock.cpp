@@ -207,9 +207,10 @@ void SheetDock::ShowTable() {
 }
 
 bool SheetDock::OnRoomsTab() const {
-    if (!HasRoomsTab() || !roomsDock_->isVisible())
+    // A dock behind another's tab is still visible, but out of sight.
+    if (!HasRoomsTab() || roomsDock_->visibleRegion().isEmpty())
         return false;
-    if (!isVisible())
+    if (visibleRegion().isEmpty())
         return true;
     const QWidget* focus = QApplication::focusWidget();
     return focus && roomsDock_->isAncestorOf(focus);

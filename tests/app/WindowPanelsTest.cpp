@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QImage>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 
 #include "FakeDialogs.h"
@@ -32,6 +34,21 @@ class WindowPanelsTest : public EditorTest {
         QApplication::processEvents();
     }
     QSize FirstSize() const { return QSize(480, 372 + window->menuBar()->height()); }
+    // Three rooms of 4 by 3 cells, all of block 1, from $1050.
+    void UseRooms() {
+        romPath = dir.Write("rooms.nes", MakeRom() + std::string(4 * 3 * 3, '\1'));
+        definitionPath =
+            dir.Write("rooms.ini", std::string(kDefinition) +
+                                       "RoomLocation=1050\r\nRoomWidth=4\r\nRoomHeight=3\r\n"
+                                       "NumberOfRooms=3\r\n");
+    }
+    // Both panels shown, the rooms in front of their tab group.
+    void ShowBothPanels() {
+        ShowPanel();
+        window->actRooms->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->dckSheets->OnRoomsTab());
+    }
 };
 
 struct DockCase {
@@ -172,6 +189,143 @@ TEST_F(WindowPanelsTest, TheTabAndTheRoomsZoomSurviveARestart) {
     OpenBoth();
     EXPECT_FALSE(window->dckSheets->OnRoomsTab());
     EXPECT_TRUE(window->dckSheets->HasRoomsTab());
+}
+
+struct PlacesCase {
+    const char* name;
+    Qt::DockWidgetArea sheetArea;
+    bool sheetFloating;
+    Qt::DockWidgetArea roomsArea;
+    bool roomsFloating;
+};
+
+class PanelPlaces : public WindowPanelsTest, public ::testing::WithParamInterface<PlacesCase> {};
+
+// Each panel docks in its own area or floats apart from the other, and both
+// are there again in the next run: the rooms' once the files with rooms
+// are open.
+TEST_P(PanelPlaces, HoldInTheNextRun) {
+    const PlacesCase& c = GetParam();
+    UseRooms();
+    OpenBoth();
+    ShowBothPanels();
+    QDockWidget* sheet = window->dckSheets;
+    QDockWidget* rooms = window->dckSheets->RoomsDock();
+    window->addDockWidget(c.sheetArea, sheet);
+    window->addDockWidget(c.roomsArea, rooms);
+    sheet->setFloating(c.sheetFloating);
+    rooms->setFloating(c.roomsFloating);
+    QApplication::processEvents();
+    ASSERT_FALSE(window->tabifiedDockWidgets(sheet).contains(rooms));
+
+    Restart();
+    sheet = window->dckSheets;
+    rooms = window->dckSheets->RoomsDock();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(rooms->isHidden()) << "no rooms to show yet";
+    OpenBoth();
+    QApplication::processEvents();
+    EXPECT_TRUE(rooms->isVisible());
+    const struct {
+        QDockWidget* dock;
+        Qt::DockWidgetArea area;
+        bool floating;
+    } expected[] = {{sheet, c.sheetArea, c.sheetFloating}, {rooms, c.roomsArea, c.roomsFloating}};
+    for (const auto& panel : expected) {
+        EXPECT_EQ(panel.dock->isFloating(), panel.floating)
+            << panel.dock->objectName().toStdString();
+        if (!panel.floating) {
+            EXPECT_EQ(window->dockWidgetArea(panel.dock), panel.area)
+                << panel.dock->objectName().toStdString();
+        }
+    }
+    // A docked panel lets the window be resized; floating both, it keeps its size.
+    window->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size() == FirstSize(), c.sheetFloating && c.roomsFloating);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelPlaces,
+    ::testing::Values(PlacesCase{"SheetLeftRoomsBottom", Qt::LeftDockWidgetArea, false,
+                                 Qt::BottomDockWidgetArea, false},
+                      PlacesCase{"SheetBottomRoomsFloating", Qt::BottomDockWidgetArea, false,
+                                 Qt::RightDockWidgetArea, true},
+                      PlacesCase{"SheetFloatingRoomsLeft", Qt::RightDockWidgetArea, true,
+                                 Qt::LeftDockWidgetArea, false},
+                      PlacesCase{"BothFloating", Qt::RightDockWidgetArea, true,
+                                 Qt::RightDockWidgetArea, true}),
+    CaseName());
+
+// A state kept by a run that had one panel for both views is of another
+// version: the panels are then as at a first run, hidden, the rooms tabbed
+// with the sheet on the right.
+TEST_F(WindowPanelsTest, AStateOfTheSinglePanelGivesTheFirstLayout) {
+    UseRooms();
+    OpenBoth();
+    ShowBothPanels();
+    window->addDockWidget(Qt::LeftDockWidgetArea, window->dckSheets);
+    QApplication::processEvents();
+    const QByteArray unversioned = window->saveState();
+    window->close();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quelmo", "Quelmo")
+        .setValue("Window/State", unversioned);
+
+    Restart();
+    for (QDockWidget* dock :
+         {static_cast<QDockWidget*>(window->dckSheets), window->dckSheets->RoomsDock()})
+        EXPECT_TRUE(dock->isHidden()) << dock->objectName().toStdString();
+    EXPECT_EQ(window->size(), FirstSize());
+    OpenBoth();
+    ShowBothPanels();
+    EXPECT_EQ(window->dockWidgetArea(window->dckSheets), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(
+        window->tabifiedDockWidgets(window->dckSheets).contains(window->dckSheets->RoomsDock()));
+}
+
+// With the rooms tabbed behind the sheet, a block dragged from the sheet
+// raises the rooms as it hovers over their tab, and the drop on a room cell
+// puts the block there.
+TEST_F(WindowPanelsTest, ADragReachesTheRoomsByTheirTab) {
+    UseRooms();
+    OpenBoth();
+    ShowBothPanels();
+    window->dckSheets->raise();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->dckSheets->OnRoomsTab());
+    QTabBar* bar = nullptr;
+    int roomsTab = -1;
+    for (QTabBar* each : window->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        for (int tab = 0; tab < each->count(); ++tab)
+            if (each->isVisible() && each->tabText(tab) == "Rooms") {
+                bar = each;
+                roomsTab = tab;
+            }
+    ASSERT_NE(bar, nullptr) << "no tab for the rooms";
+    std::unique_ptr<QMimeData> block(BlockDragData(12));
+    const QPoint overTab = bar->tabRect(roomsTab).center();
+    QDragEnterEvent enter(overTab, Qt::CopyAction, block.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &enter);
+    QDragMoveEvent move(overTab, Qt::CopyAction, block.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->dckSheets->OnRoomsTab(); }, 3000))
+        << "the rooms stay behind the sheet";
+
+    RoomView* rooms = window->dckSheets->Rooms();
+    rooms->horizontalScrollBar()->setValue(0);
+    rooms->verticalScrollBar()->setValue(0);
+    const int scale = rooms->Scale();
+    const QPoint cell(rooms->Layout().cellWidth * scale / 2,
+                      rooms->Layout().cellHeight * scale / 2);
+    for (QEvent::Type type : {QEvent::DragEnter, QEvent::DragMove}) {
+        QDragMoveEvent over(cell, Qt::CopyAction, block.get(), Qt::LeftButton, Qt::NoModifier,
+                            type);
+        QApplication::sendEvent(rooms->viewport(), &over);
+    }
+    QDropEvent drop(cell, Qt::CopyAction, block.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rooms->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(std::uint8_t(window->Document().RomData()[0x1050]), 12);
 }
 
 // At a device pixel ratio of 2, the sheet at 1x draws each NES pixel as two
