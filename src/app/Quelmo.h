@@ -382,7 +382,7 @@ class TfrmQuelmo : public QMainWindow {
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr;
     QLabel* lblDefinitionHint = nullptr; // centred in the empty window
-    SheetDock* dckSheets = nullptr;      // the panel with the block sheet, hidden at first
+    SheetDock* dckSheets = nullptr;      // the block sheet's panel, owning the rooms'
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuEdit = nullptr;
