@@ -572,6 +572,7 @@ void TfrmQuelmo::BuildMenu() {
     actBlockSheet->setShortcut(QKeySequence(Qt::Key_F2));
     // Shown, the sheet comes in front of the rooms tabbed with it, as F3 brings the rooms.
     connect(actBlockSheet, &QAction::triggered, this, [this](bool shown) {
+        dckSheets->FollowSheet(shown);
         if (shown)
             dckSheets->raise();
     });

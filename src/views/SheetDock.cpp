@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -222,7 +223,31 @@ void SheetDock::ShowRoomsTab() {
         return;
     roomsWanted_ = false;
     roomsDock_->show();
+    if (isHidden() && TabbedWithRooms())
+        show();          // the sheet's tab beside the rooms', as before they were apart
     roomsDock_->raise(); // its tab, when tabbed with the sheet
+}
+
+bool SheetDock::TabbedWithRooms() {
+    // A tab group names its hidden members too, but only to a member shown.
+    const auto* window = qobject_cast<const QMainWindow*>(parentWidget());
+    return window && (window->tabifiedDockWidgets(this).contains(roomsDock_) ||
+                      window->tabifiedDockWidgets(roomsDock_).contains(this));
+}
+
+void SheetDock::FollowSheet(bool shown) {
+    if (!shown) {
+        if (!roomsDock_->isHidden() && TabbedWithRooms())
+            roomsDock_->hide();
+        return;
+    }
+    if (!roomsDock_->isHidden() || !TabbedWithRooms())
+        return;
+    if (HasRoomsTab())
+        roomsDock_->show();
+    else
+        roomsWanted_ = true; // with the rooms of a definition still to come
+    raise();
 }
 
 void SheetDock::FitRoomsDock() {

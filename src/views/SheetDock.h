@@ -56,6 +56,9 @@ class SheetDock : public QDockWidget {
     // The rooms' panel shows, in front of its tab group, and has the focus
     // if the block sheet shows too.
     bool OnRoomsTab() const;
+    // F2 after it showed or hid the sheet: the rooms tabbed with it come and
+    // go with it, as one panel's tabs, while the other's rooms go their way.
+    void FollowSheet(bool shown);
     // The rooms' panel is raised as it first comes, as the last run left it.
     void SetRoomsTabFirst(bool first) { roomsTabFirst_ = first; }
     // The rooms' panel hides while the definition has no rooms, and comes
@@ -94,6 +97,7 @@ class SheetDock : public QDockWidget {
     void ShowTable();         // the current table from its first block
     void ShowRooms();         // the tab as the definition and the current table allow
     void ShowRoom(std::int32_t room);
+    bool TabbedWithRooms();
     void RedrawRoomIfItShows(std::int32_t block);
     void ShowRoomsAnew(); // side by side or not, or a new count to a row
     void FollowScroll();

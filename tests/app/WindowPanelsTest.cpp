@@ -183,12 +183,43 @@ TEST_F(WindowPanelsTest, TheTabAndTheRoomsZoomSurviveARestart) {
     QApplication::processEvents();
     EXPECT_TRUE(window->dckSheets->OnRoomsTab());
     EXPECT_EQ(window->dckSheets->Rooms()->Zoom(), fit + 1);
-    ShowPanel(); // the sheet, tabbed with the rooms, in front
+    window->dckSheets->raise(); // the sheet's tab, beside the rooms'
+    QApplication::processEvents();
+    EXPECT_FALSE(window->dckSheets->OnRoomsTab());
 
     Restart();
     OpenBoth();
     EXPECT_FALSE(window->dckSheets->OnRoomsTab());
     EXPECT_TRUE(window->dckSheets->HasRoomsTab());
+}
+
+// Tabbed, the two panels show and hide together as one panel's tabs: F2
+// brings both, the sheet in front, and hides both; F3 brings both, the rooms
+// in front. Apart, each key has its own panel.
+TEST_F(WindowPanelsTest, TabbedPanelsComeAndGoTogether) {
+    UseRooms();
+    OpenBoth();
+    QDockWidget* sheet = window->dckSheets;
+    QDockWidget* rooms = window->dckSheets->RoomsDock();
+    auto expectShown = [&](bool sheetShown, bool roomsShown, bool roomsInFront, const char* step) {
+        QApplication::processEvents();
+        EXPECT_EQ(!sheet->isHidden(), sheetShown) << step;
+        EXPECT_EQ(!rooms->isHidden(), roomsShown) << step;
+        EXPECT_EQ(window->dckSheets->OnRoomsTab(), roomsInFront) << step;
+    };
+    window->actRooms->trigger();
+    expectShown(true, true, true, "F3");
+    window->actBlockSheet->trigger();
+    expectShown(false, false, false, "F2 hides both");
+    window->actBlockSheet->trigger();
+    expectShown(true, true, false, "F2 shows both");
+
+    window->addDockWidget(Qt::LeftDockWidgetArea, rooms);
+    window->actBlockSheet->trigger();
+    expectShown(false, true, true, "F2 apart");
+    rooms->close();
+    window->actRooms->trigger();
+    expectShown(false, true, true, "F3 apart");
 }
 
 struct PlacesCase {
