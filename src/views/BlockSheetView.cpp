@@ -31,7 +31,7 @@ int ScaleFor(const SheetLayout& layout) {
 
 } // namespace
 
-BlockSheetView::BlockSheetView(QWidget* parent) : QAbstractScrollArea(parent) {
+BlockSheetView::BlockSheetView(QWidget* parent) : ZoomedScrollArea(parent) {
     viewport()->setMouseTracking(true); // hover reports need moves without a button
     // Page Up and Page Down stay the level keys: the view scrolls by wheel
     // and scroll bars, and never takes the keyboard.
@@ -43,7 +43,7 @@ BlockSheetView::BlockSheetView(QWidget* parent) : QAbstractScrollArea(parent) {
 void BlockSheetView::SetSheet(const SheetLayout& layout, DrawRegion draw) {
     layout_ = layout;
     draw_ = std::move(draw);
-    scale_ = zoom_ > 0 ? zoom_ : FitScale();
+    TakeScale();
     current_ = -1;
     UpdateScrollBars();
     horizontalScrollBar()->setValue(0);
@@ -56,45 +56,9 @@ int BlockSheetView::FitScale() const {
     return ScaleFor(layout_);
 }
 
-void BlockSheetView::SetZoom(int zoom) {
-    zoom = zoom <= 0 ? 0 : std::clamp(zoom, kMinZoom, kMaxZoom);
-    if (zoom == zoom_)
-        return;
-    zoom_ = zoom;
-    Rescale(viewport()->rect().center());
-    emit ZoomChanged(zoom_);
-}
-
-void BlockSheetView::StepZoom(int steps) {
-    SetZoom(std::clamp(scale_ + steps, kMinZoom, kMaxZoom));
-}
-
-void BlockSheetView::Rescale(QPoint anchor) {
-    const int old = scale_;
-    scale_ = zoom_ > 0 ? zoom_ : FitScale();
-    UpdateScrollBars();
-    if (scale_ != old) {
-        KeepAnchor(*this, old, scale_, anchor);
-        updateGeometry();
-        viewport()->update();
-    }
-}
-
 void BlockSheetView::wheelEvent(QWheelEvent* event) {
-    const int steps = ZoomSteps(event, wheelCarry_);
-    if (!(event->modifiers() & Qt::ControlModifier)) {
+    if (!ZoomByWheel(event))
         QAbstractScrollArea::wheelEvent(event);
-        return;
-    }
-    event->accept();
-    if (steps == 0)
-        return;
-    const int zoom = std::clamp(scale_ + steps, kMinZoom, kMaxZoom);
-    if (zoom == zoom_)
-        return;
-    zoom_ = zoom;
-    Rescale(ViewPixelOf(event));
-    emit ZoomChanged(zoom_);
 }
 
 void BlockSheetView::SetCurrentBlock(std::int32_t block) {
@@ -118,9 +82,9 @@ void BlockSheetView::RedrawAll() {
 
 QRect BlockSheetView::ViewportPlace(std::int32_t block) const {
     const SheetRegion place = BlockPlace(layout_, block);
-    return QRect(int(place.left * scale_ - horizontalScrollBar()->value()),
-                 int(place.top * scale_ - verticalScrollBar()->value()), place.width * scale_,
-                 place.height * scale_);
+    return QRect(int(place.left * Scale() - horizontalScrollBar()->value()),
+                 int(place.top * Scale() - verticalScrollBar()->value()), place.width * Scale(),
+                 place.height * Scale());
 }
 
 std::optional<std::int32_t> BlockSheetView::BlockAtViewportPixel(QPoint pixel) const {
@@ -128,8 +92,8 @@ std::optional<std::int32_t> BlockSheetView::BlockAtViewportPixel(QPoint pixel) c
         pixel.y() >= viewport()->height())
         return std::nullopt;
     return BlockAtSheetPixel(layout_,
-                             (std::int64_t(pixel.x()) + horizontalScrollBar()->value()) / scale_,
-                             (std::int64_t(pixel.y()) + verticalScrollBar()->value()) / scale_);
+                             (std::int64_t(pixel.x()) + horizontalScrollBar()->value()) / Scale(),
+                             (std::int64_t(pixel.y()) + verticalScrollBar()->value()) / Scale());
 }
 
 void BlockSheetView::ScrollIntoView(std::int32_t block) {
@@ -139,13 +103,13 @@ void BlockSheetView::ScrollIntoView(std::int32_t block) {
 }
 
 void BlockSheetView::UpdateScrollBars() {
-    SetScrollRanges(*this, layout_.Width(), layout_.Height(), scale_,
+    SetScrollRanges(*this, layout_.Width(), layout_.Height(), Scale(),
                     QSize(layout_.blockWidth, layout_.blockHeight));
 }
 
 QSize BlockSheetView::sizeHint() const {
     const int frame = 2 * frameWidth();
-    const std::int64_t width = layout_.IsEmpty() ? kWidestRow / 2 : layout_.Width() * scale_;
+    const std::int64_t width = layout_.IsEmpty() ? kWidestRow / 2 : layout_.Width() * Scale();
     return QSize(int(std::min<std::int64_t>(width, kWidestRow)) + frame +
                      verticalScrollBar()->sizeHint().width(),
                  kHintHeight + frame);
@@ -157,7 +121,7 @@ QSize BlockSheetView::minimumSizeHint() const {
 
 void BlockSheetView::paintEvent(QPaintEvent* event) {
     // Places after the last block are transparent: the background shows there.
-    PaintExposed(*this, event, draw_ ? layout_.Width() : 0, layout_.Height(), scale_,
+    PaintExposed(*this, event, draw_ ? layout_.Width() : 0, layout_.Height(), Scale(),
                  QImage::Format_ARGB32, [&](const SheetRegion& region) {
                      return draw_(region, current_ >= 0 ? std::optional(current_) : std::nullopt);
                  });

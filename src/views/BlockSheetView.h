@@ -5,13 +5,12 @@
 #include <functional>
 #include <optional>
 
-#include <QAbstractScrollArea>
-
 class QMimeData;
 
 #include "nes/Bitmap32.h"
 #include "render/SheetRegion.h"
 #include "views/ScaledContent.h"
+#include "views/ZoomedScrollArea.h"
 
 namespace quelmo {
 
@@ -21,7 +20,7 @@ namespace quelmo {
 // on; what the blocks look like comes from the drawing function it is given.
 // A drag that starts on a block carries its number (kBlockNumberMimeType) to
 // where it is dropped.
-class BlockSheetView : public QAbstractScrollArea {
+class BlockSheetView : public ZoomedScrollArea {
     Q_OBJECT
   public:
     // Draws a part of the sheet, in sheet pixels, with the `framed` block's
@@ -34,17 +33,6 @@ class BlockSheetView : public QAbstractScrollArea {
     // A new sheet: shown from its top left.
     void SetSheet(const SheetLayout& layout, DrawRegion draw);
     const SheetLayout& Layout() const { return layout_; }
-    // Screen pixels to a sheet pixel: the zoom, or without one as many as let
-    // the 16 blocks of a row fill up to 512 screen pixels, at least 1 to 1.
-    int Scale() const { return scale_; }
-    // Zoom: a whole scale from kMinZoom to kMaxZoom, or 0 for the scale that
-    // fits. A new zoom keeps the middle of the view where it is; Ctrl+wheel
-    // steps it, keeping the pixel under the pointer.
-    void SetZoom(int zoom);
-    int Zoom() const { return zoom_; }
-    // Steps the zoom from the scale that shows, within kMinZoom to kMaxZoom.
-    void StepZoom(int steps);
-
     // The current block: its frame moves, and it is scrolled into view.
     void SetCurrentBlock(std::int32_t block);
     std::int32_t CurrentBlock() const { return current_; }
@@ -64,8 +52,6 @@ class BlockSheetView : public QAbstractScrollArea {
     // The pointer is over a block, and over no block (or left the view).
     void BlockHovered(std::int32_t block);
     void HoverLeft();
-    // The zoom changed (SetZoom, StepZoom or Ctrl+wheel).
-    void ZoomChanged(int zoom);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,19 +64,17 @@ class BlockSheetView : public QAbstractScrollArea {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    void UpdateScrollBars();
+    void UpdateScrollBars() override;
     void ScrollIntoView(std::int32_t block);
     // The place of a block on the viewport, in its pixels.
     QRect ViewportPlace(std::int32_t block) const;
 
     SheetLayout layout_;
     DrawRegion draw_;
-    int FitScale() const;
-    void Rescale(QPoint anchor); // to the zoom, keeping `anchor` in place
+    // Scale(), without a zoom: as many screen pixels to a sheet pixel as let
+    // the 16 blocks of a row fill up to 512 screen pixels, at least 1 to 1.
+    int FitScale() const override;
 
-    int scale_ = 1;
-    int zoom_ = 0; // 0: fit
-    int wheelCarry_ = 0;
     std::int32_t current_ = -1;
     std::optional<std::int32_t> pressed_; // the block a left press went down on
     QPoint pressedAt_;

@@ -33,7 +33,7 @@ int ScaleFor(const RoomViewLayout& layout, QSize room) {
 
 } // namespace
 
-RoomView::RoomView(QWidget* parent) : QAbstractScrollArea(parent) {
+RoomView::RoomView(QWidget* parent) : ZoomedScrollArea(parent) {
     viewport()->setMouseTracking(true); // hover reports need moves without a button
     // Page Up and Page Down stay the level keys.
     setFocusPolicy(Qt::NoFocus);
@@ -46,7 +46,7 @@ void RoomView::SetRoom(const RoomViewLayout& layout, DrawRegion draw) {
     const bool sameShape = layout == layout_;
     layout_ = layout;
     draw_ = std::move(draw);
-    scale_ = zoom_ > 0 ? zoom_ : FitScale();
+    TakeScale();
     UpdateScrollBars();
     if (!sameShape) {
         horizontalScrollBar()->setValue(0);
@@ -60,33 +60,8 @@ int RoomView::FitScale() const {
     return ScaleFor(layout_, maximumViewportSize());
 }
 
-void RoomView::SetZoom(int zoom) {
-    zoom = zoom <= 0 ? 0 : std::clamp(zoom, kMinZoom, kMaxZoom);
-    if (zoom == zoom_)
-        return;
-    zoom_ = zoom;
-    Rescale(viewport()->rect().center());
-    emit ZoomChanged(zoom_);
-}
-
-void RoomView::StepZoom(int steps) {
-    SetZoom(std::clamp(scale_ + steps, kMinZoom, kMaxZoom));
-}
-
-void RoomView::Rescale(QPoint anchor) {
-    const int old = scale_;
-    scale_ = zoom_ > 0 ? zoom_ : FitScale();
-    UpdateScrollBars();
-    if (scale_ != old) {
-        KeepAnchor(*this, old, scale_, anchor);
-        updateGeometry();
-        viewport()->update();
-    }
-}
-
 void RoomView::wheelEvent(QWheelEvent* event) {
-    const int steps = ZoomSteps(event, wheelCarry_);
-    if (!(event->modifiers() & Qt::ControlModifier)) {
+    if (!ZoomByWheel(event)) {
         // Rooms in one row scroll across with the wheel that would scroll down.
         const QPoint delta = event->angleDelta();
         if (layout_.rooms > 1 && verticalScrollBar()->maximum() == 0 &&
@@ -100,17 +75,7 @@ void RoomView::wheelEvent(QWheelEvent* event) {
             return;
         }
         QAbstractScrollArea::wheelEvent(event);
-        return;
     }
-    event->accept();
-    if (steps == 0)
-        return;
-    const int zoom = std::clamp(scale_ + steps, kMinZoom, kMaxZoom);
-    if (zoom == zoom_)
-        return;
-    zoom_ = zoom;
-    Rescale(ViewPixelOf(event));
-    emit ZoomChanged(zoom_);
 }
 
 void RoomView::Clear() {
@@ -123,9 +88,9 @@ void RoomView::RedrawAll() {
 
 QRect RoomView::ViewportPlace(std::int64_t left, std::int64_t top, std::int64_t width,
                               std::int64_t height) const {
-    return QRect(int(left * scale_ - horizontalScrollBar()->value()),
-                 int(top * scale_ - verticalScrollBar()->value()), int(width * scale_),
-                 int(height * scale_));
+    return QRect(int(left * Scale() - horizontalScrollBar()->value()),
+                 int(top * Scale() - verticalScrollBar()->value()), int(width * Scale()),
+                 int(height * Scale()));
 }
 
 void RoomView::ScrollToCell(RoomViewCell cell) {
@@ -149,8 +114,8 @@ void RoomView::ScrollToRoom(int room) {
 }
 
 std::optional<int> RoomView::RoomAtMiddle() const {
-    const QPoint middle(std::min<std::int64_t>(viewport()->width(), layout_.Width() * scale_) / 2,
-                        std::min<std::int64_t>(viewport()->height(), layout_.Height() * scale_) /
+    const QPoint middle(std::min<std::int64_t>(viewport()->width(), layout_.Width() * Scale()) / 2,
+                        std::min<std::int64_t>(viewport()->height(), layout_.Height() * Scale()) /
                             2);
     if (const auto cell = CellAtViewportPixel(middle))
         return cell->room;
@@ -161,8 +126,8 @@ std::optional<RoomViewCell> RoomView::CellAtViewportPixel(QPoint pixel) const {
     if (layout_.IsEmpty() || pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= viewport()->width() ||
         pixel.y() >= viewport()->height())
         return std::nullopt;
-    const std::int64_t x = (std::int64_t(pixel.x()) + horizontalScrollBar()->value()) / scale_;
-    const std::int64_t y = (std::int64_t(pixel.y()) + verticalScrollBar()->value()) / scale_;
+    const std::int64_t x = (std::int64_t(pixel.x()) + horizontalScrollBar()->value()) / Scale();
+    const std::int64_t y = (std::int64_t(pixel.y()) + verticalScrollBar()->value()) / Scale();
     if (x >= layout_.Width() || y >= layout_.Height())
         return std::nullopt;
     const std::int64_t room =
@@ -174,7 +139,7 @@ std::optional<RoomViewCell> RoomView::CellAtViewportPixel(QPoint pixel) const {
 }
 
 void RoomView::UpdateScrollBars() {
-    SetScrollRanges(*this, layout_.Width(), layout_.Height(), scale_,
+    SetScrollRanges(*this, layout_.Width(), layout_.Height(), Scale(),
                     QSize(layout_.cellWidth, layout_.cellHeight));
 }
 
@@ -190,17 +155,14 @@ QSize RoomView::minimumSizeHint() const {
 }
 
 void RoomView::paintEvent(QPaintEvent* event) {
-    PaintExposed(*this, event, layout_.Width(), layout_.Height(), scale_, QImage::Format_RGB32,
+    PaintExposed(*this, event, layout_.Width(), layout_.Height(), Scale(), QImage::Format_RGB32,
                  draw_);
 }
 
 void RoomView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    const int scale = zoom_ > 0 ? zoom_ : FitScale();
-    if (scale != scale_) {
-        scale_ = scale;
+    if (TakeScale())
         viewport()->update();
-    }
     UpdateScrollBars();
 }
 

@@ -5,11 +5,10 @@
 #include <functional>
 #include <optional>
 
-#include <QAbstractScrollArea>
-
 #include "nes/Bitmap32.h"
 #include "render/SheetRegion.h"
 #include "views/ScaledContent.h"
+#include "views/ZoomedScrollArea.h"
 
 namespace quelmo {
 
@@ -61,7 +60,7 @@ inline constexpr char kBlockNumberMimeType[] = "application/x-quelmo-block-numbe
 // PutStarted, then PutAt for the cell pressed and for every other cell the
 // pointer enters while the button is down, then PutEnded as it comes up. A
 // block dragged from the sheet and dropped on a cell reports BlockDropped.
-class RoomView : public QAbstractScrollArea {
+class RoomView : public ZoomedScrollArea {
     Q_OBJECT
   public:
     // Draws a part of the room, in room pixels.
@@ -75,17 +74,6 @@ class RoomView : public QAbstractScrollArea {
     // Nothing to show.
     void Clear();
     const RoomViewLayout& Layout() const { return layout_; }
-    // Screen pixels to a room pixel: the zoom, or without one the largest
-    // whole number at which the room fits the view, at least 1 to 1.
-    int Scale() const { return scale_; }
-    // Zoom: a whole scale from kMinZoom to kMaxZoom, or 0 for the scale that
-    // fits. A new zoom keeps the middle of the view where it is; Ctrl+wheel
-    // steps it, keeping the pixel under the pointer.
-    void SetZoom(int zoom);
-    int Zoom() const { return zoom_; }
-    // Steps the zoom from the scale that shows, within kMinZoom to kMaxZoom.
-    void StepZoom(int steps);
-
     // Everything looks different.
     void RedrawAll();
     // Scrolls the least that shows the whole cell.
@@ -108,8 +96,6 @@ class RoomView : public QAbstractScrollArea {
     void CellClicked(int room, int row, int column);
     void CellHovered(int room, int row, int column);
     void HoverLeft();
-    // The zoom changed (SetZoom, StepZoom or Ctrl+wheel).
-    void ZoomChanged(int zoom);
     void PutStarted();
     void PutAt(int room, int row, int column);
     void PutEnded();
@@ -132,17 +118,15 @@ class RoomView : public QAbstractScrollArea {
     // The place of a rectangle of content pixels on the viewport.
     QRect ViewportPlace(std::int64_t left, std::int64_t top, std::int64_t width,
                         std::int64_t height) const;
-    void UpdateScrollBars();
+    void UpdateScrollBars() override;
     void EndPut();
 
     RoomViewLayout layout_;
     DrawRegion draw_;
-    int FitScale() const;
-    void Rescale(QPoint anchor); // to the zoom, keeping `anchor` in place
+    // Scale(), without a zoom: the largest whole number of screen pixels to
+    // a room pixel at which the room fits the view, at least 1 to 1.
+    int FitScale() const override;
 
-    int scale_ = 1;
-    int zoom_ = 0; // 0: fit
-    int wheelCarry_ = 0;
     bool putTool_ = false;
     bool putting_ = false;
     std::optional<RoomViewCell> lastPut_; // the cell the put reached last
