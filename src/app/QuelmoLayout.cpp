@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -103,6 +104,7 @@ void TfrmQuelmo::BuildLayout() {
     addDockWidget(Qt::RightDockWidgetArea, dckSheets);
     addDockWidget(Qt::RightDockWidgetArea, roomsDock);
     tabifyDockWidget(dckSheets, roomsDock);
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North); // the tabs above, as ever
     for (QDockWidget* dock : Panels()) {
         dock->hide();
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { FitWindowToPanels(); });
