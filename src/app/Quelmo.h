@@ -43,6 +43,7 @@ inline constexpr int kVkPageDown = 34;
 class ImageView;
 class NumberedListModel;
 class SheetDock;
+class BytesDock;
 class PaletteBoxFilter;
 
 // The main window: the editor's layout and its commands. Each command turns a
@@ -383,6 +384,7 @@ class TfrmQuelmo : public QMainWindow {
     QLabel* StatusPanel = nullptr;
     QLabel* lblDefinitionHint = nullptr; // centred in the empty window
     SheetDock* dckSheets = nullptr;      // the block sheet's panel, owning the rooms'
+    BytesDock* dckBytes = nullptr;       // the ROM's bytes around the current place
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -396,6 +398,7 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actPreviousBlock = nullptr; // Ctrl+Left, the < button
     // Shown only while the definition has rooms.
     QAction* actRooms = nullptr;           // F3
+    QAction* actBytes = nullptr;           // F6: shows and hides dckBytes
     QAction* actRoomsSideBySide = nullptr; // the panel's
     QAction* actNextRoom = nullptr;        // Alt+Right
     QAction* actPreviousRoom = nullptr;    // Alt+Left

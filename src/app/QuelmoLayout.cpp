@@ -28,6 +28,7 @@
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
 #include "views/BlockSheetView.h"
+#include "views/BytesView.h"
 #include "views/FixedRowListView.h"
 #include "views/ImageView.h"
 #include "views/NumberedListModel.h"
@@ -104,6 +105,17 @@ void TfrmQuelmo::BuildLayout() {
     addDockWidget(Qt::RightDockWidgetArea, dckSheets);
     addDockWidget(Qt::RightDockWidgetArea, roomsDock);
     tabifyDockWidget(dckSheets, roomsDock);
+    dckBytes = new BytesDock(*document_, this);
+    addDockWidget(Qt::RightDockWidgetArea, dckBytes);
+    tabifyDockWidget(roomsDock, dckBytes);
+    connect(dckBytes->View(), &BytesView::MarkClicked, this, [this](const ByteMark& mark) {
+        if (mark.kind == ByteMark::Kind::RoomCell) {
+            dckSheets->ShowRoomsTab();
+            dckSheets->MarkRoomCell(mark.room, mark.row, mark.column);
+        } else if (mark.block >= 0) {
+            sheetBlocksClick(mark.block);
+        }
+    });
     setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North); // the tabs above, as ever
     for (QDockWidget* dock : Panels()) {
         dock->hide();
@@ -287,7 +299,7 @@ void TfrmQuelmo::ConnectSheets() {
 }
 
 std::vector<QDockWidget*> TfrmQuelmo::Panels() const {
-    return {dckSheets, dckSheets->RoomsDock()};
+    return {dckSheets, dckSheets->RoomsDock(), dckBytes};
 }
 
 void TfrmQuelmo::ChangeTabsOnDrag() {
@@ -592,6 +604,16 @@ void TfrmQuelmo::BuildMenu() {
     connect(actNextBlock, &QAction::triggered, this, [this] { cmdNextClick(); });
     connect(actPreviousBlock, &QAction::triggered, this, [this] { cmdPreviousBlockClick(); });
     BuildRoomsMenu();
+    actBytes = dckBytes->toggleViewAction();
+    actBytes->setObjectName(Text("actBytes"));
+    actBytes->setText(Text("Bytes"));
+    actBytes->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(actBytes, &QAction::triggered, this, [this](bool shown) {
+        if (shown)
+            dckBytes->raise();
+    });
+    addAction(actBytes);
+    mnuView->addAction(actBytes);
     mnuView->addSeparator();
     actZoomIn = makeAction("actZoomIn", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
     actZoomOut = makeAction("actZoomOut", "Zoom Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
