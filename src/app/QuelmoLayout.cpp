@@ -110,8 +110,12 @@ void TfrmQuelmo::BuildLayout() {
     tabifyDockWidget(roomsDock, dckBytes);
     connect(dckBytes->View(), &BytesView::MarkClicked, this, [this](const ByteMark& mark) {
         if (mark.kind == ByteMark::Kind::RoomCell) {
+            // As a click on the cell in the room view, and framed there.
             dckSheets->ShowRoomsTab();
             dckSheets->MarkRoomCell(mark.room, mark.row, mark.column);
+            const int block = document_->RoomCellBlock(mark.room, mark.row, mark.column);
+            if (block >= 0 && block < document_->BlockCount())
+                sheetBlocksClick(block);
         } else if (mark.block >= 0) {
             sheetBlocksClick(mark.block);
         }

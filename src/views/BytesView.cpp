@@ -166,6 +166,15 @@ std::optional<std::int64_t> BytesView::PositionAt(QPoint pixel) const {
     return at;
 }
 
+QRect BytesView::ByteRect(std::int64_t position) const {
+    const std::int64_t shown = position / kBytesPerRow - TopRow();
+    if (position < 0 || shown < 0 || shown > VisibleRows())
+        return {};
+    return QRect(MarginWidth() + int(position % kBytesPerRow) * 3 * CharWidth() -
+                     horizontalScrollBar()->value(),
+                 int(shown) * RowHeight(), 2 * CharWidth(), RowHeight());
+}
+
 void BytesView::paintEvent(QPaintEvent*) {
     const RomImage& rom = rom_();
     QPainter painter(viewport());
@@ -173,7 +182,6 @@ void BytesView::paintEvent(QPaintEvent*) {
     painter.translate(-horizontalScrollBar()->value(), 0);
     const int height = RowHeight();
     const int ascent = fontMetrics().ascent();
-    const int charWidth = CharWidth();
     const std::int64_t rows = ByteRowCount(rom);
     for (int shown = 0; shown <= VisibleRows(); ++shown) {
         const std::int64_t row = TopRow() + shown;
@@ -185,8 +193,8 @@ void BytesView::paintEvent(QPaintEvent*) {
         const std::int64_t first = row * kBytesPerRow;
         for (auto mark = marks_.lower_bound(first);
              mark != marks_.end() && mark->first < first + kBytesPerRow; ++mark)
-            painter.fillRect(MarginWidth() + int(mark->first - first) * 3 * charWidth, y,
-                             2 * charWidth, height, MarkColour(mark->second.kind));
+            painter.fillRect(ByteRect(mark->first).translated(horizontalScrollBar()->value(), 0),
+                             MarkColour(mark->second.kind));
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(MarginWidth(), y + ascent, ByteRowText(rom, row));
     }

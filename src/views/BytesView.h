@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QDockWidget>
+#include <QRect>
 #include <QString>
 
 #include "rom/RomImage.h"
@@ -63,6 +64,9 @@ class BytesView : public QAbstractScrollArea {
     std::int64_t TopRow() const;
     // The file position of the byte under a viewport pixel, or nothing.
     std::optional<std::int64_t> PositionAt(QPoint pixel) const;
+    // Where the byte at `position` is drawn in the viewport; empty when its
+    // row does not show.
+    QRect ByteRect(std::int64_t position) const;
 
   signals:
     // A marked byte was clicked.

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAction>
+#include <QTest>
+
+#include "FakeDialogs.h"
+#include "views/BytesView.h"
+#include "views/SheetDock.h"
+
+namespace quelmo::testing {
+namespace {
+
+// Three rooms of 4 x 3 cells after the test game's tiles, then an attribute
+// byte for each of the 16 blocks, then the four palettes.
+constexpr int kRoomsAt = 0x1050;
+constexpr int kAttributesAt = 0x1074;
+constexpr int kPalettesAt = 0x1084;
+
+std::string MakeBytesRom() {
+    std::string rom = MakeRom();
+    EXPECT_EQ(rom.size(), std::size_t(kRoomsAt));
+    for (int cell = 0; cell < 3 * 12; ++cell)
+        rom.push_back(char(cell % 16)); // room 0's cell (1, 2) holds block 6
+    rom += std::string(16 + 16, '\0');
+    return rom;
+}
+
+class BytesPanelTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        romPath = dir.Write("bytes.nes", MakeBytesRom());
+        definitionPath =
+            dir.Write("bytes.ini", std::string(kDefinition) +
+                                       "RoomLocation=1050\r\nRoomWidth=4\r\nRoomHeight=3\r\n"
+                                       "NumberOfRooms=3\r\nAttributeLocation=1074\r\n"
+                                       "BackgroundPaletteLocation=1084\r\n");
+        OpenBoth();
+        ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+        window->actBytes->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(View()->isVisible());
+    }
+    BytesView* View() const { return window->dckBytes->View(); }
+    QuelmoDocument& Doc() const { return window->Document(); }
+};
+
+// The marks follow the current block and room: each marked byte is named
+// with what it belongs to.
+TEST_F(BytesPanelTest, TheCurrentBlockAndRoomAreMarked) {
+    Doc().SelectBlock(3);
+    Doc().SelectRoom(2);
+    QApplication::processEvents();
+    using Kind = ByteMark::Kind;
+    const struct {
+        std::int64_t position;
+        ByteMark mark;
+    } cases[] = {
+        {0x10 + 3 * 4, {Kind::BlockCell, 3, -1, 0, 0}},
+        {0x10 + 3 * 4 + 3, {Kind::BlockCell, 3, -1, 1, 1}},
+        {kAttributesAt + 3, {Kind::Attribute, 3}},
+        {kPalettesAt + 6, {Kind::Palette, -1, -1, 1, 2}},
+        {kRoomsAt + 2 * 12 + 5, {Kind::RoomCell, -1, 2, 1, 1}},
+    };
+    const ByteMarks& marks = View()->Marks();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(marks.contains(c.position)) << std::hex << c.position;
+        EXPECT_EQ(marks.at(c.position), c.mark) << std::hex << c.position;
+    }
+    // 4 cells, the attribute, 16 palette bytes and 12 room cells.
+    EXPECT_EQ(marks.size(), std::size_t(4 + 1 + 16 + 12));
+    for (std::int64_t other : {0x10 + 2 * 4, kAttributesAt + 2, kRoomsAt + 5})
+        EXPECT_FALSE(marks.contains(other)) << std::hex << other;
+}
+
+// A click on a room cell's byte goes to that cell in the rooms' panel and
+// makes its block current; a block cell's byte comes into view as the block
+// changes.
+TEST_F(BytesPanelTest, AClickOnARoomCellGoesToItAndItsBlock) {
+    const std::int64_t cell = kRoomsAt + 1 * 4 + 2; // room 0, row 1, column 2: block 6
+    View()->ScrollTo(cell);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->ByteRect(cell).center());
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().CurrentBlock(), 6);
+    EXPECT_TRUE(window->dckSheets->OnRoomsTab());
+    EXPECT_FALSE(View()->ByteRect(0x10 + 6 * 4).isEmpty()) << "block 6's cells do not show";
+}
+
+} // namespace
+} // namespace quelmo::testing
