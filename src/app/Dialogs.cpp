@@ -10,6 +10,7 @@
 
 #include "app/About.h"
 #include "app/FindingsDialog.h"
+#include "app/NewDefinitionDialog.h"
 #include "app/PreferencesDialog.h"
 #include "definitions/Error.h"
 
@@ -17,6 +18,10 @@ namespace quelmo {
 
 QString ErrorBoxText(const QString& errorText) {
     return QString::fromStdString(ShownErrorText(errorText.toStdString()));
+}
+
+bool Dialogs::RunNewDefinition(QWidget*, NewDefinitionDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
 }
 
 namespace {

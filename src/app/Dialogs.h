@@ -15,6 +15,8 @@ class QWidget;
 
 namespace quelmo {
 
+class NewDefinitionDialog;
+
 // Everything modal the main window shows goes through here, so that tests
 // can run every command without a dialog on screen.
 class Dialogs {
@@ -72,6 +74,9 @@ class Dialogs {
     // `choices` (their captions, the first proposed). Returns the index of
     // the one chosen, or nothing on Cancel.
     virtual std::optional<int> ChooseOriginal(QWidget* parent, const QStringList& choices) = 0;
+
+    // File > New Definition...: runs the dialog; true when Save closed it.
+    virtual bool RunNewDefinition(QWidget* parent, NewDefinitionDialog& dialog);
 };
 
 // The real dialogs. One open dialog is shared by both open commands, so it

@@ -29,6 +29,7 @@
 #include <QUrl>
 
 #include "app/AppSetup.h"
+#include "app/NewDefinitionDialog.h"
 #include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "check/DefinitionCheck.h"
@@ -36,6 +37,7 @@
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 #include "editor/DefinitionLookup.h"
+#include "editor/NewDefinition.h"
 #include "export/ImageExport.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockImage.h"
@@ -386,6 +388,29 @@ bool TfrmQuelmo::OpenDefinitionFile(const QString& path) {
     return opened;
 }
 
+void TfrmQuelmo::actNewDefinitionExecute() {
+    if (document_->RomFileName().isEmpty() || !MayDiscardChanges(Leaving::Definition))
+        return;
+    // Labels files are looked for beside the ROM, where the definition is
+    // proposed to go.
+    NewDefinitionDialog dialog(document_->RomData(),
+                               QFileInfo(document_->RomFileName()).absolutePath(), this);
+    if (!dialogs_->RunNewDefinition(this, dialog))
+        return;
+    const auto chosen =
+        dialogs_->ChooseFileToSave(this, Text("Save New Definition"), Text("INI Files (*.ini)"));
+    if (!chosen)
+        return;
+    bool written = false;
+    Guarded([&] {
+        const std::string text = NewDefinitionText(dialog.Fields());
+        ReplaceFileAtomically(*chosen, text.data(), text.size());
+        written = true;
+    });
+    if (written)
+        OpenDefinitionFile(*chosen);
+}
+
 bool TfrmQuelmo::OpenRomFile(const QString& path) {
     bool opened = false;
     Guarded([&] {
@@ -393,6 +418,7 @@ bool TfrmQuelmo::OpenRomFile(const QString& path) {
         OfferKeptCopy(rom);
         document_->OpenRom(rom);
         opened = true;
+        actNewDefinition->setEnabled(true);
         HideDefinitionHint();
         // Open Recent lists a ROM opened alone until it is used with a definition.
         if (document_->DefinitionFileName().isEmpty())

@@ -133,6 +133,9 @@ class TfrmQuelmo : public QMainWindow {
     void actRedoExecute();
     // File > Check Definition...: the findings for the open files.
     void actCheckDefinitionExecute();
+    // File > New Definition...: a definition written from the dialog's
+    // answers on the open ROM, then opened.
+    void actNewDefinitionExecute();
     // File > Export Pattern Table... and Export Blocks...: the PNGs that
     // quelmo-cli render writes, at scale 1, to a file chosen in the save
     // dialog.
@@ -416,6 +419,7 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuSaveROM = nullptr;
     QAction* mnuSaveCurrentPaletteConfig = nullptr;
     QAction* mnuCheckDefinition = nullptr;
+    QAction* mnuNewDefinition = nullptr;
     QAction* mnuExportPatternTable = nullptr;
     QAction* mnuExportBlocks = nullptr;
     QAction* mnuExportPatch = nullptr;
@@ -440,6 +444,7 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actOpenROM = nullptr;
     QAction* actSaveROM = nullptr;
     QAction* actCheckDefinition = nullptr;
+    QAction* actNewDefinition = nullptr;
     QAction* actExportPatternTable = nullptr;
     QAction* actExportBlocks = nullptr;
     QAction* actTestInEmulator = nullptr; // F5

@@ -429,6 +429,9 @@ void TfrmQuelmo::BuildMenu() {
     for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks})
         action->setEnabled(false); // until editing starts
     connect(actCheckDefinition, &QAction::triggered, this, [this] { actCheckDefinitionExecute(); });
+    actNewDefinition = makeAction("actNewDefinition", "New Definition...", QKeySequence());
+    actNewDefinition->setEnabled(false); // until a ROM is open
+    connect(actNewDefinition, &QAction::triggered, this, [this] { actNewDefinitionExecute(); });
     connect(actExportPatternTable, &QAction::triggered, this,
             [this] { actExportPatternTableExecute(); });
     connect(actExportBlocks, &QAction::triggered, this, [this] { actExportBlocksExecute(); });
@@ -472,6 +475,7 @@ void TfrmQuelmo::BuildMenu() {
     mnuFile->setObjectName(Text("mnuFile"));
     mnuOpenTSADefinitionFile = bindItem(mnuFile, "mnuOpenTSADefinitionFile", actOpenTSADefFiles);
     mnuOpenROM = bindItem(mnuFile, "mnuOpenROM", actOpenROM);
+    mnuNewDefinition = bindItem(mnuFile, "mnuNewDefinition", actNewDefinition);
     mnuOpenRecent = mnuFile->addMenu(Text("Open Recent"));
     mnuOpenRecent->setObjectName(Text("mnuOpenRecent"));
     connect(mnuOpenRecent, &QMenu::aboutToShow, this, [this] { ShowRecentPairs(); });

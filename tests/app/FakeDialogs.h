@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include "app/Dialogs.h"
+#include "app/NewDefinitionDialog.h"
 #include "app/Quelmo.h"
 #include "support/TempDir.h"
 
@@ -83,6 +85,15 @@ class FakeDialogs final : public Dialogs {
     }
     void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
     void ShowAbout(QWidget*) override { ++aboutShown; }
+
+    // Plays the user's part in File > New Definition... and says whether
+    // Save closed it; without it, the dialog is cancelled.
+    std::function<bool(NewDefinitionDialog&)> newDefinition;
+    int newDefinitionShown = 0;
+    bool RunNewDefinition(QWidget*, NewDefinitionDialog& dialog) override {
+        ++newDefinitionShown;
+        return newDefinition ? newDefinition(dialog) : false;
+    }
 
     std::deque<SaveChoice> saveAnswers; // next answers to the unsaved-changes question
     QStringList questions;

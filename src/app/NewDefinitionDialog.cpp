@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/NewDefinitionDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "check/DefinitionCheck.h"
+#include "render/QtImage.h"
+
+namespace quelmo {
+
+namespace {
+
+// Small enough that the preview and the check keep up with typing.
+constexpr int kMaxBlocks = 4096;
+constexpr int kMaxRooms = 256;
+
+QSpinBox* MakeSpinBox(int low, int high, int value) {
+    auto* box = new QSpinBox;
+    box->setRange(low, high);
+    box->setValue(value);
+    return box;
+}
+
+std::string Text(const QLineEdit* edit) {
+    return edit->text().trimmed().toStdString();
+}
+
+} // namespace
+
+NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory, QWidget* parent)
+    : QDialog(parent), rom_(rom), directory_(std::move(directory)) {
+    setWindowTitle(tr("New Definition"));
+    const NewDefinitionFields defaults;
+    gameName = new QLineEdit;
+    width = MakeSpinBox(1, 8, defaults.width);
+    height = MakeSpinBox(1, 8, defaults.height);
+    layout = new QComboBox;
+    layout->addItems({tr("Interleaved: each block's cells in a row"),
+                      tr("Records: each block's cells, then a palette byte"),
+                      tr("Per-cell arrays: every block's first cell, then every second..."),
+                      tr("Column order: each block's cells column by column")});
+    blocks = MakeSpinBox(1, kMaxBlocks, defaults.blocks);
+    const QString positionTip =
+        tr("A hex file position (410), a CPU address (cpu:8400, cpu:3:8400) or a label "
+           "(label:metatiles+4)");
+    auto positionEdit = [&positionTip] {
+        auto* edit = new QLineEdit;
+        edit->setToolTip(positionTip);
+        return edit;
+    };
+    tableLocation = positionEdit();
+    patternTableLocation = positionEdit();
+    paletteLocation = positionEdit();
+    attributeLocation = positionEdit();
+    roomLocation = positionEdit();
+    roomWidth = MakeSpinBox(1, 255, defaults.roomWidth);
+    roomHeight = MakeSpinBox(1, 255, defaults.roomHeight);
+    rooms = MakeSpinBox(1, kMaxRooms, defaults.rooms);
+    sheet = new QLabel;
+    sheet->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    findingList = new QListWidget;
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Game name:"), gameName);
+    auto* shape = new QHBoxLayout;
+    shape->addWidget(width);
+    shape->addWidget(new QLabel(tr("across by")));
+    shape->addWidget(height);
+    shape->addWidget(new QLabel(tr("down")));
+    form->addRow(tr("Block tiles:"), shape);
+    form->addRow(tr("Layout:"), layout);
+    form->addRow(tr("Blocks:"), blocks);
+    form->addRow(tr("Table position:"), tableLocation);
+    form->addRow(tr("Pattern table position:"), patternTableLocation);
+    form->addRow(tr("Game palettes (optional):"), paletteLocation);
+    form->addRow(tr("Attributes (optional):"), attributeLocation);
+    form->addRow(tr("Rooms position (optional):"), roomLocation);
+    auto* roomShape = new QHBoxLayout;
+    roomShape->addWidget(roomWidth);
+    roomShape->addWidget(new QLabel(tr("by")));
+    roomShape->addWidget(roomHeight);
+    roomShape->addWidget(new QLabel(tr("cells, rooms:")));
+    roomShape->addWidget(rooms);
+    form->addRow(tr("Room shape:"), roomShape);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumSize(520, 260);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(scroll, 3);
+    right->addWidget(new QLabel(tr("Findings:")));
+    right->addWidget(findingList, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form);
+    columns->addLayout(right, 1);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(columns);
+    whole->addWidget(buttons);
+
+    for (QLineEdit* edit : {gameName, tableLocation, patternTableLocation, paletteLocation,
+                            attributeLocation, roomLocation})
+        connect(edit, &QLineEdit::textChanged, this, [this] { Refresh(); });
+    for (QSpinBox* box : {width, height, blocks, roomWidth, roomHeight, rooms})
+        connect(box, &QSpinBox::valueChanged, this, [this] { Refresh(); });
+    connect(layout, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    Refresh();
+}
+
+NewDefinitionFields NewDefinitionDialog::Fields() const {
+    NewDefinitionFields fields;
+    fields.gameName = Text(gameName);
+    fields.width = width->value();
+    fields.height = height->value();
+    fields.layout = BlockLayout(layout->currentIndex());
+    fields.blocks = blocks->value();
+    fields.tableLocation = Text(tableLocation);
+    fields.patternTableLocation = Text(patternTableLocation);
+    fields.paletteLocation = Text(paletteLocation);
+    fields.attributeLocation = Text(attributeLocation);
+    fields.roomLocation = Text(roomLocation);
+    fields.roomWidth = roomWidth->value();
+    fields.roomHeight = roomHeight->value();
+    fields.rooms = rooms->value();
+    return fields;
+}
+
+void NewDefinitionDialog::Refresh() {
+    preview_ = PreviewNewDefinition(Fields(), rom_, directory_);
+    findings_.clear();
+    if (preview_.loaded)
+        findings_ = CheckDefinition(preview_.ini, preview_.definition, rom_, {}, directory_);
+    findingList->clear();
+    if (!preview_.error.empty())
+        findingList->addItem(QString::fromStdString(preview_.error));
+    for (const Finding& finding : findings_) {
+        const std::string place = PlaceText(finding.place);
+        findingList->addItem(QString::fromStdString(std::string(SeverityName(finding.severity)) +
+                                                    (place.empty() ? "" : " (" + place + ")") +
+                                                    ": " + finding.message));
+    }
+    if (preview_.sheet)
+        sheet->setPixmap(QPixmap::fromImage(ToQImage(*preview_.sheet))
+                             .scaled(preview_.sheet->Width() * 2, preview_.sheet->Height() * 2));
+    else
+        sheet->clear();
+}
+
+} // namespace quelmo

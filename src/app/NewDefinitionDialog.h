@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+
+#include "check/Finding.h"
+#include "editor/NewDefinition.h"
+#include "rom/RomImage.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+
+namespace quelmo {
+
+// Asks for a new definition's keys on the open ROM, and shows as they change
+// the block sheet they give and what the check finds. The window runs it
+// through Dialogs; tests set its fields as a user would.
+class NewDefinitionDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // `rom` must outlive the dialog; `directory` is where the definition will
+    // lie, for its labels files.
+    NewDefinitionDialog(const RomImage& rom, QString directory, QWidget* parent = nullptr);
+
+    NewDefinitionFields Fields() const;
+    const NewDefinitionPreview& Preview() const { return preview_; }
+    const std::vector<Finding>& Findings() const { return findings_; }
+
+    QLineEdit* gameName = nullptr;
+    QSpinBox* width = nullptr;
+    QSpinBox* height = nullptr;
+    QComboBox* layout = nullptr; // in BlockLayout's order
+    QSpinBox* blocks = nullptr;
+    QLineEdit* tableLocation = nullptr;
+    QLineEdit* patternTableLocation = nullptr;
+    QLineEdit* paletteLocation = nullptr;
+    QLineEdit* attributeLocation = nullptr;
+    QLineEdit* roomLocation = nullptr;
+    QSpinBox* roomWidth = nullptr;
+    QSpinBox* roomHeight = nullptr;
+    QSpinBox* rooms = nullptr;
+    QLabel* sheet = nullptr; // the preview
+    QListWidget* findingList = nullptr;
+
+  private:
+    void Refresh();
+
+    const RomImage& rom_;
+    QString directory_;
+    NewDefinitionPreview preview_;
+    std::vector<Finding> findings_;
+};
+
+} // namespace quelmo

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/NewDefinition.h"
+
+#include <exception>
+#include <memory>
+
+#include "definitions/Positions.h"
+#include "nes/NesPalette.h"
+#include "nes/PatternStrip.h"
+#include "render/BlockSheet.h"
+#include "rom/BlockTable.h"
+#include "rom/INesHeader.h"
+
+namespace quelmo {
+
+std::vector<std::pair<const DefinitionKey*, std::string>>
+NewDefinitionKeys(const NewDefinitionFields& fields) {
+    std::vector<std::pair<const DefinitionKey*, std::string>> keys;
+    auto add = [&keys](const DefinitionKey& key, std::string value) {
+        keys.emplace_back(&key, std::move(value));
+    };
+    auto addIfGiven = [&add](const DefinitionKey& key, const std::string& value) {
+        if (!value.empty())
+            add(key, value);
+    };
+    const int cells = fields.width * fields.height;
+    if (!fields.gameName.empty())
+        add(key::GameName, fields.gameName);
+    add(key::TSADataHeight, std::to_string(fields.height));
+    add(key::TSADataWidth, std::to_string(fields.width));
+    add(key::TSABlockSizeMultiplier, "4");
+    switch (fields.layout) {
+    case BlockLayout::Interleaved:
+        break;
+    case BlockLayout::PaletteByte:
+        add(key::SkipBytesAfterTSA, "1");
+        break;
+    case BlockLayout::CornerArrays:
+        // After a block's last cell the walk stands cells arrays on: step
+        // back to the next block's first cell.
+        add(key::SkipBytesBetweenEachTSAByte, std::to_string(fields.blocks));
+        add(key::SkipBytesAfterTSA, std::to_string(1 - cells * fields.blocks));
+        break;
+    case BlockLayout::ColumnOrder:
+        add(key::CellOrder, "Columns");
+        break;
+    }
+    add(key::NumberOfBlocksToLoad, std::to_string(fields.blocks));
+    add(key::TSADataLocation, fields.tableLocation.empty() ? "0" : fields.tableLocation);
+    add(key::PatternTableLocation,
+        fields.patternTableLocation.empty() ? "0" : fields.patternTableLocation);
+    addIfGiven(key::BackgroundPaletteLocation, fields.paletteLocation);
+    if (!fields.attributeLocation.empty()) {
+        add(key::AttributeLocation, fields.attributeLocation);
+        // The palette byte of each record is the block's attribute.
+        if (fields.layout == BlockLayout::PaletteByte)
+            add(key::AttributeStep, std::to_string(cells + 1));
+    }
+    if (!fields.roomLocation.empty()) {
+        add(key::RoomLocation, fields.roomLocation);
+        add(key::RoomWidth, std::to_string(fields.roomWidth));
+        add(key::RoomHeight, std::to_string(fields.roomHeight));
+        add(key::NumberOfRooms, std::to_string(fields.rooms));
+    }
+    return keys;
+}
+
+std::string NewDefinitionText(const NewDefinitionFields& fields) {
+    std::string text = "; Written by Quelmo's New Definition dialog. Each key's meaning is on the\n"
+                       "; line above it; see the definition format guide for the rest.\n"
+                       "[General]\n";
+    for (const auto& [key, value] : NewDefinitionKeys(fields)) {
+        text += "; ";
+        text += key->meaning;
+        text += "\n";
+        text += key->name;
+        text += "=" + value + "\n";
+    }
+    return text;
+}
+
+NewDefinitionPreview PreviewNewDefinition(const NewDefinitionFields& fields, const RomImage& rom,
+                                          const QString& directory) {
+    NewDefinitionPreview preview;
+    try {
+        preview.ini = MemIniFile::FromBytes(NewDefinitionText(fields));
+        LoadDefinition(preview.ini, preview.definition, DefinitionReading::Strict,
+                       PositionSource{true, PrgLayoutOf(rom), directory});
+        preview.loaded = true;
+        BlockTable blocks;
+        LoadTSABlocks(preview.definition, 0, rom, blocks);
+        NESPaletteTable palette{};
+        BuildNESPalette(palette);
+        std::unique_ptr<Bitmap32> strip;
+        BuildPatternStrip(strip, preview.definition, 0, rom, palette);
+        preview.sheet = ComposeBlockSheet(blocks, strip.get(), kDefaultSheetColumns);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        preview.error = error.what();
+    }
+    return preview;
+}
+
+} // namespace quelmo

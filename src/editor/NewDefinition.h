@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "definitions/Definition.h"
+#include "definitions/DefinitionKeys.h"
+#include "definitions/IniFile.h"
+#include "nes/Bitmap32.h"
+#include "rom/RomImage.h"
+
+namespace quelmo {
+
+// How a game lays out its block table; each fills the spacing keys.
+enum class BlockLayout {
+    Interleaved,  // a block's cells one after another, the next block at once
+    PaletteByte,  // each block's cells, then one byte for its palette
+    CornerArrays, // one array per cell: every block's cell 0, then every cell 1...
+    ColumnOrder,  // as Interleaved, but each block's cells column by column
+};
+
+// What the New Definition dialog asks for. Positions are kept as typed, in
+// any notation the reader takes (hex file position, cpu:, label:); an empty
+// optional one is left out.
+struct NewDefinitionFields {
+    std::string gameName;
+    int width = 2;  // tiles across a block
+    int height = 2; // tiles down a block
+    BlockLayout layout = BlockLayout::Interleaved;
+    int blocks = 64;
+    std::string tableLocation;
+    std::string patternTableLocation;
+    std::string paletteLocation;   // BackgroundPaletteLocation
+    std::string attributeLocation; // AttributeLocation
+    std::string roomLocation;      // RoomLocation; the room keys go with it
+    int roomWidth = 16;
+    int roomHeight = 15;
+    int rooms = 1;
+};
+
+// The definition's [General] keys and values, in the order they are written.
+[[nodiscard]] std::vector<std::pair<const DefinitionKey*, std::string>>
+NewDefinitionKeys(const NewDefinitionFields& fields);
+
+// The definition file: [General] with each key's meaning on a comment line
+// above it.
+[[nodiscard]] std::string NewDefinitionText(const NewDefinitionFields& fields);
+
+// The definition read from the fields' text against `rom`, its labels files
+// in `directory`, and the block sheet it gives; `error` says why the load or
+// the drawing stopped (then there is no sheet, and `loaded` says whether the
+// definition itself loaded).
+struct NewDefinitionPreview {
+    MemIniFile ini;
+    TSADataFileStr definition;
+    bool loaded = false;
+    std::optional<Bitmap32> sheet;
+    std::string error;
+};
+[[nodiscard]] NewDefinitionPreview PreviewNewDefinition(const NewDefinitionFields& fields,
+                                                        const RomImage& rom,
+                                                        const QString& directory);
+
+} // namespace quelmo

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include "FakeDialogs.h"
+#include "render/BlockSheet.h"
+#include "render/QtImage.h"
+
+namespace quelmo::testing {
+namespace {
+
+QString Example(const char* name) {
+    return QStringLiteral(QUELMO_EXAMPLES_DIR "/") + name;
+}
+
+// What the dialog shows: the sheet's pixels and the findings' lines.
+struct Shown {
+    QImage sheet;
+    QStringList findings;
+};
+Shown ShownBy(const NewDefinitionDialog& dialog) {
+    Shown shown;
+    shown.sheet = dialog.sheet->pixmap().toImage();
+    for (int i = 0; i < dialog.findingList->count(); ++i)
+        shown.findings.append(dialog.findingList->item(i)->text());
+    return shown;
+}
+
+TEST_F(EditorTest, NewDefinitionWaitsForARom) {
+    EXPECT_FALSE(window->actNewDefinition->isEnabled());
+    EXPECT_EQ(window->mnuNewDefinition->text(), "New Definition...");
+    OpenRom(dir.Write("sample.nes", ReadFileBytes(Example("sample.nes"))));
+    EXPECT_TRUE(window->actNewDefinition->isEnabled()) << "a ROM alone is enough";
+    // Cancel writes nothing and asks for no file.
+    window->actNewDefinition->trigger();
+    EXPECT_EQ(dialogs->newDefinitionShown, 1);
+    EXPECT_TRUE(dialogs->saveFileRequests.empty());
+    EXPECT_FALSE(window->Document().IsEditing());
+}
+
+// A user answers as examples/sample.ini has it, watching the preview and
+// the findings follow each answer, and saves: the window then edits the
+// blocks that sample.ini gives.
+TEST_F(EditorTest, NewDefinitionWritesAndOpensWhatTheDialogShows) {
+    const QString rom = dir.Write("sample.nes", ReadFileBytes(Example("sample.nes")));
+    OpenRom(rom);
+    const QString saved = dir.Path("new.ini");
+    dialogs->saveFileAnswers.push_back(saved);
+    QImage lastSheet;
+    dialogs->newDefinition = [&](NewDefinitionDialog& dialog) {
+        Shown before = ShownBy(dialog);
+        // Each answer that moves the table or the tiles changes the sheet.
+        auto answer = [&](const char* what, auto&& change) {
+            change();
+            const Shown now = ShownBy(dialog);
+            EXPECT_NE(now.sheet, before.sheet) << what;
+            before = now;
+        };
+        dialog.gameName->setText("Quelmo Sample");
+        answer("the table", [&] { dialog.tableLocation->setText("410"); });
+        answer("the tiles", [&] { dialog.patternTableLocation->setText("4010"); });
+        answer("the count", [&] { dialog.blocks->setValue(16); });
+        answer("the count again", [&] { dialog.blocks->setValue(64); });
+        answer("the layout",
+               [&] { dialog.layout->setCurrentIndex(int(BlockLayout::ColumnOrder)); });
+        answer("the layout again",
+               [&] { dialog.layout->setCurrentIndex(int(BlockLayout::Interleaved)); });
+
+        // A label the ROM has no labels for: the load's message is listed
+        // and nothing is drawn; the right value brings the sheet back.
+        dialog.tableLocation->setText("label:metatiles");
+        const Shown broken = ShownBy(dialog);
+        EXPECT_TRUE(broken.sheet.isNull());
+        EXPECT_FALSE(broken.findings.filter("TSADataLocation").isEmpty())
+            << broken.findings.join("\n").toStdString();
+        dialog.tableLocation->setText("410");
+        EXPECT_EQ(ShownBy(dialog).sheet, before.sheet);
+
+        // A room table past the ROM's end is found by the check.
+        const QStringList clean = ShownBy(dialog).findings;
+        dialog.roomLocation->setText("FFFF0");
+        EXPECT_NE(ShownBy(dialog).findings, clean);
+        EXPECT_EQ(dialog.Findings().size(), std::size_t(ShownBy(dialog).findings.size()));
+        dialog.roomLocation->clear();
+        EXPECT_EQ(ShownBy(dialog).findings, clean);
+        lastSheet = before.sheet;
+        return true;
+    };
+    window->actNewDefinition->trigger();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
+    ASSERT_TRUE(window->Document().IsEditing());
+    EXPECT_EQ(window->Document().DefinitionFileName(), QFileInfo(saved).absoluteFilePath());
+    EXPECT_EQ(window->Document().RomFileName(), QFileInfo(rom).absoluteFilePath());
+
+    QuelmoDocument expected;
+    expected.OpenDefinition(Example("sample.ini"));
+    expected.OpenRom(rom);
+    EXPECT_EQ(window->Document().TSABlocks(), expected.TSABlocks());
+    EXPECT_EQ(window->Document().TSADataFile().GameName, "Quelmo Sample");
+    const QuelmoDocument& opened = window->Document();
+    const QImage sheet = ToQImage(
+        ComposeBlockSheet(opened.TSABlocks(), opened.PatternStrip(), kDefaultSheetColumns));
+    EXPECT_EQ(lastSheet.convertToFormat(QImage::Format_RGB32),
+              sheet.scaled(sheet.size() * 2).convertToFormat(QImage::Format_RGB32))
+        << "the preview is the sheet of the definition written";
+}
+
+} // namespace
+} // namespace quelmo::testing

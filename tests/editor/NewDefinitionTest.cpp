@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "definitions/Definition.h"
+#include "editor/NewDefinition.h"
+#include "rom/BlockTable.h"
+#include "rom/RomImage.h"
+#include "support/CaseName.h"
+
+namespace quelmo::testing {
+namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
+
+QString Example(const std::string& name) {
+    return QString::fromStdString(std::string(QUELMO_EXAMPLES_DIR "/") + name);
+}
+
+BlockTable BlocksOf(const TSADataFileStr& def, const RomImage& rom) {
+    BlockTable blocks;
+    LoadTSABlocks(def, 0, rom, blocks);
+    return blocks;
+}
+
+// Each layout, answered as its example's definition has it, reads the same
+// blocks as that definition.
+struct LayoutCase {
+    const char* name;
+    const char* example; // examples/<example>.ini and .nes
+    NewDefinitionFields fields;
+};
+
+NewDefinitionFields Fields(int width, BlockLayout layout, int blocks, const char* table,
+                           const char* patterns) {
+    NewDefinitionFields fields;
+    fields.width = width;
+    fields.layout = layout;
+    fields.blocks = blocks;
+    fields.tableLocation = table;
+    fields.patternTableLocation = patterns;
+    return fields;
+}
+
+NewDefinitionFields RoomsFields() {
+    NewDefinitionFields fields = Fields(2, BlockLayout::PaletteByte, 64, "810", "4010");
+    fields.paletteLocation = "790";
+    fields.attributeLocation = "814";
+    fields.roomLocation = "1010";
+    fields.rooms = 4;
+    return fields;
+}
+
+class NewDefinitionLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(NewDefinitionLayoutTest, ReadsTheBlocksOfTheExample) {
+    const LayoutCase& c = GetParam();
+    RomImage rom;
+    LoadRomFile(Example(std::string(c.example) + ".nes"), rom);
+    TSADataFileStr expected;
+    LoadDefinitionFile(Example(std::string(c.example) + ".ini"), expected, true);
+
+    const NewDefinitionPreview preview =
+        PreviewNewDefinition(c.fields, rom, Example(std::string()));
+    ASSERT_TRUE(preview.loaded) << preview.error;
+    EXPECT_EQ(preview.error, "");
+    EXPECT_TRUE(preview.sheet.has_value());
+    EXPECT_EQ(BlocksOf(preview.definition, rom), BlocksOf(expected, rom));
+    // The game's palettes and attributes and the rooms are where the example has them.
+    MemIniFile written = MemIniFile::FromBytes(NewDefinitionText(c.fields));
+    MemIniFile example = MemIniFile::FromFile(Example(std::string(c.example) + ".ini"));
+    for (const char* key : {"BackgroundPaletteLocation", "AttributeLocation", "AttributeStep",
+                            "RoomLocation", "RoomWidth", "RoomHeight", "NumberOfRooms"})
+        EXPECT_EQ(written.Value("General", key), example.Value("General", key)) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NewDefinitionLayoutTest,
+    ::testing::Values(LayoutCase{"Interleaved", "interleaved",
+                                 Fields(2, BlockLayout::Interleaved, 64, "1410", "4010")},
+                      LayoutCase{"PaletteByte", "attributes",
+                                 Fields(2, BlockLayout::PaletteByte, 64, "810", "4010")},
+                      LayoutCase{"CornerArrays", "corner-arrays",
+                                 Fields(2, BlockLayout::CornerArrays, 40, "4210", "8010")},
+                      LayoutCase{"WideArrays", "wide-arrays",
+                                 Fields(4, BlockLayout::CornerArrays, 24, "C10", "4010")},
+                      LayoutCase{"ColumnOrder", "columns",
+                                 Fields(2, BlockLayout::ColumnOrder, 64, "1010", "4010")},
+                      LayoutCase{"PalettesAttributesAndRooms", "rooms", RoomsFields()}),
+    CaseName());
+
+// Each key line has its meaning on the comment line above it, and optional
+// keys left empty are left out.
+TEST(NewDefinitionText, CommentsEveryKeyAndLeavesOutEmptyOnes) {
+    const std::string text =
+        NewDefinitionText(Fields(2, BlockLayout::Interleaved, 64, "410", "4010"));
+    EXPECT_NE(text.find("; tile rows of a block\nTSADataHeight=2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("; file position of the table\nTSADataLocation=410\n"), std::string::npos)
+        << text;
+    for (const char* absent : {"RoomLocation", "AttributeLocation", "BackgroundPaletteLocation",
+                               "SkipBytes", "CellOrder", "GameName"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    std::size_t lineStart = 0;
+    std::string previous;
+    while (lineStart < text.size()) {
+        const std::size_t end = text.find('\n', lineStart);
+        const std::string line = text.substr(lineStart, end - lineStart);
+        if (line.find('=') != std::string::npos) {
+            EXPECT_EQ(previous.rfind("; ", 0), 0u) << line;
+        }
+        previous = line;
+        lineStart = end + 1;
+    }
+}
+
+// A position the ROM cannot resolve stops the load with the reader's
+// message; nothing is drawn.
+TEST(NewDefinitionPreview, SaysWhyAPositionDoesNotLoad) {
+    RomImage rom;
+    LoadRomFile(Example("sample.nes"), rom);
+    const NewDefinitionPreview preview = PreviewNewDefinition(
+        Fields(2, BlockLayout::Interleaved, 64, "label:nowhere", "4010"), rom, Example(""));
+    EXPECT_FALSE(preview.loaded);
+    EXPECT_FALSE(preview.sheet.has_value());
+    EXPECT_NE(preview.error.find("TSADataLocation"), std::string::npos) << preview.error;
+}
+
+} // namespace
+} // namespace quelmo::testing
