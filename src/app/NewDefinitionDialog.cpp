@@ -69,6 +69,8 @@ NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory,
     rooms = MakeSpinBox(1, kMaxRooms, defaults.rooms);
     sheet = new QLabel;
     sheet->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    firstRoom = new QLabel;
+    firstRoom->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     findingList = new QListWidget;
 
     auto* form = new QFormLayout;
@@ -95,7 +97,12 @@ NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory,
     form->addRow(tr("Room shape:"), roomShape);
 
     auto* scroll = new QScrollArea;
-    scroll->setWidget(sheet);
+    auto* pictures = new QWidget;
+    auto* stacked = new QVBoxLayout(pictures);
+    stacked->addWidget(sheet);
+    stacked->addWidget(firstRoom);
+    stacked->addStretch();
+    scroll->setWidget(pictures);
     scroll->setWidgetResizable(true);
     scroll->setMinimumSize(520, 260);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
@@ -154,11 +161,16 @@ void NewDefinitionDialog::Refresh() {
                                                     (place.empty() ? "" : " (" + place + ")") +
                                                     ": " + finding.message));
     }
-    if (preview_.sheet)
-        sheet->setPixmap(QPixmap::fromImage(ToQImage(*preview_.sheet))
-                             .scaled(preview_.sheet->Width() * 2, preview_.sheet->Height() * 2));
-    else
-        sheet->clear();
+    // Twice the size, nearest neighbour, so that a tile can be made out.
+    auto draw = [](QLabel* label, const std::optional<Bitmap32>& picture) {
+        if (picture)
+            label->setPixmap(QPixmap::fromImage(ToQImage(*picture))
+                                 .scaled(picture->Width() * 2, picture->Height() * 2));
+        else
+            label->clear();
+    };
+    draw(sheet, preview_.sheet);
+    draw(firstRoom, preview_.firstRoom);
 }
 
 } // namespace quelmo

@@ -42,7 +42,8 @@ class NewDefinitionDialog : public QDialog {
     QSpinBox* roomWidth = nullptr;
     QSpinBox* roomHeight = nullptr;
     QSpinBox* rooms = nullptr;
-    QLabel* sheet = nullptr; // the preview
+    QLabel* sheet = nullptr;     // the preview of the blocks
+    QLabel* firstRoom = nullptr; // and of room 0, with RoomLocation
     QListWidget* findingList = nullptr;
 
   private:

@@ -8,8 +8,10 @@
 #include "nes/NesPalette.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockSheet.h"
+#include "render/RoomImage.h"
 #include "rom/BlockTable.h"
 #include "rom/INesHeader.h"
+#include "rom/Rooms.h"
 
 namespace quelmo {
 
@@ -94,6 +96,13 @@ NewDefinitionPreview PreviewNewDefinition(const NewDefinitionFields& fields, con
         std::unique_ptr<Bitmap32> strip;
         BuildPatternStrip(strip, preview.definition, 0, rom, palette);
         preview.sheet = ComposeBlockSheet(blocks, strip.get(), kDefaultSheetColumns);
+        if (const auto rooms = RoomLayoutOf(CurrentRoomKeys(preview.definition, 0))) {
+            CheckRoomLayoutLimits(*rooms);
+            const std::vector<int> cells = ReadRoom(rom, *rooms, 0);
+            const RoomPainter painter{blocks, StripsFor({}, strip.get()),
+                                      [](std::size_t) { return CellPalettes{}; }};
+            preview.firstRoom = ComposeRoom(cells, rooms->Width, rooms->Height, painter);
+        }
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {

@@ -53,7 +53,7 @@ NewDefinitionKeys(const NewDefinitionFields& fields);
 [[nodiscard]] std::string NewDefinitionText(const NewDefinitionFields& fields);
 
 // The definition read from the fields' text against `rom`, its labels files
-// in `directory`, and the block sheet it gives; `error` says why the load or
+// in `directory`, and the block sheet and first room it gives; `error` says why the load or
 // the drawing stopped (then there is no sheet, and `loaded` says whether the
 // definition itself loaded).
 struct NewDefinitionPreview {
@@ -61,6 +61,7 @@ struct NewDefinitionPreview {
     TSADataFileStr definition;
     bool loaded = false;
     std::optional<Bitmap32> sheet;
+    std::optional<Bitmap32> firstRoom; // with RoomLocation
     std::string error;
 };
 [[nodiscard]] NewDefinitionPreview PreviewNewDefinition(const NewDefinitionFields& fields,

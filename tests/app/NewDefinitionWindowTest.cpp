@@ -83,6 +83,16 @@ TEST_F(EditorTest, NewDefinitionWritesAndOpensWhatTheDialogShows) {
         dialog.tableLocation->setText("410");
         EXPECT_EQ(ShownBy(dialog).sheet, before.sheet);
 
+        // The first room is drawn once the rooms have a place.
+        EXPECT_TRUE(dialog.firstRoom->pixmap().isNull());
+        dialog.roomLocation->setText("410");
+        EXPECT_FALSE(dialog.firstRoom->pixmap().isNull());
+        const QImage room = dialog.firstRoom->pixmap().toImage();
+        dialog.roomWidth->setValue(8);
+        EXPECT_EQ(dialog.firstRoom->pixmap().width(), room.width() / 2);
+        dialog.roomLocation->clear();
+        EXPECT_TRUE(dialog.firstRoom->pixmap().isNull());
+
         // A room table past the ROM's end is found by the check.
         const QStringList clean = ShownBy(dialog).findings;
         dialog.roomLocation->setText("FFFF0");

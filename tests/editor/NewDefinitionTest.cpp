@@ -66,6 +66,7 @@ TEST_P(NewDefinitionLayoutTest, ReadsTheBlocksOfTheExample) {
     ASSERT_TRUE(preview.loaded) << preview.error;
     EXPECT_EQ(preview.error, "");
     EXPECT_TRUE(preview.sheet.has_value());
+    EXPECT_EQ(preview.firstRoom.has_value(), !c.fields.roomLocation.empty());
     EXPECT_EQ(BlocksOf(preview.definition, rom), BlocksOf(expected, rom));
     // The game's palettes and attributes and the rooms are where the example has them.
     MemIniFile written = MemIniFile::FromBytes(NewDefinitionText(c.fields));
