@@ -147,7 +147,28 @@ NewDefinitionFields NewDefinitionDialog::Fields() const {
     return fields;
 }
 
+void NewDefinitionDialog::SetFields(const NewDefinitionFields& fields) {
+    filling_ = true;
+    gameName->setText(QString::fromStdString(fields.gameName));
+    width->setValue(fields.width);
+    height->setValue(fields.height);
+    layout->setCurrentIndex(int(fields.layout));
+    blocks->setValue(fields.blocks);
+    tableLocation->setText(QString::fromStdString(fields.tableLocation));
+    patternTableLocation->setText(QString::fromStdString(fields.patternTableLocation));
+    paletteLocation->setText(QString::fromStdString(fields.paletteLocation));
+    attributeLocation->setText(QString::fromStdString(fields.attributeLocation));
+    roomLocation->setText(QString::fromStdString(fields.roomLocation));
+    roomWidth->setValue(fields.roomWidth);
+    roomHeight->setValue(fields.roomHeight);
+    rooms->setValue(fields.rooms);
+    filling_ = false;
+    Refresh();
+}
+
 void NewDefinitionDialog::Refresh() {
+    if (filling_)
+        return;
     preview_ = PreviewNewDefinition(Fields(), rom_, directory_);
     findings_.clear();
     if (preview_.loaded)

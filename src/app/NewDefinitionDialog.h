@@ -26,6 +26,8 @@ class NewDefinitionDialog : public QDialog {
     NewDefinitionDialog(const RomImage& rom, QString directory, QWidget* parent = nullptr);
 
     NewDefinitionFields Fields() const;
+    // Shows `fields` as the answers, for editing a definition again.
+    void SetFields(const NewDefinitionFields& fields);
     const NewDefinitionPreview& Preview() const { return preview_; }
     const std::vector<Finding>& Findings() const { return findings_; }
 
@@ -48,6 +50,8 @@ class NewDefinitionDialog : public QDialog {
 
   private:
     void Refresh();
+
+    bool filling_ = false; // SetFields refreshes once, at its end
 
     const RomImage& rom_;
     QString directory_;

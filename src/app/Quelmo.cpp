@@ -411,6 +411,28 @@ void TfrmQuelmo::actNewDefinitionExecute() {
         OpenDefinitionFile(*chosen);
 }
 
+void TfrmQuelmo::actEditDefinitionExecute() {
+    const QString fileName = document_->DefinitionFileName();
+    if (!document_->IsEditing() || LevelsInUse(document_->TSADataFile()) ||
+        !MayDiscardChanges(Leaving::Definition))
+        return;
+    bool written = false;
+    Guarded([&] {
+        MemIniFile ini = MemIniFile::FromFile(fileName);
+        const NewDefinitionFields before = FieldsOfDefinition(ini);
+        NewDefinitionDialog dialog(document_->RomData(), QFileInfo(fileName).absolutePath(), this);
+        dialog.setWindowTitle(Text("Edit Definition"));
+        dialog.SetFields(before);
+        if (!dialogs_->RunNewDefinition(this, dialog))
+            return;
+        WriteChangedKeys(ini, before, dialog.Fields());
+        ini.UpdateFile(fileName);
+        written = true;
+    });
+    if (written)
+        OpenDefinitionFile(fileName);
+}
+
 bool TfrmQuelmo::OpenRomFile(const QString& path) {
     bool opened = false;
     Guarded([&] {
@@ -626,6 +648,8 @@ void TfrmQuelmo::OnEditingStarted() {
                             actTestInEmulator, actExportPatch, actApplyPatch, actCopyBlock,
                             actPasteBlock, actFillBlock, actNextBlock, actPreviousBlock})
         action->setEnabled(true);
+    // Levels are more than the dialog asks about.
+    actEditDefinition->setEnabled(!LevelsInUse(document_->TSADataFile()));
     ShowGameName();
     DrawPatternTable();
     ShowBlockLabelAndList();

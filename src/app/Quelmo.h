@@ -136,6 +136,9 @@ class TfrmQuelmo : public QMainWindow {
     // File > New Definition...: a definition written from the dialog's
     // answers on the open ROM, then opened.
     void actNewDefinitionExecute();
+    // File > Edit Definition...: the same dialog on the open definition;
+    // only the values changed are written, in place, and it is opened again.
+    void actEditDefinitionExecute();
     // File > Export Pattern Table... and Export Blocks...: the PNGs that
     // quelmo-cli render writes, at scale 1, to a file chosen in the save
     // dialog.
@@ -420,6 +423,7 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuSaveCurrentPaletteConfig = nullptr;
     QAction* mnuCheckDefinition = nullptr;
     QAction* mnuNewDefinition = nullptr;
+    QAction* mnuEditDefinition = nullptr;
     QAction* mnuExportPatternTable = nullptr;
     QAction* mnuExportBlocks = nullptr;
     QAction* mnuExportPatch = nullptr;
@@ -445,6 +449,7 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actSaveROM = nullptr;
     QAction* actCheckDefinition = nullptr;
     QAction* actNewDefinition = nullptr;
+    QAction* actEditDefinition = nullptr;
     QAction* actExportPatternTable = nullptr;
     QAction* actExportBlocks = nullptr;
     QAction* actTestInEmulator = nullptr; // F5

@@ -432,6 +432,9 @@ void TfrmQuelmo::BuildMenu() {
     actNewDefinition = makeAction("actNewDefinition", "New Definition...", QKeySequence());
     actNewDefinition->setEnabled(false); // until a ROM is open
     connect(actNewDefinition, &QAction::triggered, this, [this] { actNewDefinitionExecute(); });
+    actEditDefinition = makeAction("actEditDefinition", "Edit Definition...", QKeySequence());
+    actEditDefinition->setEnabled(false); // until editing starts
+    connect(actEditDefinition, &QAction::triggered, this, [this] { actEditDefinitionExecute(); });
     connect(actExportPatternTable, &QAction::triggered, this,
             [this] { actExportPatternTableExecute(); });
     connect(actExportBlocks, &QAction::triggered, this, [this] { actExportBlocksExecute(); });
@@ -476,6 +479,7 @@ void TfrmQuelmo::BuildMenu() {
     mnuOpenTSADefinitionFile = bindItem(mnuFile, "mnuOpenTSADefinitionFile", actOpenTSADefFiles);
     mnuOpenROM = bindItem(mnuFile, "mnuOpenROM", actOpenROM);
     mnuNewDefinition = bindItem(mnuFile, "mnuNewDefinition", actNewDefinition);
+    mnuEditDefinition = bindItem(mnuFile, "mnuEditDefinition", actEditDefinition);
     mnuOpenRecent = mnuFile->addMenu(Text("Open Recent"));
     mnuOpenRecent->setObjectName(Text("mnuOpenRecent"));
     connect(mnuOpenRecent, &QMenu::aboutToShow, this, [this] { ShowRecentPairs(); });

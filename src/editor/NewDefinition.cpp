@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/NewDefinition.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -79,6 +80,48 @@ std::string NewDefinitionText(const NewDefinitionFields& fields) {
         text += "=" + value + "\n";
     }
     return text;
+}
+
+NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini) {
+    NewDefinitionFields fields;
+    const std::string_view general = kGeneralSection;
+    auto text = [&](const DefinitionKey& key) {
+        return ini.Value(general, key.name).value_or(std::string());
+    };
+    auto number = [&](const DefinitionKey& key, int fallback) {
+        return int(ini.ReadInteger(general, key.name, fallback));
+    };
+    fields.gameName = text(key::GameName);
+    fields.width = number(key::TSADataWidth, 1);
+    fields.height = number(key::TSADataHeight, 1);
+    fields.blocks = number(key::NumberOfBlocksToLoad, 1);
+    if (ChoiceIndex(key::CellOrder, text(key::CellOrder)) == 1)
+        fields.layout = BlockLayout::ColumnOrder;
+    else if (number(key::SkipBytesBetweenEachTSAByte, 0) > 1)
+        fields.layout = BlockLayout::CornerArrays;
+    else if (number(key::SkipBytesAfterTSA, 0) == 1)
+        fields.layout = BlockLayout::PaletteByte;
+    fields.tableLocation = text(key::TSADataLocation);
+    fields.patternTableLocation = text(key::PatternTableLocation);
+    fields.paletteLocation = text(key::BackgroundPaletteLocation);
+    fields.attributeLocation = text(key::AttributeLocation);
+    fields.roomLocation = text(key::RoomLocation);
+    fields.roomWidth = number(key::RoomWidth, fields.roomWidth);
+    fields.roomHeight = number(key::RoomHeight, fields.roomHeight);
+    fields.rooms = number(key::NumberOfRooms, fields.rooms);
+    return fields;
+}
+
+void WriteChangedKeys(MemIniFile& ini, const NewDefinitionFields& before,
+                      const NewDefinitionFields& after) {
+    const auto old = NewDefinitionKeys(before);
+    for (const auto& [key, value] : NewDefinitionKeys(after)) {
+        const bool same = std::any_of(old.begin(), old.end(), [&](const auto& entry) {
+            return entry.first == key && entry.second == value;
+        });
+        if (!same)
+            ini.WriteString(kGeneralSection, key->name, value);
+    }
 }
 
 NewDefinitionPreview PreviewNewDefinition(const NewDefinitionFields& fields, const RomImage& rom,

@@ -52,6 +52,18 @@ NewDefinitionKeys(const NewDefinitionFields& fields);
 // above it.
 [[nodiscard]] std::string NewDefinitionText(const NewDefinitionFields& fields);
 
+// The fields an existing definition's [General] gives, for editing it
+// again: the layout is the one its spacing keys match best (Interleaved
+// when none does).
+[[nodiscard]] NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini);
+
+// Writes into [General] of `ini` only the keys whose values differ between
+// `before` and `after` (as NewDefinitionKeys gives them), as the palette
+// save does: every other line and comment stays. A key `after` no longer
+// has is left as it is.
+void WriteChangedKeys(MemIniFile& ini, const NewDefinitionFields& before,
+                      const NewDefinitionFields& after);
+
 // The definition read from the fields' text against `rom`, its labels files
 // in `directory`, and the block sheet and first room it gives; `error` says why the load or
 // the drawing stopped (then there is no sheet, and `loaded` says whether the

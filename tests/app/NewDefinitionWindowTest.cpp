@@ -122,5 +122,28 @@ TEST_F(EditorTest, NewDefinitionWritesAndOpensWhatTheDialogShows) {
         << "the preview is the sheet of the definition written";
 }
 
+// Edit Definition... shows the open definition's values and writes back only
+// the ones changed, keeping its comments; the window then edits the result.
+TEST_F(EditorTest, EditDefinitionWritesOnlyTheChangedValues) {
+    EXPECT_FALSE(window->actEditDefinition->isEnabled());
+    const QString definition = dir.Write("sample.ini", ReadFileBytes(Example("sample.ini")));
+    OpenDefinition(definition);
+    OpenRom(dir.Write("sample.nes", ReadFileBytes(Example("sample.nes"))));
+    ASSERT_TRUE(window->actEditDefinition->isEnabled());
+    const std::string before = ReadFileBytes(definition);
+    dialogs->newDefinition = [](NewDefinitionDialog& dialog) {
+        EXPECT_EQ(dialog.tableLocation->text(), "410");
+        EXPECT_EQ(dialog.blocks->value(), 64);
+        dialog.blocks->setValue(16);
+        return true;
+    };
+    window->actEditDefinition->trigger();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
+    std::string expected = before;
+    expected.replace(expected.find("NumberOfBlocksToLoad=64"), 23, "NumberOfBlocksToLoad=16");
+    EXPECT_EQ(ReadFileBytes(definition), expected);
+    EXPECT_EQ(window->Document().TSABlocks().size(), 16u);
+}
+
 } // namespace
 } // namespace quelmo::testing

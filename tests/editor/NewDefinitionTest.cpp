@@ -91,6 +91,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"PalettesAttributesAndRooms", "rooms", RoomsFields()}),
     CaseName());
 
+// Read back from the example it stands for, a case's answers are its
+// fields again, and an unchanged answer writes nothing.
+TEST_P(NewDefinitionLayoutTest, FieldsComeBackFromTheExample) {
+    const LayoutCase& c = GetParam();
+    MemIniFile example = MemIniFile::FromFile(Example(std::string(c.example) + ".ini"));
+    const NewDefinitionFields read = FieldsOfDefinition(example);
+    EXPECT_EQ(NewDefinitionKeys(read).size() - (read.gameName.empty() ? 0 : 1),
+              NewDefinitionKeys(c.fields).size());
+    const std::string bytes(example.Bytes().begin(), example.Bytes().end());
+    WriteChangedKeys(example, read, read);
+    EXPECT_EQ(std::string(example.Bytes().begin(), example.Bytes().end()), bytes);
+}
+
+// An edit changes the values it changed, in place, and no other byte.
+TEST(NewDefinitionEdit, WritesOnlyTheChangedValuesInPlace) {
+    MemIniFile ini = MemIniFile::FromFile(Example("sample.ini"));
+    const std::string before(ini.Bytes().begin(), ini.Bytes().end());
+    NewDefinitionFields fields = FieldsOfDefinition(ini);
+    NewDefinitionFields edited = fields;
+    edited.blocks = 32;
+    edited.tableLocation = "cpu:8400";
+    WriteChangedKeys(ini, fields, edited);
+    std::string expected = before;
+    auto replace = [&expected](const std::string& from, const std::string& to) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("NumberOfBlocksToLoad=64", "NumberOfBlocksToLoad=32");
+    replace("TSADataLocation=410", "TSADataLocation=cpu:8400");
+    EXPECT_EQ(std::string(ini.Bytes().begin(), ini.Bytes().end()), expected);
+}
+
 // Each key line has its meaning on the comment line above it, and optional
 // keys left empty are left out.
 TEST(NewDefinitionText, CommentsEveryKeyAndLeavesOutEmptyOnes) {
