@@ -116,11 +116,16 @@ void WriteChangedKeys(MemIniFile& ini, const NewDefinitionFields& before,
                       const NewDefinitionFields& after) {
     const auto old = NewDefinitionKeys(before);
     for (const auto& [key, value] : NewDefinitionKeys(after)) {
-        const bool same = std::any_of(old.begin(), old.end(), [&](const auto& entry) {
-            return entry.first == key && entry.second == value;
-        });
-        if (!same)
-            ini.WriteString(kGeneralSection, key->name, value);
+        const auto was = std::find_if(old.begin(), old.end(),
+                                      [&](const auto& entry) { return entry.first == key; });
+        if (was != old.end() && was->second == value)
+            continue;
+        // A value the dialog did not show as written (spacing no layout
+        // gives) stays the file's own.
+        const std::optional<std::string> written = ini.Value(kGeneralSection, key->name);
+        if (was != old.end() && written && *written != was->second)
+            continue;
+        ini.WriteString(kGeneralSection, key->name, value);
     }
 }
 

@@ -124,6 +124,30 @@ TEST(NewDefinitionEdit, WritesOnlyTheChangedValuesInPlace) {
     EXPECT_EQ(std::string(ini.Bytes().begin(), ini.Bytes().end()), expected);
 }
 
+// Spacing that no layout gives is the file's own: a change of the count
+// leaves it, where it would move a layout's own spacing.
+TEST(NewDefinitionEdit, KeepsSpacingNoLayoutGives) {
+    const char* text = "[General]\nTSADataWidth=2\nTSADataHeight=2\nSkipBytesBetweenEachTSAByte=3\n"
+                       "SkipBytesAfterTSA=-5\nNumberOfBlocksToLoad=8\nTSADataLocation=10\n";
+    MemIniFile ini = MemIniFile::FromBytes(text);
+    const NewDefinitionFields fields = FieldsOfDefinition(ini);
+    EXPECT_EQ(fields.layout, BlockLayout::CornerArrays);
+    NewDefinitionFields edited = fields;
+    edited.blocks = 4;
+    WriteChangedKeys(ini, fields, edited);
+    EXPECT_EQ(ini.Value("General", "SkipBytesBetweenEachTSAByte"), "3");
+    EXPECT_EQ(ini.Value("General", "SkipBytesAfterTSA"), "-5");
+    EXPECT_EQ(ini.Value("General", "NumberOfBlocksToLoad"), "4");
+
+    MemIniFile arrays = MemIniFile::FromFile(Example("corner-arrays.ini"));
+    const NewDefinitionFields corner = FieldsOfDefinition(arrays);
+    NewDefinitionFields fewer = corner;
+    fewer.blocks = 20;
+    WriteChangedKeys(arrays, corner, fewer);
+    EXPECT_EQ(arrays.Value("General", "SkipBytesBetweenEachTSAByte"), "20");
+    EXPECT_EQ(arrays.Value("General", "SkipBytesAfterTSA"), "-79");
+}
+
 // Each key line has its meaning on the comment line above it, and optional
 // keys left empty are left out.
 TEST(NewDefinitionText, CommentsEveryKeyAndLeavesOutEmptyOnes) {
