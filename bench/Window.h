@@ -52,6 +52,9 @@ class NoDialogs final : public Dialogs {
     std::optional<int> ChooseOriginal(QWidget*, const QStringList&) override {
         return std::nullopt;
     }
+    std::optional<std::int64_t> FindBytes(QWidget*, const ByteSearch&) override {
+        return std::nullopt;
+    }
 };
 
 // The real window, shown (offscreen) with its first frame painted, as a user

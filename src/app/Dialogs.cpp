@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "app/About.h"
+#include "app/FindBytesDialog.h"
 #include "app/FindingsDialog.h"
 #include "app/NewDefinitionDialog.h"
 #include "app/PreferencesDialog.h"
@@ -22,6 +23,14 @@ QString ErrorBoxText(const QString& errorText) {
 
 bool Dialogs::RunNewDefinition(QWidget*, NewDefinitionDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString BytesFound::Summary() const {
+    if (total == 0)
+        return QStringLiteral("No place");
+    if (positions.size() < total)
+        return QStringLiteral("The first %1 of %2 places").arg(positions.size()).arg(total);
+    return total == 1 ? QStringLiteral("1 place") : QStringLiteral("%1 places").arg(total);
 }
 
 namespace {
@@ -157,6 +166,13 @@ class QtDialogs final : public Dialogs {
         if (!ok)
             return std::nullopt;
         return int(choices.indexOf(chosen));
+    }
+
+    std::optional<std::int64_t> FindBytes(QWidget* parent, const ByteSearch& search) override {
+        FindBytesDialog dialog(search, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Chosen();
     }
 
   private:

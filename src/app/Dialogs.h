@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +19,18 @@ class QWidget;
 namespace quelmo {
 
 class NewDefinitionDialog;
+// What Edit > Find Bytes... found for a text: the places, each with its
+// caption ("ROM $2B56 (PRG $2B46, CPU $AB46)"), or why the text is no byte
+// sequence.
+struct BytesFound {
+    QString error;
+    std::vector<std::int64_t> positions; // the first of them, when there are many
+    QStringList texts;
+    std::size_t total = 0;
+    // "3 places", "1 place", "No place", "The first 1000 of 4096 places".
+    QString Summary() const;
+};
+using ByteSearch = std::function<BytesFound(const QString& text)>;
 
 // Everything modal the main window shows goes through here, so that tests
 // can run every command without a dialog on screen.
@@ -77,6 +92,10 @@ class Dialogs {
 
     // File > New Definition...: runs the dialog; true when Save closed it.
     virtual bool RunNewDefinition(QWidget* parent, NewDefinitionDialog& dialog);
+
+    // Edit > Find Bytes...: looks for the texts typed with `search` and
+    // lists what it finds. Returns the position chosen, or nothing on Cancel.
+    virtual std::optional<std::int64_t> FindBytes(QWidget* parent, const ByteSearch& search) = 0;
 };
 
 // The real dialogs. One open dialog is shared by both open commands, so it

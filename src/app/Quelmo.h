@@ -124,6 +124,8 @@ class TfrmQuelmo : public QMainWindow {
     // the room shows with the cell framed, and the status bar says which use
     // of how many it is.
     void actFindUsesExecute();
+    // Edit > Find Bytes...: the place chosen shows in the bytes view.
+    void actFindBytesExecute();
     // View > Zoom In (Ctrl+=), Zoom Out (Ctrl+-) and Actual Size (Ctrl+0): the
     // zoom of the view the panel shows (its current tab), a whole step
     // within 1x to 8x; Actual Size is 1x.
@@ -405,6 +407,7 @@ class TfrmQuelmo : public QMainWindow {
     // Shown only while the definition has rooms.
     QAction* actRooms = nullptr;           // F3
     QAction* actBytes = nullptr;           // F6: shows and hides dckBytes
+    QAction* actFindBytes = nullptr;       // Edit > Find Bytes...
     QAction* actRoomsSideBySide = nullptr; // the panel's
     QAction* actNextRoom = nullptr;        // Alt+Right
     QAction* actPreviousRoom = nullptr;    // Alt+Left

@@ -626,6 +626,9 @@ void TfrmQuelmo::BuildMenu() {
     });
     addAction(actBytes);
     mnuView->addAction(actBytes);
+    actFindBytes = new QAction(Text("Find Bytes..."), this);
+    actFindBytes->setObjectName(Text("actFindBytes"));
+    connect(actFindBytes, &QAction::triggered, this, [this] { actFindBytesExecute(); });
     mnuView->addSeparator();
     actZoomIn = makeAction("actZoomIn", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
     actZoomOut = makeAction("actZoomOut", "Zoom Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
@@ -635,6 +638,7 @@ void TfrmQuelmo::BuildMenu() {
     connect(actZoomIn, &QAction::triggered, this, [this] { ZoomPanel(1); });
     connect(actZoomOut, &QAction::triggered, this, [this] { ZoomPanel(-1); });
     connect(actActualSize, &QAction::triggered, this, [this] { ActualSizePanel(); });
+    mnuEdit->addAction(actFindBytes);
     mnuEdit->addSeparator();
     actPreferences = mnuEdit->addAction(Text("Preferences..."));
     actPreferences->setObjectName(Text("actPreferences"));

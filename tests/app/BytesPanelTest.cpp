@@ -85,5 +85,60 @@ TEST_F(BytesPanelTest, AClickOnARoomCellGoesToItAndItsBlock) {
     EXPECT_FALSE(View()->ByteRect(0x10 + 6 * 4).isEmpty()) << "block 6's cells do not show";
 }
 
+// Edit > Find Bytes... lists the places of what was typed, in any of its
+// notations, or says why it is no byte sequence; the place chosen shows in
+// the bytes view.
+TEST_F(BytesPanelTest, FindBytesListsThePlacesAndShowsTheOneChosen) {
+    const struct {
+        const char* text;
+        std::size_t total;
+        std::optional<std::int64_t> first;
+        const char* caption; // of the first place, or the start of the error
+    } cases[] = {
+        {"18 19 1A 1B", 1, 0x28, "ROM $0028 (PRG $0018, CPU $8018)"},
+        {"{ 0x18, ??, 26 }", 1, 0x28, "ROM $0028 (PRG $0018, CPU $8018)"},
+        {".byte 9, 10, 11, 12", 3, 0x10 + 9, nullptr}, // block 2's last cell on, and in rooms
+        {"1B 1B", 0, std::nullopt, nullptr},
+        {"zz", 0, std::nullopt, "zz"},
+    };
+    for (const auto& c : cases)
+        dialogs->findBytesTexts.append(QString::fromLatin1(c.text));
+    dialogs->findBytesPick = 0; // the first place of the last text: none
+    View()->ScrollTo(kPalettesAt);
+    window->actFindBytes->trigger();
+    ASSERT_EQ(dialogs->bytesFound.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const BytesFound& found = dialogs->bytesFound[i];
+        EXPECT_EQ(found.total, c.total) << c.text;
+        EXPECT_EQ(found.positions.empty() ? std::nullopt : std::optional(found.positions[0]),
+                  c.first)
+            << c.text;
+        if (c.first && c.caption) {
+            EXPECT_EQ(found.texts.value(0).toStdString(), c.caption) << c.text;
+        }
+        if (!c.first && c.caption) {
+            EXPECT_TRUE(found.error.contains(QLatin1String(c.caption)))
+                << found.error.toStdString();
+        }
+        EXPECT_EQ(found.error.isEmpty(), !(c.caption && !c.first)) << c.text;
+    }
+    // A zero byte starts more places than are listed; the count says so.
+    dialogs->findBytesTexts = {QStringLiteral("00 00")};
+    dialogs->findBytesPick = 0;
+    window->actFindBytes->trigger();
+    const BytesFound& zeros = dialogs->bytesFound.back();
+    EXPECT_EQ(zeros.positions.size(), std::size_t(1000));
+    EXPECT_GT(zeros.total, std::size_t(1000));
+    EXPECT_TRUE(zeros.Summary().startsWith(QLatin1String("The first 1000 of ")))
+        << zeros.Summary().toStdString();
+
+    dialogs->findBytesTexts = {QStringLiteral("18 19 1A 1B")};
+    dialogs->findBytesPick = 0;
+    window->actFindBytes->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(View()->ByteRect(0x28).isEmpty()) << "the chosen place does not show";
+}
+
 } // namespace
 } // namespace quelmo::testing

@@ -153,6 +153,20 @@ class FakeDialogs final : public Dialogs {
     // the next answers (nothing is Cancel).
     std::vector<QStringList> originalChoices;
     std::deque<std::optional<int>> originalAnswers;
+    // Find Bytes: each text is searched in turn; then the place at
+    // findBytesPick of the last search is chosen (nothing: Cancel).
+    QStringList findBytesTexts;
+    std::optional<std::size_t> findBytesPick;
+    std::vector<BytesFound> bytesFound;
+    std::optional<std::int64_t> FindBytes(QWidget*, const ByteSearch& search) override {
+        for (const QString& text : std::exchange(findBytesTexts, {}))
+            bytesFound.push_back(search(text));
+        const auto pick = std::exchange(findBytesPick, std::nullopt);
+        if (!pick || bytesFound.empty() || *pick >= bytesFound.back().positions.size())
+            return std::nullopt;
+        return bytesFound.back().positions[*pick];
+    }
+
     std::optional<int> ChooseOriginal(QWidget*, const QStringList& choices) override {
         originalChoices.push_back(choices);
         if (originalAnswers.empty()) {
