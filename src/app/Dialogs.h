@@ -19,6 +19,7 @@ class QWidget;
 namespace quelmo {
 
 class NewDefinitionDialog;
+
 // What Edit > Find Bytes... found for a text: the places, each with its
 // caption ("ROM $2B56 (PRG $2B46, CPU $AB46)"), or why the text is no byte
 // sequence.
