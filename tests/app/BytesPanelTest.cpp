@@ -2,6 +2,11 @@
 #include <QAction>
 #include <QTest>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "app/FindBytesDialog.h"
 #include "FakeDialogs.h"
 #include "views/BytesView.h"
 #include "views/SheetDock.h"
@@ -138,6 +143,45 @@ TEST_F(BytesPanelTest, FindBytesListsThePlacesAndShowsTheOneChosen) {
     window->actFindBytes->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(View()->ByteRect(0x28).isEmpty()) << "the chosen place does not show";
+}
+
+// The real dialog searches what is typed when Enter is pressed, lists the
+// places with the first one chosen, and says how many there are or why the
+// text is no byte sequence.
+TEST(FindBytesDialogTest, EnterSearchesAndListsThePlaces) {
+    QStringList searched;
+    const ByteSearch search = [&searched](const QString& text) {
+        searched.append(text);
+        BytesFound found;
+        if (text == QLatin1String("zz")) {
+            found.error = QStringLiteral("\"zz\" is no byte");
+            return found;
+        }
+        found.positions = {0x28, 0x1059};
+        found.texts = {QStringLiteral("ROM $0028"), QStringLiteral("ROM $1059")};
+        found.total = 2;
+        return found;
+    };
+    FindBytesDialog dialog(search);
+    auto* text = dialog.findChild<QLineEdit*>();
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_TRUE(text && list);
+    EXPECT_EQ(dialog.Chosen(), std::nullopt);
+    text->setText(QStringLiteral("0B 0B"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(searched, QStringList{QStringLiteral("0B 0B")});
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(dialog.Chosen(), 0x28);
+    list->setCurrentRow(1);
+    EXPECT_EQ(dialog.Chosen(), 0x1059);
+    text->setText(QStringLiteral("zz"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(dialog.Chosen(), std::nullopt);
+    bool saysWhy = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        saysWhy = saysWhy || label->text().contains(QLatin1String("is no byte"));
+    EXPECT_TRUE(saysWhy);
 }
 
 } // namespace
