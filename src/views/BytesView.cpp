@@ -2,6 +2,7 @@
 #include "views/BytesView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -237,8 +238,22 @@ BytesDock::BytesDock(QuelmoDocument& document, QWidget* parent)
     layout->addWidget(view_);
     setWidget(page);
 
-    const auto moved = [this] { ShowPlace(true); };
-    const auto edited = [this] { ShowPlace(false); };
+    // A hidden panel marks nothing: every block move and edit would walk the
+    // block's and the room's bytes for it. It catches up as it shows.
+    const auto moved = [this] {
+        if (isVisible())
+            ShowPlace(true);
+        else
+            movedWhileHidden_ = true;
+    };
+    const auto edited = [this] {
+        if (isVisible())
+            ShowPlace(false);
+    };
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            ShowPlace(std::exchange(movedWhileHidden_, false));
+    });
     connect(&document_, &QuelmoDocument::EditingStarted, this, moved);
     connect(&document_, &QuelmoDocument::LevelChanged, this, moved);
     connect(&document_, &QuelmoDocument::BlockChanged, this, moved);
@@ -248,7 +263,6 @@ BytesDock::BytesDock(QuelmoDocument& document, QWidget* parent)
     connect(&document_, &QuelmoDocument::RoomEdited, this, edited);
     connect(&document_, &QuelmoDocument::PaletteChanged, this, edited);
     connect(&document_, &QuelmoDocument::CurrentPaletteChanged, this, edited);
-    ShowPlace(true);
 }
 
 void BytesDock::ShowPlace(bool scroll) {

@@ -100,6 +100,7 @@ class BytesDock : public QDockWidget {
   private:
     QuelmoDocument& document_;
     BytesView* view_ = nullptr;
+    bool movedWhileHidden_ = true; // the place to scroll to as it shows
 };
 
 } // namespace quelmo
