@@ -66,276 +66,135 @@ struct DefinitionKey {
     bool Numbered() const { return !countKey.empty(); }
 };
 
+// Every key, in the order the check offers them as suggestions: each row is
+// the key's name in code and its description. The key:: constants and
+// kDefinitionKeys both come from this one list, so no key can be missing
+// from the table the reader, the check and the docs test walk.
+#define QUELMO_DEFINITION_KEYS(X)                                                                  \
+    X(GameName, .name = "GameName",                                                                \
+      .meaning = "shown above the editor; when empty, the ROM's file name is shown")               \
+    X(Format, .name = "Format", .unused = true, .meaning = "kept, but nothing reads it")           \
+    X(TSADataHeight, .name = "TSADataHeight", .notation = KeyNotation::Integer,                    \
+      .defaultText = "1", .eightBits = true, .meaning = "tile rows of a block")                    \
+    X(TSADataWidth, .name = "TSADataWidth", .notation = KeyNotation::Integer, .defaultText = "1",  \
+      .eightBits = true, .meaning = "tile columns of a block")                                     \
+    X(SkipBytesBeforeTSA, .name = "SkipBytesBeforeTSA", .notation = KeyNotation::Integer,          \
+      .defaultText = "0", .meaning = "added to the position before each block's first cell")       \
+    X(SkipBytesAfterTSA, .name = "SkipBytesAfterTSA", .notation = KeyNotation::Integer,            \
+      .defaultText = "0", .meaning = "added after each block's last cell and its step")            \
+    X(SkipBytesBetweenEachTSAByte, .name = "SkipBytesBetweenEachTSAByte",                          \
+      .notation = KeyNotation::Integer, .defaultText = "0",                                        \
+      .meaning = "the step from one cell of a block to the next; 1 or less means 1")               \
+    X(TSABlockSizeMultiplier, .name = "TSABlockSizeMultiplier", .notation = KeyNotation::Integer,  \
+      .defaultText = "2", .eightBits = true, .meaning = "zoom of the block view")                  \
+    X(PaletteByte1, .name = "PaletteByte1", .notation = KeyNotation::Hex, .defaultText = "0F",     \
+      .eightBits = true, .meaning = "NES colour of pixel value 0")                                 \
+    X(PaletteByte2, .name = "PaletteByte2", .notation = KeyNotation::Hex, .defaultText = "27",     \
+      .eightBits = true, .meaning = "NES colour of pixel value 1")                                 \
+    X(PaletteByte3, .name = "PaletteByte3", .notation = KeyNotation::Hex, .defaultText = "02",     \
+      .eightBits = true, .meaning = "NES colour of pixel value 2")                                 \
+    X(PaletteByte4, .name = "PaletteByte4", .notation = KeyNotation::Hex, .defaultText = "16",     \
+      .eightBits = true, .meaning = "NES colour of pixel value 3")                                 \
+    X(LoadColumnsFirst, .name = "LoadColumnsFirst", .notation = KeyNotation::Switch,               \
+      .defaultText = "0", .unused = true, .meaning = "kept, but nothing reads it")                 \
+    X(DisableLightBulb, .name = "DisableLightBulb", .notation = KeyNotation::Switch,               \
+      .defaultText = "0", .unused = true, .meaning = "kept, but nothing reads it")                 \
+    X(NumberOfBlocksToLoad, .name = "NumberOfBlocksToLoad",                                        \
+      .sections = KeySections::GeneralAndLevel, .notation = KeyNotation::Integer,                  \
+      .defaultText = "1", .meaning = "blocks of the table")                                        \
+    X(NumberOfLevels, .name = "NumberOfLevels", .notation = KeyNotation::Integer,                  \
+      .defaultText = "0",                                                                          \
+      .meaning = "0: one table in [General]; N: levels [Level0] to [LevelN-1]; negative: none")    \
+    X(CellOrder, .name = "CellOrder", .notation = KeyNotation::Choice, .defaultText = "Rows",      \
+      .choices = {"Rows", "Columns"}, .meaning = "the order of a block's cells in the file")       \
+    X(RomCRC32, .name = "RomCRC32", .notation = KeyNotation::Hex,                                  \
+      .meaning =                                                                                   \
+          "CRC-32 of the ROM file the definition was written for; when absent, not compared")      \
+    X(Labels, .name = "Labels",                                                                    \
+      .meaning = "the game's labels files beside the definition, separated by ;, for label: "      \
+                 "positions")                                                                      \
+    X(PrgBankSize, .name = "PrgBankSize", .notation = KeyNotation::Integer,                        \
+      .meaning = "KiB of the PRG banks the mapper switches, 8, 16 or 32, for cpu: and label: "     \
+                 "positions; when absent, the mapper's")                                           \
+    X(BackgroundPaletteLocation, .name = "BackgroundPaletteLocation",                              \
+      .sections = KeySections::GeneralOverridable, .notation = KeyNotation::Hex, .position = true, \
+      .meaning = "file position of the game's 16 background colours, palette 0 first; "            \
+                 "when absent, PaletteByte1-4 colour everything")                                  \
+    X(AttributeLocation, .name = "AttributeLocation", .sections = KeySections::GeneralOverridable, \
+      .notation = KeyNotation::Hex, .position = true,                                              \
+      .meaning =                                                                                   \
+          "file position of block 0's attribute byte; when absent, every block uses palette 0")    \
+    X(AttributeStep, .name = "AttributeStep", .sections = KeySections::GeneralOverridable,         \
+      .notation = KeyNotation::Integer, .defaultText = "1",                                        \
+      .meaning = "bytes from one block's attribute byte to the next one's")                        \
+    X(AttributeFormat, .name = "AttributeFormat", .sections = KeySections::GeneralOverridable,     \
+      .notation = KeyNotation::Choice, .defaultText = "Palette",                                   \
+      .choices = {"Palette", "Quadrants"},                                                         \
+      .meaning = "Palette: bits 1-0 are the block's palette; Quadrants: two bits per 2x2 quarter") \
+    X(RoomLocation, .name = "RoomLocation", .sections = KeySections::GeneralOverridable,           \
+      .notation = KeyNotation::Hex, .position = true,                                              \
+      .meaning = "file position of room 0's first cell; when absent, there are no rooms")          \
+    X(RoomWidth, .name = "RoomWidth", .sections = KeySections::GeneralOverridable,                 \
+      .notation = KeyNotation::Integer, .defaultText = "16",                                       \
+      .meaning = "cells of a room's row, 1-255")                                                   \
+    X(RoomHeight, .name = "RoomHeight", .sections = KeySections::GeneralOverridable,               \
+      .notation = KeyNotation::Integer, .defaultText = "15", .meaning = "rows of a room, 1-255")   \
+    X(NumberOfRooms, .name = "NumberOfRooms", .sections = KeySections::GeneralOverridable,         \
+      .notation = KeyNotation::Integer, .defaultText = "1", .meaning = "rooms of the table")       \
+    X(RoomStep, .name = "RoomStep", .sections = KeySections::GeneralOverridable,                   \
+      .notation = KeyNotation::Integer,                                                            \
+      .meaning =                                                                                   \
+          "bytes from one room's first cell to the next room's; when absent, width x height "      \
+          "(rows, or columns, x RoomLineStep)")                                                    \
+    X(RoomLineStep, .name = "RoomLineStep", .sections = KeySections::GeneralOverridable,           \
+      .notation = KeyNotation::Integer,                                                            \
+      .meaning = "bytes from one stored row of a room to the next (a column, with Columns), 1 or " \
+                 "more; when absent, the width (the height)")                                      \
+    X(RoomCellOrder, .name = "RoomCellOrder", .sections = KeySections::GeneralOverridable,         \
+      .notation = KeyNotation::Choice, .defaultText = "Rows", .choices = {"Rows", "Columns"},      \
+      .meaning = "the order of a room's cells in the file")                                        \
+    X(NumberOfPatternTableLocations, .name = "NumberOfPatternTableLocations",                      \
+      .sections = KeySections::Table, .notation = KeyNotation::Hex, .defaultText = "0",            \
+      .meaning = "0: one 256-tile pattern table; N: N pieces")                                     \
+    X(PatternTableLocation, .name = "PatternTableLocation", .sections = KeySections::Table,        \
+      .notation = KeyNotation::Hex, .defaultText = "0", .position = true,                          \
+      .meaning = "file position of the one pattern table; when 0, PatternTableLocation1's")        \
+    X(TSADataLocation, .name = "TSADataLocation", .sections = KeySections::Table,                  \
+      .notation = KeyNotation::Hex, .defaultText = "0", .position = true,                          \
+      .meaning = "file position of the table")                                                     \
+    X(ManuallySpecifyBlockLocations, .name = "ManuallySpecifyBlockLocations",                      \
+      .sections = KeySections::Table, .notation = KeyNotation::Switch, .defaultText = "0",         \
+      .meaning = "on: each block's position is listed")                                            \
+    X(LevelName, .name = "LevelName", .sections = KeySections::Level,                              \
+      .meaning = "shown after the game name")                                                      \
+    X(PatternTableLocationN, .name = "PatternTableLocation", .sections = KeySections::Table,       \
+      .notation = KeyNotation::Hex, .defaultText = "0",                                            \
+      .countKey = "NumberOfPatternTableLocations", .firstNumber = 1, .position = true,             \
+      .meaning = "file position of piece n")                                                       \
+    X(PatternTableNumberOfTilesN, .name = "PatternTableNumberOfTiles",                             \
+      .sections = KeySections::OneTable, .notation = KeyNotation::Hex, .defaultText = "0",         \
+      .countKey = "NumberOfPatternTableLocations", .firstNumber = 1,                               \
+      .meaning = "tiles taken from piece n")                                                       \
+    X(LevelPatternTableNumberOfTilesN, .name = "PatternTableNumberOfTiles",                        \
+      .sections = KeySections::Level, .notation = KeyNotation::Integer, .defaultText = "255",      \
+      .countKey = "NumberOfPatternTableLocations", .firstNumber = 1,                               \
+      .meaning = "tiles taken from piece n")                                                       \
+    X(ManualBlockN, .name = "ManualBlock", .sections = KeySections::Table,                         \
+      .notation = KeyNotation::Integer, .defaultText = "0", .countKey = "NumberOfBlocksToLoad",    \
+      .firstNumber = 0, .position = true, .meaning = "when listed: the position of block n")
+
 namespace key {
 
-inline constexpr DefinitionKey GameName{
-    .name = "GameName",
-    .meaning = "shown above the editor; when empty, the ROM's file name is shown"};
-inline constexpr DefinitionKey Format{
-    .name = "Format", .unused = true, .meaning = "kept, but nothing reads it"};
-inline constexpr DefinitionKey TSADataHeight{.name = "TSADataHeight",
-                                             .notation = KeyNotation::Integer,
-                                             .defaultText = "1",
-                                             .eightBits = true,
-                                             .meaning = "tile rows of a block"};
-inline constexpr DefinitionKey TSADataWidth{.name = "TSADataWidth",
-                                            .notation = KeyNotation::Integer,
-                                            .defaultText = "1",
-                                            .eightBits = true,
-                                            .meaning = "tile columns of a block"};
-inline constexpr DefinitionKey SkipBytesBeforeTSA{
-    .name = "SkipBytesBeforeTSA",
-    .notation = KeyNotation::Integer,
-    .defaultText = "0",
-    .meaning = "added to the position before each block's first cell"};
-inline constexpr DefinitionKey SkipBytesAfterTSA{
-    .name = "SkipBytesAfterTSA",
-    .notation = KeyNotation::Integer,
-    .defaultText = "0",
-    .meaning = "added after each block's last cell and its step"};
-inline constexpr DefinitionKey SkipBytesBetweenEachTSAByte{
-    .name = "SkipBytesBetweenEachTSAByte",
-    .notation = KeyNotation::Integer,
-    .defaultText = "0",
-    .meaning = "the step from one cell of a block to the next; 1 or less means 1"};
-inline constexpr DefinitionKey TSABlockSizeMultiplier{.name = "TSABlockSizeMultiplier",
-                                                      .notation = KeyNotation::Integer,
-                                                      .defaultText = "2",
-                                                      .eightBits = true,
-                                                      .meaning = "zoom of the block view"};
-inline constexpr DefinitionKey PaletteByte1{.name = "PaletteByte1",
-                                            .notation = KeyNotation::Hex,
-                                            .defaultText = "0F",
-                                            .eightBits = true,
-                                            .meaning = "NES colour of pixel value 0"};
-inline constexpr DefinitionKey PaletteByte2{.name = "PaletteByte2",
-                                            .notation = KeyNotation::Hex,
-                                            .defaultText = "27",
-                                            .eightBits = true,
-                                            .meaning = "NES colour of pixel value 1"};
-inline constexpr DefinitionKey PaletteByte3{.name = "PaletteByte3",
-                                            .notation = KeyNotation::Hex,
-                                            .defaultText = "02",
-                                            .eightBits = true,
-                                            .meaning = "NES colour of pixel value 2"};
-inline constexpr DefinitionKey PaletteByte4{.name = "PaletteByte4",
-                                            .notation = KeyNotation::Hex,
-                                            .defaultText = "16",
-                                            .eightBits = true,
-                                            .meaning = "NES colour of pixel value 3"};
-inline constexpr DefinitionKey LoadColumnsFirst{.name = "LoadColumnsFirst",
-                                                .notation = KeyNotation::Switch,
-                                                .defaultText = "0",
-                                                .unused = true,
-                                                .meaning = "kept, but nothing reads it"};
-inline constexpr DefinitionKey DisableLightBulb{.name = "DisableLightBulb",
-                                                .notation = KeyNotation::Switch,
-                                                .defaultText = "0",
-                                                .unused = true,
-                                                .meaning = "kept, but nothing reads it"};
-inline constexpr DefinitionKey NumberOfBlocksToLoad{.name = "NumberOfBlocksToLoad",
-                                                    .sections = KeySections::GeneralAndLevel,
-                                                    .notation = KeyNotation::Integer,
-                                                    .defaultText = "1",
-                                                    .meaning = "blocks of the table"};
-inline constexpr DefinitionKey NumberOfLevels{
-    .name = "NumberOfLevels",
-    .notation = KeyNotation::Integer,
-    .defaultText = "0",
-    .meaning = "0: one table in [General]; N: levels [Level0] to [LevelN-1]; negative: none"};
-inline constexpr DefinitionKey CellOrder{.name = "CellOrder",
-                                         .notation = KeyNotation::Choice,
-                                         .defaultText = "Rows",
-                                         .choices = {"Rows", "Columns"},
-                                         .meaning = "the order of a block's cells in the file"};
-inline constexpr DefinitionKey RomCRC32{
-    .name = "RomCRC32",
-    .notation = KeyNotation::Hex,
-    .meaning = "CRC-32 of the ROM file the definition was written for; when absent, not compared"};
-
-inline constexpr DefinitionKey Labels{
-    .name = "Labels",
-    .meaning = "the game's labels files beside the definition, separated by ;, for label: "
-               "positions"};
-inline constexpr DefinitionKey PrgBankSize{
-    .name = "PrgBankSize",
-    .notation = KeyNotation::Integer,
-    .meaning = "KiB of the PRG banks the mapper switches, 8, 16 or 32, for cpu: and label: "
-               "positions; when absent, the mapper's"};
-
-inline constexpr DefinitionKey BackgroundPaletteLocation{
-    .name = "BackgroundPaletteLocation",
-    .sections = KeySections::GeneralOverridable,
-    .notation = KeyNotation::Hex,
-    .position = true,
-    .meaning = "file position of the game's 16 background colours, palette 0 first; "
-               "when absent, PaletteByte1-4 colour everything"};
-inline constexpr DefinitionKey AttributeLocation{
-    .name = "AttributeLocation",
-    .sections = KeySections::GeneralOverridable,
-    .notation = KeyNotation::Hex,
-    .position = true,
-    .meaning =
-        "file position of block 0's attribute byte; when absent, every block uses palette 0"};
-inline constexpr DefinitionKey AttributeStep{
-    .name = "AttributeStep",
-    .sections = KeySections::GeneralOverridable,
-    .notation = KeyNotation::Integer,
-    .defaultText = "1",
-    .meaning = "bytes from one block's attribute byte to the next one's"};
-inline constexpr DefinitionKey AttributeFormat{
-    .name = "AttributeFormat",
-    .sections = KeySections::GeneralOverridable,
-    .notation = KeyNotation::Choice,
-    .defaultText = "Palette",
-    .choices = {"Palette", "Quadrants"},
-    .meaning = "Palette: bits 1-0 are the block's palette; Quadrants: two bits per 2x2 quarter"};
-
-inline constexpr DefinitionKey RoomLocation{
-    .name = "RoomLocation",
-    .sections = KeySections::GeneralOverridable,
-    .notation = KeyNotation::Hex,
-    .position = true,
-    .meaning = "file position of room 0's first cell; when absent, there are no rooms"};
-inline constexpr DefinitionKey RoomWidth{.name = "RoomWidth",
-                                         .sections = KeySections::GeneralOverridable,
-                                         .notation = KeyNotation::Integer,
-                                         .defaultText = "16",
-                                         .meaning = "cells of a room's row, 1-255"};
-inline constexpr DefinitionKey RoomHeight{.name = "RoomHeight",
-                                          .sections = KeySections::GeneralOverridable,
-                                          .notation = KeyNotation::Integer,
-                                          .defaultText = "15",
-                                          .meaning = "rows of a room, 1-255"};
-inline constexpr DefinitionKey NumberOfRooms{.name = "NumberOfRooms",
-                                             .sections = KeySections::GeneralOverridable,
-                                             .notation = KeyNotation::Integer,
-                                             .defaultText = "1",
-                                             .meaning = "rooms of the table"};
-inline constexpr DefinitionKey RoomStep{
-    .name = "RoomStep",
-    .sections = KeySections::GeneralOverridable,
-    .notation = KeyNotation::Integer,
-    .meaning = "bytes from one room's first cell to the next room's; when absent, width x height "
-               "(rows, or columns, x RoomLineStep)"};
-inline constexpr DefinitionKey RoomLineStep{
-    .name = "RoomLineStep",
-    .sections = KeySections::GeneralOverridable,
-    .notation = KeyNotation::Integer,
-    .meaning = "bytes from one stored row of a room to the next (a column, with Columns), 1 or "
-               "more; when absent, the width (the height)"};
-inline constexpr DefinitionKey RoomCellOrder{.name = "RoomCellOrder",
-                                             .sections = KeySections::GeneralOverridable,
-                                             .notation = KeyNotation::Choice,
-                                             .defaultText = "Rows",
-                                             .choices = {"Rows", "Columns"},
-                                             .meaning = "the order of a room's cells in the file"};
-
-inline constexpr DefinitionKey NumberOfPatternTableLocations{
-    .name = "NumberOfPatternTableLocations",
-    .sections = KeySections::Table,
-    .notation = KeyNotation::Hex,
-    .defaultText = "0",
-    .meaning = "0: one 256-tile pattern table; N: N pieces"};
-inline constexpr DefinitionKey PatternTableLocation{
-    .name = "PatternTableLocation",
-    .sections = KeySections::Table,
-    .notation = KeyNotation::Hex,
-    .defaultText = "0",
-    .position = true,
-    .meaning = "file position of the one pattern table; when 0, PatternTableLocation1's"};
-inline constexpr DefinitionKey TSADataLocation{.name = "TSADataLocation",
-                                               .sections = KeySections::Table,
-                                               .notation = KeyNotation::Hex,
-                                               .defaultText = "0",
-                                               .position = true,
-                                               .meaning = "file position of the table"};
-inline constexpr DefinitionKey ManuallySpecifyBlockLocations{
-    .name = "ManuallySpecifyBlockLocations",
-    .sections = KeySections::Table,
-    .notation = KeyNotation::Switch,
-    .defaultText = "0",
-    .meaning = "on: each block's position is listed"};
-inline constexpr DefinitionKey LevelName{
-    .name = "LevelName", .sections = KeySections::Level, .meaning = "shown after the game name"};
-
-inline constexpr DefinitionKey PatternTableLocationN{.name = "PatternTableLocation",
-                                                     .sections = KeySections::Table,
-                                                     .notation = KeyNotation::Hex,
-                                                     .defaultText = "0",
-                                                     .countKey = "NumberOfPatternTableLocations",
-                                                     .firstNumber = 1,
-                                                     .position = true,
-                                                     .meaning = "file position of piece n"};
-inline constexpr DefinitionKey PatternTableNumberOfTilesN{.name = "PatternTableNumberOfTiles",
-                                                          .sections = KeySections::OneTable,
-                                                          .notation = KeyNotation::Hex,
-                                                          .defaultText = "0",
-                                                          .countKey =
-                                                              "NumberOfPatternTableLocations",
-                                                          .firstNumber = 1,
-                                                          .meaning = "tiles taken from piece n"};
-inline constexpr DefinitionKey LevelPatternTableNumberOfTilesN{
-    .name = "PatternTableNumberOfTiles",
-    .sections = KeySections::Level,
-    .notation = KeyNotation::Integer,
-    .defaultText = "255",
-    .countKey = "NumberOfPatternTableLocations",
-    .firstNumber = 1,
-    .meaning = "tiles taken from piece n"};
-inline constexpr DefinitionKey ManualBlockN{.name = "ManualBlock",
-                                            .sections = KeySections::Table,
-                                            .notation = KeyNotation::Integer,
-                                            .defaultText = "0",
-                                            .countKey = "NumberOfBlocksToLoad",
-                                            .firstNumber = 0,
-                                            .position = true,
-                                            .meaning = "when listed: the position of block n"};
+#define QUELMO_DEFINITION_KEY_ROW(id, ...) inline constexpr DefinitionKey id{__VA_ARGS__};
+QUELMO_DEFINITION_KEYS(QUELMO_DEFINITION_KEY_ROW)
+#undef QUELMO_DEFINITION_KEY_ROW
 
 } // namespace key
 
-// Every key, in the order the check offers them as suggestions.
 inline constexpr const DefinitionKey* kDefinitionKeys[] = {
-    &key::GameName,
-    &key::Format,
-    &key::TSADataHeight,
-    &key::TSADataWidth,
-    &key::SkipBytesBeforeTSA,
-    &key::SkipBytesAfterTSA,
-    &key::SkipBytesBetweenEachTSAByte,
-    &key::TSABlockSizeMultiplier,
-    &key::PaletteByte1,
-    &key::PaletteByte2,
-    &key::PaletteByte3,
-    &key::PaletteByte4,
-    &key::LoadColumnsFirst,
-    &key::DisableLightBulb,
-    &key::NumberOfBlocksToLoad,
-    &key::NumberOfLevels,
-    &key::CellOrder,
-    &key::RomCRC32,
-    &key::Labels,
-    &key::PrgBankSize,
-    &key::BackgroundPaletteLocation,
-    &key::AttributeLocation,
-    &key::AttributeStep,
-    &key::AttributeFormat,
-    &key::RoomLocation,
-    &key::RoomWidth,
-    &key::RoomHeight,
-    &key::NumberOfRooms,
-    &key::RoomStep,
-    &key::RoomLineStep,
-    &key::RoomCellOrder,
-    &key::NumberOfPatternTableLocations,
-    &key::PatternTableLocation,
-    &key::TSADataLocation,
-    &key::ManuallySpecifyBlockLocations,
-    &key::LevelName,
-    &key::PatternTableLocationN,
-    &key::PatternTableNumberOfTilesN,
-    &key::LevelPatternTableNumberOfTilesN,
-    &key::ManualBlockN,
+#define QUELMO_DEFINITION_KEY_POINTER(id, ...) &key::id,
+    QUELMO_DEFINITION_KEYS(QUELMO_DEFINITION_KEY_POINTER)
+#undef QUELMO_DEFINITION_KEY_POINTER
 };
 
 // The key of that name read in `place`, ignoring letter case; numbered keys
