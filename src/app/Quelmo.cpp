@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QStatusBar>
 #include <QtConcurrent/QtConcurrentRun>
@@ -110,6 +111,8 @@ void TfrmQuelmo::ConnectDocument() {
         shownUse_.reset();
     });
     connect(doc, &QuelmoDocument::CurrentPaletteChanged, this, [this] {
+        if (typingColour_)
+            return; // the palette stays, and the box keeps the text being typed
         ShowPalette(true);
         ShowPaletteMenu();
     });
@@ -1008,9 +1011,10 @@ void TfrmQuelmo::ShowBlockLabelAndList() {
 // --- Pattern table view --------------------------------------------------------
 
 void TfrmQuelmo::DrawPatternTable() {
-    imgPatternTable->SetBitmap(ComposePatternTable(
-        document_->PatternStrip(), document_->HighlightX(), document_->HighlightY(),
-        document_->SelectionColumns(), document_->SelectionRows()));
+    const PatternPixel corner = TileCorner(document_->SelectedTile());
+    imgPatternTable->SetBitmap(ComposePatternTable(document_->PatternStrip(), corner.x, corner.y,
+                                                   document_->SelectionColumns(),
+                                                   document_->SelectionRows()));
 }
 
 void TfrmQuelmo::imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers modifiers) {
@@ -1325,7 +1329,9 @@ void TfrmQuelmo::txtPalKeyUp(int box) {
         const QString text = PaletteBox(box)->text();
         if (text.isEmpty())
             return;
-        document_->SetPaletteByte(box, std::uint8_t(StrToInt("$" + text.toStdString()) & 0xFF));
+        const std::uint8_t number = std::uint8_t(StrToInt("$" + text.toStdString()) & 0xFF);
+        const QScopedValueRollback typing(typingColour_, true);
+        document_->SetPaletteByte(box, number);
     });
 }
 

@@ -337,6 +337,10 @@ class TfrmQuelmo : public QMainWindow {
     QString refusal_;
     std::optional<int> tileDrag_; // the tile a Shift+drag in the pattern table began on
     QPoint cellCursor_;           // the block view's cell cursor: column, row
+
+    std::uint64_t roomStroke_ = 0;  // the room drag under way, numbered from 1; 0: none
+    std::uint64_t roomStrokes_ = 0; // room drags so far
+    bool typingColour_ = false;     // a palette box's edit is on its way: the box keeps its text
     // The cell of the current block under a pixel of the block view.
     std::optional<BlockCell> BlockCellAt(int x, int y) const;
     void ShowCellCursor();

@@ -64,13 +64,13 @@ void TfrmQuelmo::roomCellsMouseMove(int shown, int row, int column) {
 }
 
 void TfrmQuelmo::roomCellsPutStart() {
-    Guarded([this] { document_->BeginRoomStroke(); });
+    roomStroke_ = ++roomStrokes_;
 }
 
 void TfrmQuelmo::roomCellsPutAt(int shown, int row, int column) {
     Guarded([&] {
         if (document_->HasRooms())
-            document_->PutBlockInRoom(dckSheets->RoomShownAt(shown), row, column);
+            document_->PutBlockInRoom(dckSheets->RoomShownAt(shown), row, column, roomStroke_);
     });
 }
 
@@ -85,7 +85,7 @@ void TfrmQuelmo::roomCellsDrop(std::int32_t block, int shown, int row, int colum
 }
 
 void TfrmQuelmo::roomCellsPutEnd() {
-    Guarded([this] { document_->EndRoomStroke(); });
+    roomStroke_ = 0;
 }
 
 void TfrmQuelmo::cmdNextRoomClick() {

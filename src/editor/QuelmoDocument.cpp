@@ -143,8 +143,6 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     selectedTile_ = 0;
     selectionColumns_ = 1;
     selectionRows_ = 1;
-    highlightX_ = 0; // the frame follows the picked tile back to tile 0
-    highlightY_ = 0;
     editing_ = true;
     currentPalette_ = 0;
     gameStrips_ = {};
@@ -759,8 +757,6 @@ void QuelmoDocument::GoToPlace(std::optional<std::int32_t> level,
 // --- Editing -----------------------------------------------------------------
 
 void QuelmoDocument::SelectTile(int tile) {
-    highlightX_ = 8 * (tile % 16);
-    highlightY_ = 8 * (tile / 16);
     selectedTile_ = tile;
     selectionColumns_ = 1;
     selectionRows_ = 1;
@@ -771,8 +767,6 @@ void QuelmoDocument::SelectTiles(int cornerTile, int otherCornerTile) {
     const int left = std::min(cornerTile % 16, otherCornerTile % 16);
     const int top = std::min(cornerTile / 16, otherCornerTile / 16);
     const int first = 16 * top + left;
-    highlightX_ = 8 * left;
-    highlightY_ = 8 * top;
     selectedTile_ = first;
     selectionColumns_ = std::abs(cornerTile % 16 - otherCornerTile % 16) + 1;
     selectionRows_ = std::abs(cornerTile / 16 - otherCornerTile / 16) + 1;
@@ -934,10 +928,8 @@ void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
         StoreBlocksBeforeRead(position);
         if (!InImage(RomData(), position) || RomData()[std::size_t(position)] == colourNumber)
             return;
-        typing_ = true; // the box being typed in keeps its text
         undoStack_.push(new SetColourCommand(*this, currentLevel_, currentPalette_, colour,
                                              RomData()[std::size_t(position)], colourNumber));
-        typing_ = false;
         return;
     }
     switch (box) {
@@ -1184,12 +1176,10 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
     WriteRom(position, number);
     ReadBlocksAfterWrite(onTable);
     RoomBytesWritten(position);
-    const bool shown = palette == currentPalette_;
     currentPalette_ = palette;
     DecodeTiles();
     emit PaletteChanged();
-    if (!typing_ || !shown)
-        emit CurrentPaletteChanged(palette);
+    emit CurrentPaletteChanged(palette);
     UpdateModified();
 }
 
@@ -1206,7 +1196,6 @@ constexpr std::int64_t kMostSharedRoomCells = 4 * kMaxTableCells;
 void QuelmoDocument::TakeRooms() {
     roomLayout_ = RoomLayoutOf(CurrentRoomKeys(definition_, currentLevel_));
     currentRoom_ = 0;
-    stroke_ = 0;
     blocksOnRooms_ = false;
     roomLevels_.clear();
     if (roomLayout_) {
@@ -1366,7 +1355,7 @@ std::vector<int> QuelmoDocument::RoomCells(std::int32_t room) const {
     return ReadRoom(RomData(), *roomLayout_, room);
 }
 
-void QuelmoDocument::PutBlockInRoom(std::int32_t room, int row, int column) {
+void QuelmoDocument::PutBlockInRoom(std::int32_t room, int row, int column, std::uint64_t stroke) {
     if (!HasRooms() || currentBlock_ < 0 || currentBlock_ > 255 || currentBlock_ >= BlockCount())
         return;
     if (blocksOnRooms_)
@@ -1374,19 +1363,9 @@ void QuelmoDocument::PutBlockInRoom(std::int32_t room, int row, int column) {
     const int old = RoomCellBlock(room, row, column);
     if (old < 0 || old == currentBlock_)
         return;
-    // A put outside a stroke is a step of its own.
-    const std::uint64_t stroke = stroke_ ? stroke_ : ++strokes_;
     undoStack_.push(new SetRoomCellCommand(
         *this, currentLevel_, stroke,
         RoomCellChange{room, row, column, std::uint8_t(old), std::uint8_t(currentBlock_)}));
-}
-
-void QuelmoDocument::BeginRoomStroke() {
-    stroke_ = ++strokes_;
-}
-
-void QuelmoDocument::EndRoomStroke() {
-    stroke_ = 0;
 }
 
 std::vector<RoomCellPlace> QuelmoDocument::FindUses(std::int32_t block) const {
@@ -1547,8 +1526,7 @@ bool QuelmoDocument::PutRoomCells(const std::vector<RoomCellValues>& rooms, cons
     std::erase_if(changes, [](const RoomCellChange& c) { return c.before == c.after; });
     if (changes.empty())
         return false;
-    undoStack_.push(
-        new SetRoomCellCommand(*this, currentLevel_, ++strokes_, std::move(changes), text));
+    undoStack_.push(new SetRoomCellCommand(*this, currentLevel_, 0, std::move(changes), text));
     return true;
 }
 

@@ -108,9 +108,6 @@ class QuelmoDocument : public QObject {
     // SelectedTile at its top left: 1 x 1 after a single pick.
     int SelectionColumns() const { return selectionColumns_; }
     int SelectionRows() const { return selectionRows_; }
-    // The pixel corner of the selection frame in the 128 x 128 pattern table.
-    int HighlightX() const { return highlightX_; }
-    int HighlightY() const { return highlightY_; }
     // Editing starts once both files are open.
     bool IsEditing() const { return editing_; }
     // The current block count (0 when there is no table).
@@ -339,11 +336,9 @@ class QuelmoDocument : public QObject {
     // Puts the current block's number into a cell of a room, as an undoable
     // step. Nothing changes or is recorded for a cell outside the room or the
     // file, a block number above 255 (a cell is one byte), or a cell that
-    // already holds it.
-    void PutBlockInRoom(std::int32_t room, int row, int column);
-    // The puts between these two calls are one undo step, as a drag paints.
-    void BeginRoomStroke();
-    void EndRoomStroke();
+    // already holds it. Puts of one nonzero `stroke` (the caller numbers its
+    // strokes) grow one step, as a drag paints; 0 is a put of its own.
+    void PutBlockInRoom(std::int32_t room, int row, int column, std::uint64_t stroke = 0);
     // How often each block of the current table is used by the rooms of
     // UsageLevels, kept up to date; empty without rooms.
     const BlockUsage& Usage() const { return usage_; }
@@ -500,14 +495,11 @@ class QuelmoDocument : public QObject {
     std::unique_ptr<Bitmap32> strip_;
     GameStrips gameStrips_; // all null without game palettes
     int currentPalette_ = 0;
-    bool typing_ = false; // a colour edit from a palette box is on its way
     std::int32_t currentLevel_ = 0;
     std::int32_t currentBlock_ = 0;
     std::int32_t selectedTile_ = 0;
     int selectionColumns_ = 1;
     int selectionRows_ = 1;
-    int highlightX_ = 0;
-    int highlightY_ = 0;
     bool editing_ = false;
     SavedBytes saved_; // beside the image: the bytes last read from or saved to the ROM file
     mutable std::optional<std::uint32_t> savedCrc_; // of those bytes, once asked for
@@ -535,9 +527,7 @@ class QuelmoDocument : public QObject {
         std::vector<bool> cells;
     };
     mutable std::optional<TableBytes> tableBytes_;
-    std::uint64_t stroke_ = 0;  // the stroke puts merge into; 0: none
-    std::uint64_t strokes_ = 0; // strokes and lone puts so far
-    FileWatch* watch_;          // a child
+    FileWatch* watch_; // a child
     // What the ROM look under way on another thread compares: the image,
     // held so that a write meanwhile goes to a copy and shows, and the file's
     // content it measures against, counted by fileEpoch_.

@@ -35,7 +35,7 @@ void SetRoomCellCommand::redo() {
 }
 
 int SetRoomCellCommand::id() const {
-    return kRoomCellCommandId;
+    return stroke_ != 0 ? kRoomCellCommandId : -1; // a step of its own merges with nothing
 }
 
 bool SetRoomCellCommand::mergeWith(const QUndoCommand* other) {

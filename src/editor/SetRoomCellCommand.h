@@ -21,15 +21,15 @@ struct RoomCellChange {
 };
 
 // The puts of one stroke on one level: a put merges into the command before
-// it when both belong to the same stroke, so a drag is one undo step. Undo
+// it when both belong to the same nonzero stroke, so a drag is one undo step;
+// stroke 0 is a step of its own. Undo
 // and redo go to that level and the room of the put first, so the changed
 // cells are on screen.
 class SetRoomCellCommand : public QUndoCommand {
   public:
     SetRoomCellCommand(QuelmoDocument& document, std::int32_t level, std::uint64_t stroke,
                        const RoomCellChange& change);
-    // Many puts at once, as one step named `text`, that merges with nothing
-    // when `stroke` is its own.
+    // Many puts at once, as one step named `text`.
     SetRoomCellCommand(QuelmoDocument& document, std::int32_t level, std::uint64_t stroke,
                        std::vector<RoomCellChange> changes, const QString& text);
 

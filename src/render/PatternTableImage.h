@@ -20,6 +20,18 @@ inline constexpr int kPatternViewScale = 2;
 [[nodiscard]] Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY,
                                            int columns = 1, int rows = 1);
 
+// A pixel of the 128 x 128 grid.
+struct PatternPixel {
+    int x = 0;
+    int y = 0;
+};
+
+// The pixel corner of tile 0..255 in the grid, where the selection frame of
+// picked tiles with that tile at their top left begins.
+[[nodiscard]] constexpr PatternPixel TileCorner(int tile) {
+    return {8 * (tile % 16), 8 * (tile / 16)};
+}
+
 // The tile under a view pixel of the x2 pattern table view, or nothing for a
 // pixel outside the 256 x 256 view.
 [[nodiscard]] std::optional<int> TileAtViewPixel(int x, int y);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -92,6 +93,23 @@ TEST_F(EditorTest, SavePaletteConfigWaitsWhileTheGameHasPalettes) {
     ASSERT_FALSE(window->Document().HasGamePalettes());
     EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->isEnabled());
     EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->statusTip().isEmpty());
+}
+
+// A game colour typed into a box is written as each key goes up; the box
+// keeps what is typed (no leading zero put in under the cursor), and undo
+// fills it anew.
+TEST_F(EditorTest, TypingAGameColourKeepsTheBoxText) {
+    romPath = dir.Write("colours.nes", PaletteRom());
+    definitionPath = dir.Write("colours.ini", PaletteDefinition(2, 2, true));
+    OpenBoth();
+    ASSERT_TRUE(window->Document().HasGamePalettes());
+    QLineEdit* box = window->txtPal[1];
+    box->clear();
+    QTest::keyClicks(box, "3");
+    EXPECT_EQ(window->Document().PaletteByte(2), 0x03);
+    EXPECT_EQ(box->text(), "3");
+    window->mnuUndo->trigger();
+    EXPECT_EQ(box->text(), "0F");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "FakeDialogs.h"
 #include "nes/NesPalette.h"
+#include "render/PatternTableImage.h"
 #include "support/CaseName.h"
 #include "views/ImageView.h"
 #include "views/SheetDock.h"
@@ -308,8 +309,8 @@ TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
     OpenBoth();
     QTest::mouseClick(window->imgPatternTable, Qt::LeftButton, {}, QPoint(37, 100));
     EXPECT_EQ(window->Document().SelectedTile(), 98);
-    EXPECT_EQ(window->Document().HighlightX(), 16);
-    EXPECT_EQ(window->Document().HighlightY(), 48);
+    EXPECT_EQ(TileCorner(window->Document().SelectedTile()).x, 16);
+    EXPECT_EQ(TileCorner(window->Document().SelectedTile()).y, 48);
     const QImage table = Grab(window->imgPatternTable);
     const QRgb red = qRgb(255, 0, 0);
     EXPECT_EQ(table.pixel(32, 96), red);                             // frame corner, doubled
@@ -391,8 +392,8 @@ TEST_F(EditorTest, ReopeningStartsAgainAtBlockZeroAndTileZero) {
     OpenRom(romPath);
     EXPECT_EQ(window->Document().CurrentBlock(), 0);
     EXPECT_EQ(window->Document().SelectedTile(), 0);
-    EXPECT_EQ(window->Document().HighlightX(), 0);
-    EXPECT_EQ(window->Document().HighlightY(), 0);
+    EXPECT_EQ(window->Document().SelectionColumns(), 1);
+    EXPECT_EQ(window->Document().SelectionRows(), 1);
     EXPECT_EQ(window->cbBlock->currentIndex(), 0);
     EXPECT_EQ(window->Document().TSABlocks()[1][0][0], 4);
 }

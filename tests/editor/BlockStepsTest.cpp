@@ -190,8 +190,8 @@ TEST_F(BlockStepsTest, PickingACellsTileWritesNothing) {
     doc.NextBlock(); // level 0, block 1: $44 $45 / $46 $47
     doc.PickCellTile(1, 0);
     EXPECT_EQ(doc.SelectedTile(), 0x46);
-    EXPECT_EQ(doc.HighlightX(), 8 * 6);
-    EXPECT_EQ(doc.HighlightY(), 8 * 4);
+    EXPECT_EQ(doc.SelectionColumns(), 1);
+    EXPECT_EQ(doc.SelectionRows(), 1);
     doc.OpenLevel(2);
     doc.SelectTile(0x33);
     doc.SetCell(1, 0);

@@ -46,7 +46,7 @@ struct Snapshot {
     std::int32_t numberOfLevels = 0;
     RomImage rom;
     BlockTable blocks;
-    std::int32_t level = 0, block = 0, tile = 0, highlightX = 0, highlightY = 0;
+    std::int32_t level = 0, block = 0, tile = 0, columns = 0, rows = 0;
     Bitmap32 strip;
     bool editing = false;
 
@@ -54,7 +54,7 @@ struct Snapshot {
         : definitionFile(d.DefinitionFileName()), romFile(d.RomFileName()),
           gameName(d.TSADataFile().GameName), numberOfLevels(d.TSADataFile().NumberOfLevels),
           rom(d.RomData()), blocks(d.TSABlocks()), level(d.CurrentLevel()), block(d.CurrentBlock()),
-          tile(d.SelectedTile()), highlightX(d.HighlightX()), highlightY(d.HighlightY()),
+          tile(d.SelectedTile()), columns(d.SelectionColumns()), rows(d.SelectionRows()),
           strip(d.PatternStrip() ? *d.PatternStrip() : Bitmap32()), editing(d.IsEditing()) {}
     bool operator==(const Snapshot&) const = default;
 };

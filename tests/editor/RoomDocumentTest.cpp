@@ -105,12 +105,10 @@ TEST_F(RoomDocumentTest, APutIsUndoneAndRedoneOnItsLevelAndRoom) {
 
 TEST_F(RoomDocumentTest, AStrokeIsOneStep) {
     doc.SelectBlock(5);
-    doc.BeginRoomStroke();
-    doc.PutBlockInRoom(0, 0, 0);
-    doc.PutBlockInRoom(0, 0, 1);
-    doc.PutBlockInRoom(0, 0, 1);
-    doc.PutBlockInRoom(1, 2, 3);
-    doc.EndRoomStroke();
+    doc.PutBlockInRoom(0, 0, 0, 1);
+    doc.PutBlockInRoom(0, 0, 1, 1);
+    doc.PutBlockInRoom(0, 0, 1, 1);
+    doc.PutBlockInRoom(1, 2, 3, 1);
     doc.PutBlockInRoom(0, 2, 0);
     EXPECT_EQ(doc.UndoStack().count(), 2) << "the put after the stroke is a step of its own";
     doc.UndoStack().undo();
@@ -162,10 +160,8 @@ TEST_F(RoomDocumentTest, UsageFollowsPutsAndUndo) {
     EXPECT_EQ(doc.Usage().Uses[4], 0u);
     EXPECT_EQ(doc.FindUses(15), (std::vector<RoomCellPlace>{{0, 2, 3}, {1, 0, 0}, {1, 0, 1}}));
     doc.SelectBlock(4);
-    doc.BeginRoomStroke();
-    doc.PutBlockInRoom(0, 2, 3); // the last 15 of room 0
-    doc.PutBlockInRoom(1, 2, 3); // over the 20, which no block is
-    doc.EndRoomStroke();
+    doc.PutBlockInRoom(0, 2, 3, 2); // the last 15 of room 0
+    doc.PutBlockInRoom(1, 2, 3, 2); // over the 20, which no block is
     EXPECT_EQ(doc.Usage(), Recounted());
     EXPECT_EQ(doc.Usage().Rooms[15], 1u);
     EXPECT_EQ(doc.Usage().Uses[4], 2u);
@@ -222,10 +218,8 @@ TEST(RoomsLaidOverEachOther, UsageStaysTrueThroughUndoAndRedo) {
     const auto recounted = [&] { return CountBlockUsage(doc.RomData(), *doc.Rooms(), 16); };
     ASSERT_EQ(doc.Usage(), recounted());
     doc.SelectBlock(9);
-    doc.BeginRoomStroke();
-    doc.PutBlockInRoom(70, 0, 0);
-    doc.PutBlockInRoom(70, 0, 1);
-    doc.EndRoomStroke();
+    doc.PutBlockInRoom(70, 0, 0, 3);
+    doc.PutBlockInRoom(70, 0, 1, 3);
     EXPECT_EQ(doc.Usage(), recounted());
     doc.UndoStack().undo();
     EXPECT_EQ(doc.Usage(), recounted());

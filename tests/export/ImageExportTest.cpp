@@ -51,8 +51,8 @@ class ImageExportTest : public ::testing::Test {
 };
 
 TEST_F(ImageExportTest, PatternTableIsTheViewWithoutItsFrameAtAnyScale) {
-    const Bitmap32 view =
-        ComposePatternTable(doc.PatternStrip(), doc.HighlightX(), doc.HighlightY());
+    const PatternPixel corner = TileCorner(doc.SelectedTile());
+    const Bitmap32 view = ComposePatternTable(doc.PatternStrip(), corner.x, corner.y);
     for (int scale : {1, 3}) {
         const QImage image = Decode(PatternTablePng(doc.PatternStrip(), scale));
         ASSERT_EQ(image.width(), 128 * scale);
