@@ -106,15 +106,14 @@ void TfrmQuelmo::ConnectDocument() {
         DrawPatternTable();
         ShowBlockLabelAndList();
         DrawTSABlock(document_->CurrentBlock());
-        ShowPaletteMenu();
-        ShowRoomsMenu();
+        UpdateActions();
         shownUse_.reset();
     });
     connect(doc, &QuelmoDocument::CurrentPaletteChanged, this, [this] {
         if (typingColour_)
             return; // the palette stays, and the box keeps the text being typed
         ShowPalette(true);
-        ShowPaletteMenu();
+        UpdateActions();
     });
     connect(doc, &QuelmoDocument::BlockChanged, this, [this](int block) {
         ShowBlockNumber();
@@ -387,7 +386,7 @@ bool TfrmQuelmo::OpenDefinitionFile(const QString& path) {
         unloadedDefinition_ = QFileInfo(path).absoluteFilePath();
         StartUnloadedSummary();
     }
-    actCheckDefinition->setEnabled(document_->IsEditing() || !unloadedDefinition_.isEmpty());
+    UpdateActions();
     return opened;
 }
 
@@ -443,7 +442,7 @@ bool TfrmQuelmo::OpenRomFile(const QString& path) {
         OfferKeptCopy(rom);
         document_->OpenRom(rom);
         opened = true;
-        actNewDefinition->setEnabled(true);
+        UpdateActions();
         HideDefinitionHint();
         // Open Recent lists a ROM opened alone until it is used with a definition.
         if (document_->DefinitionFileName().isEmpty())
@@ -644,15 +643,9 @@ void TfrmQuelmo::OnEditingStarted() {
                                          imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,
                                          cmdPreviousBlock, cbBlock, lblGameName, cmdNext})
         w->setVisible(true);
-    actSaveROM->setEnabled(true);
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
-    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks,
-                            actTestInEmulator, actExportPatch, actApplyPatch, actCopyBlock,
-                            actPasteBlock, actFillBlock, actNextBlock, actPreviousBlock})
-        action->setEnabled(true);
-    // Levels are more than the dialog asks about.
-    actEditDefinition->setEnabled(!LevelsInUse(document_->TSADataFile()));
+    UpdateActions();
     ShowGameName();
     DrawPatternTable();
     ShowBlockLabelAndList();
@@ -664,8 +657,6 @@ void TfrmQuelmo::OnEditingStarted() {
     // The CRC-32 is a pass over the whole ROM, so the check's thread finds
     // it and the definition is remembered when the check is done.
     Remembered().AddRecentPair({document_->DefinitionFileName(), document_->RomFileName()});
-    ShowPaletteMenu();
-    ShowRoomsMenu();
     shownUse_.reset();
     StartCheckSummary();
 }
@@ -683,36 +674,6 @@ void TfrmQuelmo::actGiveQuarterPaletteExecute(int quarter) {
         document_->SetCellPalette(2 * (quarter / 2), 2 * (quarter % 2),
                                   document_->CurrentPalette());
     });
-}
-
-void TfrmQuelmo::ShowPaletteMenu() {
-    const bool colours = document_->HasGamePalettes();
-    const bool attributes = document_->HasAttributes();
-    mnuPalette->menuAction()->setVisible(colours || attributes);
-    for (int k = 0; k < 4; ++k) {
-        actPalette[std::size_t(k)]->setEnabled(colours);
-        actPalette[std::size_t(k)]->setChecked(colours && document_->CurrentPalette() == k);
-    }
-    actGiveBlockPalette->setEnabled(attributes);
-    const bool quadrants =
-        attributes &&
-        CurrentGamePalettes(document_->TSADataFile(), document_->CurrentLevel()).AttributeFormat ==
-            AttributeFormatKind::Quadrants;
-    // A block of two rows or columns has no bottom or right quarters.
-    const BlockTable& blocks = document_->TSABlocks();
-    for (int q = 0; q < 4; ++q) {
-        QAction* action = actGiveQuarterPalette[std::size_t(q)];
-        action->setEnabled(quadrants && 2 * (q / 2) < blocks.Rows() &&
-                           2 * (q % 2) < blocks.Columns());
-        action->setVisible(quadrants);
-    }
-    // With game palettes the boxes edit the game's colours in the ROM, which
-    // Save ROM writes; the palette keys of the definition colour nothing then.
-    mnuSaveCurrentPaletteConfig->setEnabled(document_->IsEditing() && !colours);
-    mnuSaveCurrentPaletteConfig->setStatusTip(
-        colours ? Text("The game's palettes colour the blocks: the boxes edit its colours in the "
-                       "ROM, and Save ROM writes them")
-                : QString());
 }
 
 // --- Definition check and exports ------------------------------------------------
@@ -809,7 +770,7 @@ void TfrmQuelmo::StartUnloadedSummary() {
         } else if (fileName == unloadedDefinition_) {
             // Nothing the check can point at: the error box said it all.
             unloadedDefinition_.clear();
-            actCheckDefinition->setEnabled(document_->IsEditing());
+            UpdateActions();
         }
         emit CheckFinished();
     });

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "app/Dialogs.h"
+#include "app/WindowActions.h"
 #include "check/DefinitionCheck.h"
 #include "editor/DefinitionLookup.h"
 #include "editor/EditorSettings.h"
@@ -206,6 +207,10 @@ class TfrmQuelmo : public QMainWindow {
 
     // The window's own shortcuts, which win over a text box's editing keys.
     QList<QKeySequence> WindowShortcuts() const;
+    // A command of the window (WindowActionTable.cpp) or a menu, by its
+    // object name; none for another name.
+    QAction* Action(const char* name) const;
+    QMenu* Menu(const char* name) const;
 
     // Whether the check of the last editing start is still running.
     bool IsCheckRunning() const { return checkWatcher_ != nullptr; }
@@ -289,12 +294,12 @@ class TfrmQuelmo : public QMainWindow {
     void ShowDefinitionHint(const QString& romName);
     void HideDefinitionHint();
     void ShowRecentPairs(); // fills File > Open Recent
-    // Shows Edit > Palette and ticks the current palette, as the table allows.
-    void ShowPaletteMenu();
-    // Shows the room commands while the definition has rooms, and enables
-    // them while the current table has.
-    void ShowRoomsMenu();
-    void BuildRoomsMenu(); // QuelmoLayout.cpp
+    // The window's commands, each declared once (WindowActionTable.cpp).
+    static std::vector<ActionSpec> ActionTable();
+    QAction* UndoStackAction(bool undo); // the stack's undo or redo action
+    ActionState CurrentActionState() const;
+    // Every command's enabled, shown and ticked state, as the state now is.
+    void UpdateActions();
     void actPaletteExecute(int palette);
     void actGiveBlockPaletteExecute();
     void actGiveQuarterPaletteExecute(int quarter); // 0..3: top left, top right, bottom left, right
@@ -305,6 +310,7 @@ class TfrmQuelmo : public QMainWindow {
 
     QuelmoDocument* document_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;
+    WindowActions actions_;
     std::unique_ptr<QSettings> settings_;
     EmulatorLauncher* emulator_ = nullptr;
     QString foundNote_; // how the definition being opened was found, for the status bar
@@ -417,10 +423,9 @@ class TfrmQuelmo : public QMainWindow {
     QAction* actPreviousRoom = nullptr;    // Alt+Left
     QAction* actFindUses = nullptr;        // Ctrl+F
     QAction* actPutBlockInRooms = nullptr; // checkable: the put tool
-    QAction* mnuRoomsSeparator = nullptr;
-    QAction* actZoomIn = nullptr;     // Ctrl+=
-    QAction* actZoomOut = nullptr;    // Ctrl+-
-    QAction* actActualSize = nullptr; // Ctrl+0
+    QAction* actZoomIn = nullptr;          // Ctrl+=
+    QAction* actZoomOut = nullptr;         // Ctrl+-
+    QAction* actActualSize = nullptr;      // Ctrl+0
     QMenu* mnuTools = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOpenTSADefinitionFile = nullptr;
@@ -443,12 +448,10 @@ class TfrmQuelmo : public QMainWindow {
     QAction* mnuAbout = nullptr;
     // Edit > Palette: shown while the table has game palettes or attributes.
     QMenu* mnuPalette = nullptr;
-    std::array<QAction*, 4> actPalette{};            // make palette k current (Alt+k)
-    QAction* actGiveBlockPalette = nullptr;          // Ctrl+P
-    std::array<QAction*, 4> actGiveQuarterPalette{}; // Ctrl+Alt+1..4
-    QAction* actCopyBlock = nullptr;                 // Ctrl+C
-    QAction* actPasteBlock = nullptr;                // Ctrl+V
-    QAction* actFillBlock = nullptr;                 // Ctrl+L
+    QAction* actGiveBlockPalette = nullptr; // Ctrl+P
+    QAction* actCopyBlock = nullptr;        // Ctrl+C
+    QAction* actPasteBlock = nullptr;       // Ctrl+V
+    QAction* actFillBlock = nullptr;        // Ctrl+L
 
     QAction* actShowAboutForm = nullptr;
     QAction* actOpenTSADefFiles = nullptr;

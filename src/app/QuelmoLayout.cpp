@@ -404,315 +404,89 @@ void TfrmQuelmo::RememberWindowState() {
 }
 
 void TfrmQuelmo::BuildMenu() {
-    auto makeAction = [this](const char* name, const char* caption, const QKeySequence& keys) {
-        auto* action = new QAction(Text(caption), this);
-        action->setObjectName(Text(name));
-        action->setShortcut(keys);
-        addAction(action); // shortcuts work whichever control has the focus
-        return action;
-    };
-    actShowAboutForm = makeAction("actShowAboutForm", "About...", QKeySequence());
-    actOpenTSADefFiles = makeAction("actOpenTSADefFiles", "Open TSA Definition File",
-                                    QKeySequence(Qt::CTRL | Qt::Key_T));
-    actOpenROM = makeAction("actOpenROM", "Open ROM", QKeySequence(Qt::CTRL | Qt::Key_O));
-    actSaveROM = makeAction("actSaveROM", "Save ROM", QKeySequence(Qt::CTRL | Qt::Key_S));
-    actSaveROM->setEnabled(false);
-    connect(actShowAboutForm, &QAction::triggered, this, [this] { actShowAboutFormExecute(); });
-    connect(actOpenTSADefFiles, &QAction::triggered, this, [this] { actOpenTSADefFilesExecute(); });
-    connect(actOpenROM, &QAction::triggered, this, [this] { actOpenROMExecute(); });
-    connect(actSaveROM, &QAction::triggered, this, [this] { actSaveROMExecute(); });
-    actCheckDefinition =
-        makeAction("actCheckDefinition", "Check Definition...", QKeySequence(Qt::CTRL | Qt::Key_K));
-    actExportPatternTable =
-        makeAction("actExportPatternTable", "Export Pattern Table...", QKeySequence());
-    actExportBlocks = makeAction("actExportBlocks", "Export Blocks...", QKeySequence());
-    for (QAction* action : {actCheckDefinition, actExportPatternTable, actExportBlocks})
-        action->setEnabled(false); // until editing starts
-    connect(actCheckDefinition, &QAction::triggered, this, [this] { actCheckDefinitionExecute(); });
-    actNewDefinition = makeAction("actNewDefinition", "New Definition...", QKeySequence());
-    actNewDefinition->setEnabled(false); // until a ROM is open
-    connect(actNewDefinition, &QAction::triggered, this, [this] { actNewDefinitionExecute(); });
-    actEditDefinition = makeAction("actEditDefinition", "Edit Definition...", QKeySequence());
-    actEditDefinition->setEnabled(false); // until editing starts
-    connect(actEditDefinition, &QAction::triggered, this, [this] { actEditDefinitionExecute(); });
-    connect(actExportPatternTable, &QAction::triggered, this,
-            [this] { actExportPatternTableExecute(); });
-    connect(actExportBlocks, &QAction::triggered, this, [this] { actExportBlocksExecute(); });
-    actTestInEmulator =
-        makeAction("actTestInEmulator", "Test in Emulator", QKeySequence(Qt::Key_F5));
-    actTestInEmulator->setEnabled(false); // until editing starts
-    connect(actTestInEmulator, &QAction::triggered, this, [this] { actTestInEmulatorExecute(); });
-    actExportPatch = makeAction("actExportPatch", "Export Patch...", QKeySequence());
-    actApplyPatch = makeAction("actApplyPatch", "Apply Patch...", QKeySequence());
-    for (QAction* action : {actExportPatch, actApplyPatch})
-        action->setEnabled(false); // until editing starts
-    connect(actExportPatch, &QAction::triggered, this, [this] { actExportPatchExecute(); });
-    connect(actApplyPatch, &QAction::triggered, this, [this] { actApplyPatchExecute(); });
-    actExportTiledMap =
-        makeAction("actExportTiledMap", "Export Rooms as Tiled Map...", QKeySequence());
-    actApplyTiledMap = makeAction("actApplyTiledMap", "Apply Tiled Map...", QKeySequence());
-    for (QAction* action : {actExportTiledMap, actApplyTiledMap})
-        action->setEnabled(false); // until a table with rooms is open
-    connect(actExportTiledMap, &QAction::triggered, this, [this] { actExportTiledMapExecute(); });
-    connect(actApplyTiledMap, &QAction::triggered, this, [this] { actApplyTiledMapExecute(); });
-
-    // A menu item bound to an action shows its caption, shortcut and enabled
-    // state; the shortcut itself belongs to the action alone.
-    auto bindItem = [this](QMenu* menu, const char* name, QAction* action) {
-        auto* item = menu->addAction(QString());
-        item->setObjectName(Text(name));
-        auto sync = [item, action] {
-            const QString keys = action->shortcut().toString(QKeySequence::NativeText);
-            item->setText(keys.isEmpty() ? action->text() : action->text() + u'\t' + keys);
-            item->setEnabled(action->isEnabled());
-        };
-        sync();
-        connect(action, &QAction::changed, item, sync);
-        connect(item, &QAction::triggered, action, &QAction::trigger);
-        return item;
-    };
-
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(Text("MainMenu"));
-    mnuFile = bar->addMenu(Text("File"));
-    mnuFile->setObjectName(Text("mnuFile"));
-    mnuOpenTSADefinitionFile = bindItem(mnuFile, "mnuOpenTSADefinitionFile", actOpenTSADefFiles);
-    mnuOpenROM = bindItem(mnuFile, "mnuOpenROM", actOpenROM);
-    mnuNewDefinition = bindItem(mnuFile, "mnuNewDefinition", actNewDefinition);
-    mnuEditDefinition = bindItem(mnuFile, "mnuEditDefinition", actEditDefinition);
-    mnuOpenRecent = mnuFile->addMenu(Text("Open Recent"));
-    mnuOpenRecent->setObjectName(Text("mnuOpenRecent"));
-    connect(mnuOpenRecent, &QMenu::aboutToShow, this, [this] { ShowRecentPairs(); });
+    menuBar()->setObjectName(Text("MainMenu"));
+    actions_.Build(*this, ActionTable());
+    // Until the tests look them up.
+    for (const auto& [member, name] :
+         std::initializer_list<std::pair<QAction * TfrmQuelmo::*, const char*>>{
+             {&TfrmQuelmo::mnuUndo, "mnuUndo"},
+             {&TfrmQuelmo::mnuRedo, "mnuRedo"},
+             {&TfrmQuelmo::actUndo, "actUndo"},
+             {&TfrmQuelmo::actRedo, "actRedo"},
+             {&TfrmQuelmo::actBlockSheet, "actBlockSheet"},
+             {&TfrmQuelmo::actNextBlock, "actNextBlock"},
+             {&TfrmQuelmo::actPreviousBlock, "actPreviousBlock"},
+             {&TfrmQuelmo::actRooms, "actRooms"},
+             {&TfrmQuelmo::actBytes, "actBytes"},
+             {&TfrmQuelmo::actFindBytes, "actFindBytes"},
+             {&TfrmQuelmo::actRoomsSideBySide, "actRoomsSideBySide"},
+             {&TfrmQuelmo::actNextRoom, "actNextRoom"},
+             {&TfrmQuelmo::actPreviousRoom, "actPreviousRoom"},
+             {&TfrmQuelmo::actFindUses, "actFindUses"},
+             {&TfrmQuelmo::actPutBlockInRooms, "actPutBlockInRooms"},
+             {&TfrmQuelmo::actZoomIn, "actZoomIn"},
+             {&TfrmQuelmo::actZoomOut, "actZoomOut"},
+             {&TfrmQuelmo::actActualSize, "actActualSize"},
+             {&TfrmQuelmo::mnuOpenTSADefinitionFile, "mnuOpenTSADefinitionFile"},
+             {&TfrmQuelmo::mnuOpenROM, "mnuOpenROM"},
+             {&TfrmQuelmo::mnuSaveROM, "mnuSaveROM"},
+             {&TfrmQuelmo::mnuSaveCurrentPaletteConfig, "mnuSaveCurrentPaletteConfig"},
+             {&TfrmQuelmo::mnuCheckDefinition, "mnuCheckDefinition"},
+             {&TfrmQuelmo::mnuNewDefinition, "mnuNewDefinition"},
+             {&TfrmQuelmo::mnuEditDefinition, "mnuEditDefinition"},
+             {&TfrmQuelmo::mnuExportPatternTable, "mnuExportPatternTable"},
+             {&TfrmQuelmo::mnuExportBlocks, "mnuExportBlocks"},
+             {&TfrmQuelmo::mnuExportPatch, "mnuExportPatch"},
+             {&TfrmQuelmo::mnuApplyPatch, "mnuApplyPatch"},
+             {&TfrmQuelmo::mnuExportTiledMap, "mnuExportTiledMap"},
+             {&TfrmQuelmo::mnuApplyTiledMap, "mnuApplyTiledMap"},
+             {&TfrmQuelmo::mnuExit, "mnuExit"},
+             {&TfrmQuelmo::mnuSetCurrentPalette, "mnuSetCurrentPalette"},
+             {&TfrmQuelmo::mnuSetPaletteFile, "mnuSetPaletteFile"},
+             {&TfrmQuelmo::mnuAbout, "mnuAbout"},
+             {&TfrmQuelmo::actGiveBlockPalette, "actGiveBlockPalette"},
+             {&TfrmQuelmo::actCopyBlock, "actCopyBlock"},
+             {&TfrmQuelmo::actPasteBlock, "actPasteBlock"},
+             {&TfrmQuelmo::actFillBlock, "actFillBlock"},
+             {&TfrmQuelmo::actShowAboutForm, "actShowAboutForm"},
+             {&TfrmQuelmo::actOpenTSADefFiles, "actOpenTSADefFiles"},
+             {&TfrmQuelmo::actOpenROM, "actOpenROM"},
+             {&TfrmQuelmo::actSaveROM, "actSaveROM"},
+             {&TfrmQuelmo::actCheckDefinition, "actCheckDefinition"},
+             {&TfrmQuelmo::actNewDefinition, "actNewDefinition"},
+             {&TfrmQuelmo::actEditDefinition, "actEditDefinition"},
+             {&TfrmQuelmo::actExportPatternTable, "actExportPatternTable"},
+             {&TfrmQuelmo::actExportBlocks, "actExportBlocks"},
+             {&TfrmQuelmo::actTestInEmulator, "actTestInEmulator"},
+             {&TfrmQuelmo::actExportPatch, "actExportPatch"},
+             {&TfrmQuelmo::actApplyPatch, "actApplyPatch"},
+             {&TfrmQuelmo::actExportTiledMap, "actExportTiledMap"},
+             {&TfrmQuelmo::actApplyTiledMap, "actApplyTiledMap"},
+             {&TfrmQuelmo::mnuTestInEmulator, "mnuTestInEmulator"},
+             {&TfrmQuelmo::actPreferences, "actPreferences"},
+         })
+        this->*member = findChild<QAction*>(Text(name));
+    for (const auto& [member, name] :
+         std::initializer_list<std::pair<QMenu * TfrmQuelmo::*, const char*>>{
+             {&TfrmQuelmo::mnuFile, "mnuFile"},
+             {&TfrmQuelmo::mnuEdit, "mnuEdit"},
+             {&TfrmQuelmo::mnuView, "mnuView"},
+             {&TfrmQuelmo::mnuTools, "mnuTools"},
+             {&TfrmQuelmo::mnuHelp, "mnuHelp"},
+             {&TfrmQuelmo::mnuOpenRecent, "mnuOpenRecent"},
+             {&TfrmQuelmo::mnuPalette, "mnuPalette"},
+         })
+        this->*member = Menu(name);
+    connect(Menu("mnuOpenRecent"), &QMenu::aboutToShow, this, [this] { ShowRecentPairs(); });
     // The tip of a disabled item (eventFilter) goes with the menu.
-    connect(mnuFile, &QMenu::aboutToHide, this, [this] {
-        for (const QAction* item : mnuFile->actions())
+    QMenu* file = Menu("mnuFile");
+    connect(file, &QMenu::aboutToHide, this, [this, file] {
+        for (const QAction* item : file->actions())
             if (!item->isEnabled() && !item->statusTip().isEmpty() &&
                 StatusBar->currentMessage() == item->statusTip())
                 StatusBar->clearMessage();
     });
-    mnuSaveROM = bindItem(mnuFile, "mnuSaveROM", actSaveROM);
-    mnuTestInEmulator = bindItem(mnuFile, "mnuTestInEmulator", actTestInEmulator);
-    mnuFile->addSeparator()->setObjectName(Text("N1"));
-    mnuSaveCurrentPaletteConfig = mnuFile->addAction(Text("Save Current Palette Config"));
-    mnuSaveCurrentPaletteConfig->setObjectName(Text("mnuSaveCurrentPaletteConfig"));
-    mnuSaveCurrentPaletteConfig->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
-    mnuSaveCurrentPaletteConfig->setEnabled(false);
-    addAction(mnuSaveCurrentPaletteConfig);
-    connect(mnuSaveCurrentPaletteConfig, &QAction::triggered, this,
-            [this] { mnuSaveCurrentPaletteConfigClick(); });
-    mnuFile->addSeparator()->setObjectName(Text("N2"));
-    mnuCheckDefinition = bindItem(mnuFile, "mnuCheckDefinition", actCheckDefinition);
-    mnuExportPatternTable = bindItem(mnuFile, "mnuExportPatternTable", actExportPatternTable);
-    mnuExportBlocks = bindItem(mnuFile, "mnuExportBlocks", actExportBlocks);
-    mnuExportPatch = bindItem(mnuFile, "mnuExportPatch", actExportPatch);
-    mnuApplyPatch = bindItem(mnuFile, "mnuApplyPatch", actApplyPatch);
-    mnuExportTiledMap = bindItem(mnuFile, "mnuExportTiledMap", actExportTiledMap);
-    mnuApplyTiledMap = bindItem(mnuFile, "mnuApplyTiledMap", actApplyTiledMap);
-    mnuFile->addSeparator()->setObjectName(Text("N3"));
-    mnuExit = mnuFile->addAction(Text("Exit"));
-    mnuExit->setObjectName(Text("mnuExit"));
-    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    addAction(mnuExit);
-    connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
-
-    // The stack keeps their texts ("Undo Put Tile $16") and enabled states.
-    QUndoStack& stack = document_->UndoStack();
-    actUndo = stack.createUndoAction(this, Text("Undo"));
-    actRedo = stack.createRedoAction(this, Text("Redo"));
-    actUndo->setObjectName(Text("actUndo"));
-    actRedo->setObjectName(Text("actRedo"));
-    actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    actRedo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    addActions({actUndo, actRedo});
-    // A step may raise: through the error box rather than straight to the stack.
-    disconnect(actUndo, &QAction::triggered, &stack, nullptr);
-    disconnect(actRedo, &QAction::triggered, &stack, nullptr);
-    connect(actUndo, &QAction::triggered, this, [this] { actUndoExecute(); });
-    connect(actRedo, &QAction::triggered, this, [this] { actRedoExecute(); });
-    mnuEdit = bar->addMenu(Text("Edit"));
-    mnuEdit->setObjectName(Text("mnuEdit"));
-    mnuUndo = bindItem(mnuEdit, "mnuUndo", actUndo);
-    mnuRedo = bindItem(mnuEdit, "mnuRedo", actRedo);
-
-    // Whole blocks. Ctrl+X stays Exit: there is no Cut.
-    mnuEdit->addSeparator();
-    auto blockAction = [this](const char* name, const char* caption, const QKeySequence& keys,
-                              void (TfrmQuelmo::*command)()) {
-        QAction* action = mnuEdit->addAction(Text(caption));
-        action->setObjectName(Text(name));
-        action->setShortcut(keys);
-        action->setEnabled(false); // until editing starts
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
-        return action;
-    };
-    actCopyBlock = blockAction("actCopyBlock", "Copy Block", QKeySequence(Qt::CTRL | Qt::Key_C),
-                               &TfrmQuelmo::actCopyBlockExecute);
-    actPasteBlock = blockAction("actPasteBlock", "Paste Block", QKeySequence(Qt::CTRL | Qt::Key_V),
-                                &TfrmQuelmo::actPasteBlockExecute);
-    actFillBlock =
-        blockAction("actFillBlock", "Fill Block with Tile", QKeySequence(Qt::CTRL | Qt::Key_L),
-                    &TfrmQuelmo::actFillBlockExecute);
-
-    // Game palettes: choosing the current one, and giving it to the current
-    // block or one of its quarters.
-    mnuPalette = mnuEdit->addMenu(Text("&Palette"));
-    mnuPalette->setObjectName(Text("mnuPalette"));
-    for (int k = 0; k < 4; ++k) {
-        QAction* action = mnuPalette->addAction(QStringLiteral("Palette %1").arg(k));
-        action->setObjectName(QStringLiteral("actPalette%1").arg(k));
-        action->setCheckable(true);
-        action->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + k)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, k] { actPaletteExecute(k); });
-        actPalette[std::size_t(k)] = action;
-    }
-    mnuPalette->addSeparator();
-    actGiveBlockPalette = mnuPalette->addAction(Text("Give Block the Current Palette"));
-    actGiveBlockPalette->setObjectName(Text("actGiveBlockPalette"));
-    actGiveBlockPalette->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    addAction(actGiveBlockPalette);
-    connect(actGiveBlockPalette, &QAction::triggered, this,
-            [this] { actGiveBlockPaletteExecute(); });
-    static const char* const kQuarters[4] = {"Top Left", "Top Right", "Bottom Left",
-                                             "Bottom Right"};
-    for (int q = 0; q < 4; ++q) {
-        QAction* action = mnuPalette->addAction(
-            QStringLiteral("Give %1 Quarter the Current Palette").arg(Text(kQuarters[q])));
-        action->setObjectName(QStringLiteral("actGiveQuarterPalette%1").arg(q));
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_1 + q)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, q] { actGiveQuarterPaletteExecute(q); });
-        actGiveQuarterPalette[std::size_t(q)] = action;
-    }
-    mnuPalette->menuAction()->setVisible(false);
-    for (QAction* action : mnuPalette->actions())
-        action->setEnabled(false);
-
-    mnuView = bar->addMenu(Text("&View"));
-    mnuView->setObjectName(Text("mnuView"));
-    actBlockSheet = dckSheets->toggleViewAction(); // checked while the panel shows
-    actBlockSheet->setObjectName(Text("actBlockSheet"));
-    actBlockSheet->setText(Text("Block Sheet"));
-    actBlockSheet->setShortcut(QKeySequence(Qt::Key_F2));
-    // Shown, the sheet comes in front of the rooms tabbed with it, as F3 brings the rooms.
-    connect(actBlockSheet, &QAction::triggered, this, [this](bool shown) {
-        dckSheets->FollowSheet(shown);
-        if (shown)
-            dckSheets->raise();
-    });
-    addAction(actBlockSheet);
-    mnuView->addAction(actBlockSheet);
-    // The < and > buttons; the rooms step with Alt and the arrows, the blocks
-    // with Ctrl. Page Up and Page Down stay the level keys.
-    actNextBlock = makeAction("actNextBlock", "Next Block", QKeySequence(Qt::CTRL | Qt::Key_Right));
-    actPreviousBlock =
-        makeAction("actPreviousBlock", "Previous Block", QKeySequence(Qt::CTRL | Qt::Key_Left));
-    for (QAction* action : {actNextBlock, actPreviousBlock}) {
-        action->setEnabled(false); // until editing starts
-        mnuView->addAction(action);
-    }
-    connect(actNextBlock, &QAction::triggered, this, [this] { cmdNextClick(); });
-    connect(actPreviousBlock, &QAction::triggered, this, [this] { cmdPreviousBlockClick(); });
-    BuildRoomsMenu();
-    actBytes = dckBytes->toggleViewAction();
-    actBytes->setObjectName(Text("actBytes"));
-    actBytes->setText(Text("Bytes"));
-    actBytes->setShortcut(QKeySequence(Qt::Key_F6));
-    connect(actBytes, &QAction::triggered, this, [this](bool shown) {
-        if (shown)
-            dckBytes->raise();
-    });
-    addAction(actBytes);
-    mnuView->addAction(actBytes);
-    actFindBytes = new QAction(Text("Find Bytes..."), this);
-    actFindBytes->setObjectName(Text("actFindBytes"));
-    connect(actFindBytes, &QAction::triggered, this, [this] { actFindBytesExecute(); });
-    mnuView->addSeparator();
-    actZoomIn = makeAction("actZoomIn", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    actZoomOut = makeAction("actZoomOut", "Zoom Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    actActualSize = makeAction("actActualSize", "Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0));
-    for (QAction* action : {actZoomIn, actZoomOut, actActualSize})
-        mnuView->addAction(action);
-    connect(actZoomIn, &QAction::triggered, this, [this] { ZoomPanel(1); });
-    connect(actZoomOut, &QAction::triggered, this, [this] { ZoomPanel(-1); });
-    connect(actActualSize, &QAction::triggered, this, [this] { ActualSizePanel(); });
-    mnuEdit->addAction(actFindBytes);
-    mnuEdit->addSeparator();
-    actPreferences = mnuEdit->addAction(Text("Preferences..."));
-    actPreferences->setObjectName(Text("actPreferences"));
-    connect(actPreferences, &QAction::triggered, this, [this] { actPreferencesExecute(); });
-
-    mnuTools = bar->addMenu(Text("Tools"));
-    mnuTools->setObjectName(Text("mnuTools"));
-    mnuSetCurrentPalette = mnuTools->addAction(Text("Set Current Palette Colours"));
-    mnuSetCurrentPalette->setObjectName(Text("mnuSetCurrentPalette"));
-    mnuSetCurrentPalette->setVisible(false);
-    mnuSetPaletteFile = mnuTools->addAction(Text("Set Palette File"));
-    mnuSetPaletteFile->setObjectName(Text("mnuSetPaletteFile"));
-    mnuTools->menuAction()->setVisible(false);
-
-    mnuHelp = bar->addMenu(Text("Help"));
-    mnuHelp->setObjectName(Text("mnuHelp"));
-    mnuAbout = bindItem(mnuHelp, "mnuAbout", actShowAboutForm);
-}
-
-void TfrmQuelmo::BuildRoomsMenu() {
-    auto makeAction = [this](QMenu* menu, const char* name, const char* caption,
-                             const QKeySequence& keys) {
-        QAction* action = menu->addAction(Text(caption));
-        action->setObjectName(Text(name));
-        action->setShortcut(keys);
-        addAction(action);
-        return action;
-    };
-    actRooms = makeAction(mnuView, "actRooms", "Rooms", QKeySequence(Qt::Key_F3));
-    // Page Up and Page Down are the level keys, with or without a modifier.
-    actNextRoom =
-        makeAction(mnuView, "actNextRoom", "Next Room", QKeySequence(Qt::ALT | Qt::Key_Right));
-    actPreviousRoom = makeAction(mnuView, "actPreviousRoom", "Previous Room",
-                                 QKeySequence(Qt::ALT | Qt::Key_Left));
-    actRoomsSideBySide = dckSheets->RoomsSideBySideAction();
-    mnuView->addAction(actRoomsSideBySide);
-    connect(actRooms, &QAction::triggered, this, [this] { actRoomsExecute(); });
-    connect(actNextRoom, &QAction::triggered, this, [this] { cmdNextRoomClick(); });
-    connect(actPreviousRoom, &QAction::triggered, this, [this] { cmdPreviousRoomClick(); });
-
-    mnuRoomsSeparator = mnuEdit->addSeparator();
-    actFindUses = makeAction(mnuEdit, "actFindUses", "Find Uses of Block",
-                             QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(actFindUses, &QAction::triggered, this, [this] { actFindUsesExecute(); });
-    // The tool for those who do not know the modifier; its caption names it.
-    actPutBlockInRooms = makeAction(mnuEdit, "actPutBlockInRooms",
-                                    "Put Block in Rooms (or Ctrl+Click)", QKeySequence());
-    actPutBlockInRooms->setCheckable(true);
-    const QString tip = Text("Clicks and drags in the room view put the current block into "
-                             "its cells; Ctrl+click and Ctrl+drag do so without the tool");
-    actPutBlockInRooms->setStatusTip(tip);
-    actPutBlockInRooms->setToolTip(tip);
-    ShowRoomsMenu();
-}
-
-QList<QKeySequence> TfrmQuelmo::WindowShortcuts() const {
-    QList<QKeySequence> keys;
-    // Copy and Paste Block too: a palette box drops a pasted text anyway. The
-    // block keys take Ctrl+Left and Ctrl+Right from a box's word moves, which
-    // two characters do not need.
-    for (const QAction* action :
-         {actOpenTSADefFiles, actOpenROM, actSaveROM, mnuSaveCurrentPaletteConfig,
-          actCheckDefinition, mnuExit, actCopyBlock, actPasteBlock, actFillBlock, actNextBlock,
-          actPreviousBlock})
-        if (action->isEnabled())
-            keys.append(action->shortcut());
-    for (const QAction* action : mnuPalette->actions())
-        if (action->isEnabled() && !action->shortcut().isEmpty())
-            keys.append(action->shortcut());
-    // Undo and redo are the window's even when there is nothing to undo, so
-    // a palette box never runs its own text undo.
-    keys.append(actUndo->shortcuts());
-    keys.append(actRedo->shortcuts());
-    return keys;
+    UpdateActions();
 }
 
 void TfrmQuelmo::showEvent(QShowEvent* event) {

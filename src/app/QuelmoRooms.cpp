@@ -22,21 +22,6 @@ constexpr int kStatusShownMs = 15000;
 
 } // namespace
 
-void TfrmQuelmo::ShowRoomsMenu() {
-    const bool shown = document_->IsEditing() && DefinitionHasRooms(document_->TSADataFile());
-    const bool rooms = shown && document_->HasRooms();
-    for (QAction* action : {actRooms, actNextRoom, actPreviousRoom, actRoomsSideBySide,
-                            mnuRoomsSeparator, actFindUses, actPutBlockInRooms}) {
-        action->setVisible(shown);
-        action->setEnabled(rooms);
-    }
-    actRooms->setEnabled(shown); // the tab tells when a level has no rooms
-    for (QAction* action : {actExportTiledMap, actApplyTiledMap})
-        action->setEnabled(rooms);
-    if (!shown)
-        actPutBlockInRooms->setChecked(false);
-}
-
 void TfrmQuelmo::actRoomsExecute() {
     dckSheets->ShowRoomsTab();
 }

@@ -50,7 +50,9 @@ TEST_P(QuarterCommands, AreEnabledForTheQuartersTheBlockHas) {
     OpenBoth();
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     for (int q = 0; q < 4; ++q) {
-        const QAction* action = window->actGiveQuarterPalette[std::size_t(q)];
+        const QAction* action =
+            window->Action(QStringLiteral("actGiveQuarterPalette%1").arg(q).toLatin1().constData());
+        ASSERT_NE(action, nullptr) << q;
         EXPECT_TRUE(action->isVisible()) << q;
         EXPECT_EQ(action->isEnabled(), c.enabled[q]) << q;
     }

@@ -114,6 +114,19 @@ TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
         {"actFillBlock", QKeySequence(Qt::CTRL | Qt::Key_L), false},
         {"actNextBlock", QKeySequence(Qt::CTRL | Qt::Key_Right), false},
         {"actPreviousBlock", QKeySequence(Qt::CTRL | Qt::Key_Left), false},
+        {"actCheckDefinition", QKeySequence(Qt::CTRL | Qt::Key_K), false},
+        {"actTestInEmulator", QKeySequence(Qt::Key_F5), false},
+        {"actBlockSheet", QKeySequence(Qt::Key_F2), true},
+        {"actRooms", QKeySequence(Qt::Key_F3), false},
+        {"actBytes", QKeySequence(Qt::Key_F6), true},
+        {"actNextRoom", QKeySequence(Qt::ALT | Qt::Key_Right), false},
+        {"actFindUses", QKeySequence(Qt::CTRL | Qt::Key_F), false},
+        {"actZoomIn", QKeySequence(Qt::CTRL | Qt::Key_Equal), true},
+        {"actZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus), true},
+        {"actActualSize", QKeySequence(Qt::CTRL | Qt::Key_0), true},
+        {"actPalette2", QKeySequence(Qt::ALT | Qt::Key_2), false},
+        {"actGiveBlockPalette", QKeySequence(Qt::CTRL | Qt::Key_P), false},
+        {"actGiveQuarterPalette3", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_4), false},
     };
     for (const Item& item : items) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(item.name));
@@ -121,6 +134,9 @@ TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
         EXPECT_EQ(action->shortcut(), item.keys) << item.name;
         EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
     }
+    EXPECT_EQ(window.actRedo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}));
     EXPECT_FALSE(window.mnuSaveROM->isEnabled());
     EXPECT_TRUE(window.mnuSaveROM->text().startsWith("Save ROM"));
     EXPECT_FALSE(window.mnuTools->menuAction()->isVisible());
