@@ -9,7 +9,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "definitions/Error.h"
+#include "render/HoverText.h"
+#include "rom/FindBytes.h"
+
 namespace quelmo {
+
+ByteSearch SearchBytesIn(const RomImage& rom) {
+    return [&rom](const QString& text) {
+        // A thousand places are more than anyone reads; the count says how many there are.
+        constexpr std::size_t kListedPlaces = 1000;
+        BytesFound found;
+        try {
+            const BytePattern pattern = ParseBytePattern(text.toStdString());
+            found.positions = FindPattern(std::span(rom.data(), rom.size()), pattern, kListedPlaces,
+                                          &found.total);
+            for (const std::int64_t at : found.positions)
+                found.texts.append(RomPositionText(at, rom));
+        } catch (const QuelmoError& error) {
+            found.error = QString::fromStdString(error.what());
+        }
+        return found;
+    };
+}
 
 FindBytesDialog::FindBytesDialog(const ByteSearch& search, QWidget* parent)
     : QDialog(parent), search_(search) {

@@ -7,12 +7,17 @@
 #include <QDialog>
 
 #include "app/Dialogs.h"
+#include "rom/RomImage.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 
 namespace quelmo {
+
+// The search of Edit > Find Bytes... in `rom`, which must outlive it: the
+// first thousand places, each with its caption, and how many there are.
+[[nodiscard]] ByteSearch SearchBytesIn(const RomImage& rom);
 
 // Edit > Find Bytes...: the text to look for, and the places found, one a
 // row; a double-click on one (or OK) chooses it.

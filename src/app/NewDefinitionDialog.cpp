@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/Dialogs.h"
+#include "app/FindBytesDialog.h"
 #include "check/DefinitionCheck.h"
 #include "render/QtImage.h"
 
@@ -38,8 +40,9 @@ std::string Text(const QLineEdit* edit) {
 
 } // namespace
 
-NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory, QWidget* parent)
-    : QDialog(parent), rom_(rom), directory_(std::move(directory)) {
+NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory, Dialogs& dialogs,
+                                         QWidget* parent)
+    : QDialog(parent), rom_(rom), directory_(std::move(directory)), dialogs_(dialogs) {
     setWindowTitle(tr("New Definition"));
     const NewDefinitionFields defaults;
     gameName = new QLineEdit;
@@ -73,6 +76,19 @@ NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory,
     firstRoom->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     findingList = new QListWidget;
 
+    // A position's row: its field and a Find... button that fills it.
+    auto positionRow = [this](QLineEdit* edit) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        auto* find = new QPushButton(tr("Find..."));
+        find->setAutoDefault(false);
+        find->setToolTip(tr("Find a byte sequence in the ROM and use the place chosen"));
+        row->addWidget(find);
+        connect(find, &QPushButton::clicked, this, [this, edit] { FindInto(edit); });
+        findButtons_.emplace_back(edit, find);
+        return row;
+    };
+
     auto* form = new QFormLayout;
     form->addRow(tr("Game name:"), gameName);
     auto* shape = new QHBoxLayout;
@@ -83,11 +99,11 @@ NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory,
     form->addRow(tr("Block tiles:"), shape);
     form->addRow(tr("Layout:"), layout);
     form->addRow(tr("Blocks:"), blocks);
-    form->addRow(tr("Table position:"), tableLocation);
-    form->addRow(tr("Pattern table position:"), patternTableLocation);
-    form->addRow(tr("Game palettes (optional):"), paletteLocation);
-    form->addRow(tr("Attributes (optional):"), attributeLocation);
-    form->addRow(tr("Rooms position (optional):"), roomLocation);
+    form->addRow(tr("Table position:"), positionRow(tableLocation));
+    form->addRow(tr("Pattern table position:"), positionRow(patternTableLocation));
+    form->addRow(tr("Game palettes (optional):"), positionRow(paletteLocation));
+    form->addRow(tr("Attributes (optional):"), positionRow(attributeLocation));
+    form->addRow(tr("Rooms position (optional):"), positionRow(roomLocation));
     auto* roomShape = new QHBoxLayout;
     roomShape->addWidget(roomWidth);
     roomShape->addWidget(new QLabel(tr("by")));
@@ -164,6 +180,20 @@ void NewDefinitionDialog::SetFields(const NewDefinitionFields& fields) {
     rooms->setValue(fields.rooms);
     filling_ = false;
     Refresh();
+}
+
+QPushButton* NewDefinitionDialog::FindButtonOf(const QLineEdit* position) const {
+    for (const auto& [edit, button] : findButtons_)
+        if (edit == position)
+            return button;
+    return nullptr;
+}
+
+void NewDefinitionDialog::FindInto(QLineEdit* position) {
+    // A file position is right for every place found, CHR ROM's too, which
+    // has no CPU address.
+    if (const auto chosen = dialogs_.FindBytes(this, SearchBytesIn(rom_)))
+        position->setText(QString::number(*chosen, 16).toUpper());
 }
 
 void NewDefinitionDialog::Refresh() {

@@ -11,9 +11,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QSpinBox;
 
 namespace quelmo {
+
+class Dialogs;
 
 // Asks for a new definition's keys on the open ROM, and shows as they change
 // the block sheet they give and what the check finds. The window runs it
@@ -22,8 +25,10 @@ class NewDefinitionDialog : public QDialog {
     Q_OBJECT
   public:
     // `rom` must outlive the dialog; `directory` is where the definition will
-    // lie, for its labels files.
-    NewDefinitionDialog(const RomImage& rom, QString directory, QWidget* parent = nullptr);
+    // lie, for its labels files. Each position's Find... button runs Find
+    // Bytes through `dialogs`.
+    NewDefinitionDialog(const RomImage& rom, QString directory, Dialogs& dialogs,
+                        QWidget* parent = nullptr);
 
     NewDefinitionFields Fields() const;
     // Shows `fields` as the answers, for editing a definition again.
@@ -41,6 +46,9 @@ class NewDefinitionDialog : public QDialog {
     QLineEdit* paletteLocation = nullptr;
     QLineEdit* attributeLocation = nullptr;
     QLineEdit* roomLocation = nullptr;
+    // Beside each position: Find Bytes, the place chosen written into it as
+    // a hex file position.
+    QPushButton* FindButtonOf(const QLineEdit* position) const;
     QSpinBox* roomWidth = nullptr;
     QSpinBox* roomHeight = nullptr;
     QSpinBox* rooms = nullptr;
@@ -50,11 +58,14 @@ class NewDefinitionDialog : public QDialog {
 
   private:
     void Refresh();
+    void FindInto(QLineEdit* position);
 
     bool filling_ = false; // SetFields refreshes once, at its end
 
     const RomImage& rom_;
     QString directory_;
+    Dialogs& dialogs_;
+    std::vector<std::pair<const QLineEdit*, QPushButton*>> findButtons_;
     NewDefinitionPreview preview_;
     std::vector<Finding> findings_;
 };

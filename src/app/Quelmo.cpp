@@ -396,7 +396,7 @@ void TfrmQuelmo::actNewDefinitionExecute() {
     // Labels files are looked for beside the ROM, where the definition is
     // proposed to go.
     NewDefinitionDialog dialog(document_->RomData(),
-                               QFileInfo(document_->RomFileName()).absolutePath(), this);
+                               QFileInfo(document_->RomFileName()).absolutePath(), *dialogs_, this);
     if (!dialogs_->RunNewDefinition(this, dialog))
         return;
     const auto chosen =
@@ -422,7 +422,8 @@ void TfrmQuelmo::actEditDefinitionExecute() {
     Guarded([&] {
         MemIniFile ini = MemIniFile::FromFile(fileName);
         const NewDefinitionFields before = FieldsOfDefinition(ini);
-        NewDefinitionDialog dialog(document_->RomData(), QFileInfo(fileName).absolutePath(), this);
+        NewDefinitionDialog dialog(document_->RomData(), QFileInfo(fileName).absolutePath(),
+                                   *dialogs_, this);
         dialog.setWindowTitle(Text("Edit Definition"));
         dialog.SetFields(before);
         if (!dialogs_->RunNewDefinition(this, dialog))

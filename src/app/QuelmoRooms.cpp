@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <optional>
-#include <span>
 
 #include <QAction>
 #include <QStatusBar>
 
+#include "app/FindBytesDialog.h"
 #include "app/Quelmo.h"
 #include "app/QuelmoGuarded.h"
 #include "render/HoverText.h"
-#include "rom/FindBytes.h"
 #include "views/BytesView.h"
 #include "views/SheetDock.h"
 
@@ -132,28 +131,10 @@ void TfrmQuelmo::actFindUsesExecute() {
 namespace quelmo {
 
 void TfrmQuelmo::actFindBytesExecute() {
-    // A thousand places are more than anyone reads; the count says how many there are.
-    constexpr std::size_t kListedPlaces = 1000;
-    const ByteSearch search = [this](const QString& text) {
-        BytesFound found;
-        try {
-            const BytePattern pattern = ParseBytePattern(text.toStdString());
-            const RomImage& rom = document_->RomData();
-            found.positions = FindPattern(std::span(rom.data(), rom.size()), pattern, kListedPlaces,
-                                          &found.total);
-            for (const std::int64_t at : found.positions)
-                found.texts.append(RomPositionText(at, rom));
-        } catch (const QuelmoError& error) {
-            found.error = QString::fromStdString(error.what());
-        }
-        return found;
-    };
-    const auto chosen = dialogs_->FindBytes(this, search);
+    const auto chosen = dialogs_->FindBytes(this, SearchBytesIn(document_->RomData()));
     if (!chosen)
         return;
-    dckBytes->show();
-    dckBytes->raise();
-    dckBytes->View()->ScrollTo(*chosen);
+    dckBytes->ShowPosition(*chosen);
 }
 
 } // namespace quelmo

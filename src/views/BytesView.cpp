@@ -277,4 +277,10 @@ void BytesDock::ShowPlace(bool scroll) {
         }
 }
 
+void BytesDock::ShowPosition(std::int64_t position) {
+    show();
+    raise();
+    view_->ScrollTo(position);
+}
+
 } // namespace quelmo

@@ -96,6 +96,8 @@ class BytesDock : public QDockWidget {
     BytesView* View() const { return view_; }
     // The marks anew; `scroll`: the current block's first byte comes into view.
     void ShowPlace(bool scroll);
+    // Shows the panel in front, the byte at the file `position` in view.
+    void ShowPosition(std::int64_t position);
 
   private:
     QuelmoDocument& document_;

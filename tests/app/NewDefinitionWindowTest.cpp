@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "FakeDialogs.h"
@@ -120,6 +121,47 @@ TEST_F(EditorTest, NewDefinitionWritesAndOpensWhatTheDialogShows) {
     EXPECT_EQ(lastSheet.convertToFormat(QImage::Format_RGB32),
               sheet.scaled(sheet.size() * 2).convertToFormat(QImage::Format_RGB32))
         << "the preview is the sheet of the definition written";
+}
+
+// A position's Find... button runs Find Bytes on the open ROM and writes the
+// place chosen into that position alone, as a hex file position; Cancel
+// leaves the field as it was.
+TEST_F(EditorTest, NewDefinitionTakesAPositionFromFindBytes) {
+    OpenRom(dir.Write("sample.nes", ReadFileBytes(Example("sample.nes"))));
+    dialogs->newDefinition = [&](NewDefinitionDialog& dialog) {
+        const struct {
+            QLineEdit* field;
+            const char* text; // searched; nothing picked when null
+            std::optional<std::size_t> pick;
+            const char* value; // the field's text after
+        } steps[] = {
+            {dialog.tableLocation, "00 00 00 00 80 81 ?? 83", 0, "410"},
+            {dialog.roomLocation, "80 81", 3, "5059"},
+            {dialog.roomLocation, "80 81", std::nullopt, "5059"}, // Cancel
+            {dialog.attributeLocation, "zz", 0, ""},              // no byte: nothing to pick
+        };
+        const QImage empty = ShownBy(dialog).sheet;
+        for (const auto& step : steps) {
+            dialogs->findBytesTexts = {QString::fromLatin1(step.text)};
+            dialogs->findBytesPick = step.pick;
+            QPushButton* find = dialog.FindButtonOf(step.field);
+            if (!find) {
+                ADD_FAILURE() << "no Find... button beside " << step.value;
+                return false;
+            }
+            find->click();
+            EXPECT_EQ(step.field->text().toStdString(), step.value) << step.text;
+        }
+        EXPECT_EQ(dialogs->bytesFound.size(), std::size(steps));
+        for (const QLineEdit* untouched : {dialog.patternTableLocation, dialog.paletteLocation})
+            EXPECT_TRUE(untouched->text().isEmpty());
+        EXPECT_NE(ShownBy(dialog).sheet, empty) << "the table found is previewed";
+        EXPECT_FALSE(dialog.firstRoom->pixmap().isNull()) << "and the rooms found";
+        return false;
+    };
+    window->actNewDefinition->trigger();
+    EXPECT_EQ(dialogs->newDefinitionShown, 1);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
 }
 
 // Edit Definition... shows the open definition's values and writes back only
