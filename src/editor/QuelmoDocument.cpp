@@ -152,6 +152,7 @@ void QuelmoDocument::Adopt(EditingState&& state) {
     }
     TakeRooms();
     emit EditingStarted();
+    emit Changed(DocumentChange::Of(DocumentChange::EditingStarted));
 }
 
 // As Adopt, but the block, the room and the picked tile stay (a block or
@@ -167,6 +168,7 @@ void QuelmoDocument::Restart(EditingState&& state, std::int32_t block, int tile)
     if (sameLevel && block > 0 && block < BlockCount()) {
         currentBlock_ = block;
         emit BlockChanged(block);
+        emit Changed(DocumentChange::OfBlock(block));
     }
 }
 
@@ -512,6 +514,7 @@ void QuelmoDocument::UpdateModified() {
     if (modified != modified_) {
         modified_ = modified;
         emit ModifiedChanged(modified);
+        emit Changed(DocumentChange::OfModified(modified));
     }
 }
 
@@ -575,7 +578,9 @@ void QuelmoDocument::ReadBlocksAfterWrite(bool onTable) {
     blocks_.swap(read);
     storeDue_ = false; // the table is the image's again
     emit BlocksEdited();
+    emit Changed(DocumentChange::OfBlockCells(-1));
     emit BlockEdited(currentBlock_);
+    emit Changed(DocumentChange::OfBlockCells(currentBlock_));
 }
 
 void QuelmoDocument::KeepCells(std::int32_t block) {
@@ -645,7 +650,9 @@ void QuelmoDocument::StoreBlocks() {
     if (blocksOnRooms_ && HasRooms()) {
         RecountUsage();
         emit RoomEdited(-1);
+        emit Changed(DocumentChange::OfRoomCells(-1));
         emit UsageChanged();
+        emit Changed(DocumentChange::Of(DocumentChange::Usage));
     }
 }
 
@@ -673,6 +680,7 @@ void QuelmoDocument::ShowBlock(std::int32_t block) {
     currentBlock_ = block;
     StoreBlocks();
     emit BlockChanged(currentBlock_);
+    emit Changed(DocumentChange::OfBlock(currentBlock_));
     FollowBlockPalette();
 }
 
@@ -697,8 +705,11 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
     }
     TakeRooms();
     emit LevelChanged(level);
-    if (gamePalettes)
+    emit Changed(DocumentChange::OfLevel(level));
+    if (gamePalettes) {
         emit CurrentPaletteChanged(currentPalette_);
+        emit Changed(DocumentChange::OfPalette(currentPalette_));
+    }
 }
 
 void QuelmoDocument::OpenLevel(std::int32_t level) {
@@ -761,6 +772,7 @@ void QuelmoDocument::SelectTile(int tile) {
     selectionColumns_ = 1;
     selectionRows_ = 1;
     emit TileSelected(tile);
+    emit Changed(DocumentChange::OfTile(tile));
 }
 
 void QuelmoDocument::SelectTiles(int cornerTile, int otherCornerTile) {
@@ -771,6 +783,7 @@ void QuelmoDocument::SelectTiles(int cornerTile, int otherCornerTile) {
     selectionColumns_ = std::abs(cornerTile % 16 - otherCornerTile % 16) + 1;
     selectionRows_ = std::abs(cornerTile / 16 - otherCornerTile / 16) + 1;
     emit TileSelected(first);
+    emit Changed(DocumentChange::OfTile(first));
 }
 
 std::optional<TSADataStr> QuelmoDocument::CurrentGrid() {
@@ -882,6 +895,7 @@ void QuelmoDocument::WriteCells(std::int32_t level, std::int32_t block,
     std::copy(cells.begin(), cells.end(), grid.Cells().begin());
     storeDue_ = true;
     emit BlockEdited(block);
+    emit Changed(DocumentChange::OfBlockCells(block));
     UpdateModified();
 }
 
@@ -917,6 +931,7 @@ void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, 
     grid[row][column] = tile;
     storeDue_ = true;
     emit BlockEdited(block);
+    emit Changed(DocumentChange::OfBlockCells(block));
     UpdateModified();
 }
 
@@ -948,6 +963,7 @@ void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
     }
     BuildPatternStrip(strip_, definition_, currentLevel_, RomData(), palette_);
     emit PaletteChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
 }
 
 void QuelmoDocument::SetPalette(const std::array<std::uint8_t, 4>& colourNumbers) {
@@ -959,6 +975,7 @@ void QuelmoDocument::SetPalette(const std::array<std::uint8_t, 4>& colourNumbers
         return; // editing decodes them when it starts
     DecodeTiles();
     emit PaletteChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
 }
 
 void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
@@ -982,6 +999,7 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
     blocks_.swap(blocks);
     storeDue_ = true;
     emit BlockEdited(currentBlock_);
+    emit Changed(DocumentChange::OfBlockCells(currentBlock_));
     UpdateModified();
 }
 
@@ -996,13 +1014,17 @@ void QuelmoDocument::WriteBytes(std::span<const BytesAt> runs) {
     if (HasGamePalettes()) {
         currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
         emit CurrentPaletteChanged(currentPalette_);
+        emit Changed(DocumentChange::OfPalette(currentPalette_));
     }
     DecodeTiles();
     emit PaletteChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
     if (HasRooms()) {
         RecountUsage();
         emit RoomEdited(-1);
+        emit Changed(DocumentChange::OfRoomCells(-1));
         emit UsageChanged();
+        emit Changed(DocumentChange::Of(DocumentChange::Usage));
     }
     UpdateModified();
 }
@@ -1041,7 +1063,9 @@ void QuelmoDocument::SetPaletteNow(int palette) {
     currentPalette_ = palette;
     DecodeTiles();
     emit PaletteChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
     emit CurrentPaletteChanged(palette);
+    emit Changed(DocumentChange::OfPalette(palette));
 }
 
 void QuelmoDocument::FollowBlockPalette() {
@@ -1116,6 +1140,7 @@ void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
     ReadBlocksAfterWrite(onTable);
     RoomBytesWritten(*position);
     emit BlockEdited(block);
+    emit Changed(DocumentChange::OfBlockCells(block, DocumentChange::Attribute));
     FollowBlockPalette();
     UpdateModified();
 }
@@ -1149,13 +1174,18 @@ void QuelmoDocument::ReplaceGamePalettes(const std::vector<std::optional<std::ui
         currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
         DecodeTiles();
         emit PaletteChanged();
+        emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
         emit CurrentPaletteChanged(currentPalette_);
+        emit Changed(DocumentChange::OfPalette(currentPalette_));
     }
     emit BlockEdited(currentBlock_);
+    emit Changed(DocumentChange::OfBlockCells(currentBlock_));
     if (HasRooms()) {
         RecountUsage();
         emit RoomEdited(-1);
+        emit Changed(DocumentChange::OfRoomCells(-1));
         emit UsageChanged();
+        emit Changed(DocumentChange::Of(DocumentChange::Usage));
     }
     UpdateModified();
 }
@@ -1179,7 +1209,9 @@ void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, st
     currentPalette_ = palette;
     DecodeTiles();
     emit PaletteChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
     emit CurrentPaletteChanged(palette);
+    emit Changed(DocumentChange::OfPalette(palette));
     UpdateModified();
 }
 
@@ -1325,7 +1357,9 @@ void QuelmoDocument::RoomBytesWritten(std::int64_t position) {
         return;
     RecountUsage();
     emit RoomEdited(-1);
+    emit Changed(DocumentChange::OfRoomCells(-1));
     emit UsageChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Usage));
 }
 
 void QuelmoDocument::SelectRoom(std::int32_t room) {
@@ -1333,6 +1367,7 @@ void QuelmoDocument::SelectRoom(std::int32_t room) {
         return;
     currentRoom_ = room;
     emit RoomChanged(room);
+    emit Changed(DocumentChange::OfRoom(room));
 }
 
 int QuelmoDocument::RoomCellBlock(std::int32_t room, int row, int column) const {
@@ -1449,9 +1484,12 @@ void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCe
         rooms.push_back(change.room);
     std::sort(rooms.begin(), rooms.end());
     rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
-    for (const std::int32_t room : rooms)
+    for (const std::int32_t room : rooms) {
         emit RoomEdited(room);
+        emit Changed(DocumentChange::OfRoomCells(room));
+    }
     emit UsageChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Usage));
     UpdateModified();
 }
 
@@ -1488,7 +1526,9 @@ void QuelmoDocument::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
     ReadBlocksAfterWrite(onTable);
     RecountUsage();
     emit RoomEdited(-1);
+    emit Changed(DocumentChange::OfRoomCells(-1));
     emit UsageChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Usage));
     UpdateModified();
 }
 

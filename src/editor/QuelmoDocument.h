@@ -17,6 +17,7 @@
 
 #include "definitions/Definition.h"
 #include "editor/BlockClipboard.h"
+#include "editor/DocumentChange.h"
 #include "editor/FileWatch.h"
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
@@ -386,6 +387,9 @@ class QuelmoDocument : public QObject {
     void ReleasePatternStrip();
 
   signals:
+    // What changed, for each step that changes what a view shows: the views
+    // subscribe to this one. The signals below tell the same, one by one.
+    void Changed(const quelmo::DocumentChange& change);
     // Editing (re)started: everything is new.
     void EditingStarted();
     // Another level is current, with its block 0, tiles and block list.

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -366,6 +368,94 @@ TEST(RoomDocument, RoomsBeyondTheLimitsAreRefusedAsBlocksAre) {
     }
     EXPECT_FALSE(doc.IsEditing());
 }
+
+// Each specific signal comes with a Changed naming the same part and number,
+// so a view that follows Changed alone misses nothing.
+struct ChangeCase {
+    std::string name;
+    std::function<void(QuelmoDocument&)> step;
+};
+
+class DocumentChangedTest : public RoomDocumentTest,
+                            public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(DocumentChangedTest, TellsWhatEachSpecificSignalTells) {
+    std::vector<DocumentChange> told;
+    QObject::connect(&doc, &QuelmoDocument::Changed,
+                     [&](const DocumentChange& change) { told.push_back(change); });
+    std::vector<std::pair<std::uint32_t, int>> specific;
+    const auto tell = [&](std::uint32_t part) {
+        return [&specific, part](auto... number) { specific.push_back({part, int(number)...}); };
+    };
+    using C = DocumentChange;
+    QObject::connect(&doc, &QuelmoDocument::EditingStarted, [&] {
+        specific.push_back({C::EditingStarted, -1});
+    });
+    QObject::connect(&doc, &QuelmoDocument::LevelChanged, tell(C::Level));
+    QObject::connect(&doc, &QuelmoDocument::BlockChanged, tell(C::Block));
+    QObject::connect(&doc, &QuelmoDocument::BlockEdited, tell(C::BlockCells));
+    QObject::connect(&doc, &QuelmoDocument::BlocksEdited, [&] {
+        specific.push_back({C::BlockCells, -1});
+    });
+    QObject::connect(&doc, &QuelmoDocument::TileSelected, tell(C::PickedTile));
+    QObject::connect(&doc, &QuelmoDocument::PaletteChanged, [&] {
+        specific.push_back({C::Colours | C::Tiles, -1});
+    });
+    QObject::connect(&doc, &QuelmoDocument::CurrentPaletteChanged, tell(C::Palette));
+    QObject::connect(&doc, &QuelmoDocument::ModifiedChanged, tell(C::Modified));
+    QObject::connect(&doc, &QuelmoDocument::RoomChanged, tell(C::Room));
+    QObject::connect(&doc, &QuelmoDocument::RoomEdited, tell(C::RoomCells));
+    QObject::connect(&doc, &QuelmoDocument::UsageChanged, [&] {
+        specific.push_back({C::Usage, -1});
+    });
+    GetParam().step(doc);
+    ASSERT_FALSE(specific.empty());
+    std::vector<std::pair<std::uint32_t, int>> fromChanged;
+    for (const DocumentChange& change : told) {
+        const std::uint32_t part = change.parts & ~std::uint32_t(C::Attribute);
+        int number = -1;
+        if (part == C::Level)
+            number = change.level;
+        else if (part == C::Block || part == C::BlockCells)
+            number = change.block;
+        else if (part == C::PickedTile)
+            number = change.tile;
+        else if (part == C::Palette)
+            number = change.palette;
+        else if (part == C::Room || part == C::RoomCells)
+            number = change.room;
+        else if (part == C::Modified)
+            number = change.modified ? 1 : 0;
+        fromChanged.push_back({part, number});
+    }
+    EXPECT_EQ(fromChanged, specific);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoomDocument, DocumentChangedTest,
+    ::testing::Values(ChangeCase{"Reopen", [](QuelmoDocument& d) { d.OpenRom(d.RomFileName()); }},
+                      ChangeCase{"NextLevel", [](QuelmoDocument& d) { d.NextLevel(); }},
+                      ChangeCase{"NextBlock", [](QuelmoDocument& d) { d.NextBlock(); }},
+                      ChangeCase{"PickTiles", [](QuelmoDocument& d) { d.SelectTiles(3, 20); }},
+                      ChangeCase{"SetCellAndUndo",
+                                 [](QuelmoDocument& d) {
+                                     d.SelectTile(7);
+                                     d.SetCell(0, 1);
+                                     d.UndoStack().undo();
+                                 }},
+                      ChangeCase{"Palette",
+                                 [](QuelmoDocument& d) {
+                                     d.SetPalette({1, 2, 3, 4});
+                                 }},
+                      ChangeCase{"PutInRoomAndUndo",
+                                 [](QuelmoDocument& d) {
+                                     d.SelectBlock(9);
+                                     d.PutBlockInRoom(1, 0, 2);
+                                     d.NextLevel();
+                                     d.UndoStack().undo();
+                                 }},
+                      ChangeCase{"SelectRoom", [](QuelmoDocument& d) { d.SelectRoom(1); }}),
+    CaseName());
 
 } // namespace
 } // namespace quelmo::testing
