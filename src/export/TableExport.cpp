@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "definitions/Notation.h"
+#include "export/ExportFormats.h"
 #include "render/Captions.h"
 #include "rom/Attributes.h"
 
@@ -384,13 +385,8 @@ std::string JsonQuoted(std::string_view text) {
 }
 
 std::optional<TableFormat> TableFormatNamed(std::string_view name) {
-    for (const auto& [text, format] :
-         {std::pair{"json", TableFormat::Json}, std::pair{"asm", TableFormat::Asm},
-          std::pair{"c", TableFormat::C}, std::pair{"bin", TableFormat::Bin}}) {
-        if (SameTextIgnoringCase(name, text))
-            return format;
-    }
-    return std::nullopt;
+    const ExportFormatRow* row = ExportFormatNamed(name);
+    return row ? row->table : std::nullopt;
 }
 
 std::string TableText(TableFormat format, const TSADataFileStr& def, std::int32_t level,

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <zlib.h>
 
+#include "export/ExportFormats.h"
 #include "export/ImageExport.h"
 #include "render/BlockSheet.h"
 
@@ -386,18 +387,10 @@ constexpr std::int64_t kFlipBits = 0xF0000000;
 } // namespace
 
 std::optional<MapFormat> MapFormatOfName(std::string_view fileName) {
-    if (EndsWithNoCase(fileName, ".tmx"))
-        return MapFormat::Tmx;
-    if (EndsWithNoCase(fileName, ".csv"))
-        return MapFormat::Csv;
-    return std::nullopt;
-}
-
-std::optional<MapFormat> MapFormatNamed(std::string_view name) {
-    if (name == "tmx")
-        return MapFormat::Tmx;
-    if (name == "csv")
-        return MapFormat::Csv;
+    for (const ExportFormatRow& row : kExportFormats) {
+        if (row.map && EndsWithNoCase(fileName, row.suffix))
+            return row.map;
+    }
     return std::nullopt;
 }
 

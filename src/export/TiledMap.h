@@ -28,7 +28,6 @@ enum class MapFormat { Tmx, Csv };
 
 // The format a file's name ends in (.tmx or .csv, in any case), or nothing.
 [[nodiscard]] std::optional<MapFormat> MapFormatOfName(std::string_view fileName);
-[[nodiscard]] std::optional<MapFormat> MapFormatNamed(std::string_view name);
 
 // The rooms laid out as one map: `columns` rooms to a row, left to right
 // then top to bottom; room r's top left cell at map column (r % columns) *

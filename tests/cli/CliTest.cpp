@@ -74,7 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      "quelmo-cli: 'draw' is not a command; the commands are check, render, "
-                     "export, apply, usage and patch."},
+                     "export, apply, usage, find and patch."},
+        // A command of a group is named only after its group.
+        ArgumentCase{"GroupCommandAlone",
+                     {"patch create", "{DEF}", "{ROM}"},
+                     2,
+                     "",
+                     "quelmo-cli: 'patch create' is not a command; the commands are check, "
+                     "render, export, apply, usage, find and patch."},
         ArgumentCase{"UnknownToolOption", {"--frob"}, 2, "", "quelmo-cli: Unknown option 'frob'."},
         // Each command's help and version, whatever else is given.
         ArgumentCase{"CheckHelp",

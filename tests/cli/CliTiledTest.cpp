@@ -209,6 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TmxWithoutRooms",
                   {"export", "--format", "csv"},
                   "quelmo-cli export: --format csv writes the rooms: add --rooms."},
+        // Map formats are named in any letter case, as the others are.
+        UsageCase{"UpperCaseMapFormat",
+                  {"export", "--format", "TMX"},
+                  "quelmo-cli export: --format TMX writes the rooms: add --rooms."},
         UsageCase{"ColumnsOfJson",
                   {"export", "--rooms", "--format", "json", "--columns", "2"},
                   "quelmo-cli export: --columns is for --format tmx and csv."},
