@@ -47,6 +47,7 @@
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
 #include "rom/Crc32.h"
+#include "tools/ToolManager.h"
 #include "views/ImageView.h"
 #include "views/NumberedListModel.h"
 #include "views/PaletteBoxFilter.h"
@@ -979,51 +980,46 @@ void TfrmQuelmo::DrawPatternTable() {
                                                    document_->SelectionRows()));
 }
 
-void TfrmQuelmo::imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers modifiers) {
-    tileDrag_.reset();
-    const auto tile = TileAtViewPixel(x, y);
-    if (!tile || !document_->IsEditing() || !(modifiers & Qt::ShiftModifier))
-        return;
-    tileDrag_ = *tile;
-    Guarded([&] { document_->SelectTiles(*tile, *tile); });
+ToolEvent TfrmQuelmo::ImageEvent(ToolView view, int x, int y, Qt::KeyboardModifiers modifiers,
+                                 Qt::MouseButton button) const {
+    ToolEvent event;
+    event.view = view;
+    event.pixel = QPoint(x, y);
+    event.button = button;
+    event.buttons = QGuiApplication::mouseButtons();
+    event.modifiers = modifiers;
+    if (view == ToolView::PatternTable) // a drag of tiles may end on the block
+        event.blockPixel =
+            imgTSABlock->mapFrom(ClientArea, imgPatternTable->mapTo(ClientArea, QPoint(x, y)));
+    return event;
 }
 
-void TfrmQuelmo::imgPatternTableMouseUp(int x, int y) {
-    if (const auto anchor = std::exchange(tileDrag_, std::nullopt)) {
-        Guarded([&] {
-            // Outside the table the rectangle stays as the pointer left it.
-            if (const auto tile = TileAtViewPixel(x, y))
-                document_->SelectTiles(*anchor, *tile);
-            // Dragged on to the block: the rectangle goes there at once.
-            const QPoint at =
-                imgTSABlock->mapFrom(ClientArea, imgPatternTable->mapTo(ClientArea, QPoint(x, y)));
-            if (const auto cell = BlockCellAt(at.x(), at.y()))
-                document_->PutTiles(cell->row, cell->column);
-        });
+void TfrmQuelmo::ShowHoverText(const ToolEvent& event) {
+    const std::optional<QString> text = tools_->HoverText(event);
+    if (!text)
         return;
-    }
-    Guarded([&] {
-        // A release outside the view (the mouse went down on it) picks nothing.
-        if (const auto tile = TileAtViewPixel(x, y))
-            document_->SelectTile(*tile);
-    });
+    if (text->isEmpty())
+        StatusBar->clearMessage();
+    else
+        StatusBar->showMessage(*text);
+}
+
+void TfrmQuelmo::imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers modifiers,
+                                          Qt::MouseButton button) {
+    Guarded([&] { tools_->Press(ImageEvent(ToolView::PatternTable, x, y, modifiers, button)); });
+}
+
+void TfrmQuelmo::imgPatternTableMouseUp(int x, int y, Qt::KeyboardModifiers modifiers,
+                                        Qt::MouseButton button) {
+    Guarded([&] { tools_->Release(ImageEvent(ToolView::PatternTable, x, y, modifiers, button)); });
 }
 
 void TfrmQuelmo::imgPatternTableMouseMove(int x, int y) {
     hover_ = Hover{Hover::View::PatternTable, x, y};
-    if (tileDrag_) {
-        if (const auto tile = TileAtViewPixel(x, y))
-            Guarded([&] { document_->SelectTiles(*tileDrag_, *tile); });
-        StatusBar->showMessage(TileRectangleHoverText(
-            document_->SelectedTile(), document_->SelectionColumns(), document_->SelectionRows()));
-        return;
-    }
-    const auto tile = TileAtViewPixel(x, y);
-    if (!tile || !document_->IsEditing())
-        return;
-    StatusBar->showMessage(PatternTableHoverText(
-        *tile, TileSourcePosition(document_->TSADataFile(), document_->CurrentLevel(), *tile),
-        document_->RomData()));
+    const ToolEvent event = ImageEvent(ToolView::PatternTable, x, y,
+                                       QGuiApplication::keyboardModifiers(), Qt::NoButton);
+    Guarded([&] { tools_->Move(event); });
+    ShowHoverText(event);
 }
 
 // --- Block view -------------------------------------------------------------
@@ -1044,79 +1040,30 @@ void TfrmQuelmo::DrawTSABlock(std::int32_t block) {
     ShowCellCursor();
 }
 
-std::optional<BlockCell> TfrmQuelmo::BlockCellAt(int x, int y) const {
-    const BlockTable& blocks = document_->TSABlocks();
-    const std::int32_t block = document_->CurrentBlock();
-    if (block < 0 || std::size_t(block) >= blocks.size())
-        return std::nullopt;
-    return CellAtViewPixel(x, y, blocks.Columns(), blocks.Rows(),
-                           document_->TSADataFile().TSABlockSizeMultiplier);
-}
-
 void TfrmQuelmo::ShowCellCursor() {
-    const BlockTable& blocks = document_->TSABlocks();
-    if (blocks.empty() || blocks.Rows() <= 0 || blocks.Columns() <= 0) {
-        imgTSABlock->SetCursorRect(std::nullopt);
-        return;
-    }
-    // Another definition may give smaller blocks.
-    cellCursor_ = {std::min(cellCursor_.x(), blocks.Columns() - 1),
-                   std::min(cellCursor_.y(), blocks.Rows() - 1)};
-    imgTSABlock->SetCursorRect(QRect(8 * cellCursor_.x(), 8 * cellCursor_.y(), 8, 8));
+    const std::optional<QRect> cell = tools_->Overlay(ToolView::Block).cells;
+    imgTSABlock->SetCursorRect(cell ? std::optional(QRect(8 * cell->x(), 8 * cell->y(),
+                                                          8 * cell->width(), 8 * cell->height()))
+                                    : std::nullopt);
 }
 
-void TfrmQuelmo::imgTSABlockMouseUp(int x, int y, Qt::KeyboardModifiers modifiers) {
-    Guarded([&] {
-        const auto cell = BlockCellAt(x, y);
-        if (!cell)
-            return;
-        cellCursor_ = {cell->column, cell->row}; // the keys go on from here
-        ShowCellCursor();
-        if (modifiers & Qt::ControlModifier)
-            document_->PickCellTile(cell->row, cell->column);
-        // With attribute bytes, a Shift+click gives the cell's block (or its
-        // quarter) the current palette instead of the picked tile.
-        else if (document_->HasAttributes() && (modifiers & Qt::ShiftModifier))
-            document_->SetCellPalette(cell->row, cell->column, document_->CurrentPalette());
-        else
-            document_->PutTiles(cell->row, cell->column);
-    });
+void TfrmQuelmo::imgTSABlockMouseDown(int x, int y, Qt::KeyboardModifiers modifiers,
+                                      Qt::MouseButton button) {
+    Guarded([&] { tools_->Press(ImageEvent(ToolView::Block, x, y, modifiers, button)); });
+}
+
+void TfrmQuelmo::imgTSABlockMouseUp(int x, int y, Qt::KeyboardModifiers modifiers,
+                                    Qt::MouseButton button) {
+    Guarded([&] { tools_->Release(ImageEvent(ToolView::Block, x, y, modifiers, button)); });
 }
 
 bool TfrmQuelmo::imgTSABlockKeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-    // Keys with Ctrl or Alt are the window's shortcuts.
-    if (!document_->IsEditing() || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    if (!TakeBlockKey(key, text))
+    bool taken = true; // a key whose step failed was taken all the same
+    Guarded([&] { taken = tools_->Key(ToolView::Block, ToolKey{key, modifiers, text}); });
+    if (!taken)
         return false;
     imgTSABlock->ShowCursorForKeys(); // the keyboard is in use: the cursor shows where it acts
     return true;
-}
-
-bool TfrmQuelmo::TakeBlockKey(int key, const QString& text) {
-    const QPoint steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    const int arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
-    for (int k = 0; k < 4; ++k) {
-        if (key != arrows[k])
-            continue;
-        const BlockTable& blocks = document_->TSABlocks();
-        cellCursor_ = {
-            std::clamp(cellCursor_.x() + steps[k].x(), 0, std::max(0, blocks.Columns() - 1)),
-            std::clamp(cellCursor_.y() + steps[k].y(), 0, std::max(0, blocks.Rows() - 1))};
-        ShowCellCursor();
-        return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        Guarded([this] { document_->PutTiles(cellCursor_.y(), cellCursor_.x()); });
-        return true;
-    }
-    // By the character, so that layouts with [ and ] elsewhere work too.
-    if (text == Text("[") || text == Text("]")) {
-        const int step = text == Text("]") ? 1 : 255;
-        Guarded([this, step] { document_->SelectTile((document_->SelectedTile() + step) & 0xFF); });
-        return true;
-    }
-    return false;
 }
 
 void TfrmQuelmo::actCopyBlockExecute() {
@@ -1149,26 +1096,10 @@ void TfrmQuelmo::actFillBlockExecute() {
 
 void TfrmQuelmo::imgTSABlockMouseMove(int x, int y) {
     hover_ = Hover{Hover::View::Block, x, y};
-    const BlockTable& blocks = document_->TSABlocks();
-    const std::int32_t block = document_->CurrentBlock();
-    if (block < 0 || std::size_t(block) >= blocks.size())
-        return;
-    const ConstTSADataStr grid = blocks[std::size_t(block)];
-    const auto cell = CellAtViewPixel(x, y, grid.Columns(), grid.Rows(),
-                                      document_->TSADataFile().TSABlockSizeMultiplier);
-    if (!cell) {
-        StatusBar->clearMessage();
-        return;
-    }
-    std::optional<CellPaletteHover> palette;
-    if (document_->HasGamePalettes() || document_->HasAttributes())
-        palette = CellPaletteHover{document_->BlockPalettes(block).At(cell->row, cell->column),
-                                   document_->AttributePositionOf(block)};
-    StatusBar->showMessage(
-        BlockCellHoverText(block, cell->row, cell->column, grid[cell->row][cell->column],
-                           CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block,
-                                        cell->row, cell->column),
-                           document_->RomData(), palette));
+    const ToolEvent event =
+        ImageEvent(ToolView::Block, x, y, QGuiApplication::keyboardModifiers(), Qt::NoButton);
+    Guarded([&] { tools_->Move(event); });
+    ShowHoverText(event);
 }
 
 // --- What the pointer is over ---------------------------------------------------
@@ -1179,11 +1110,10 @@ void TfrmQuelmo::RefreshHover() {
     const Hover hover = *hover_;
     switch (hover.view) {
     case Hover::View::PatternTable:
-        if (!tileDrag_) // a drag says what it picks
-            imgPatternTableMouseMove(hover.x, hover.y);
-        break;
     case Hover::View::Block:
-        imgTSABlockMouseMove(hover.x, hover.y);
+        ShowHoverText(
+            ImageEvent(hover.view == Hover::View::Block ? ToolView::Block : ToolView::PatternTable,
+                       hover.x, hover.y, Qt::NoModifier, Qt::NoButton));
         break;
     case Hover::View::Sheet:
         sheetBlocksMouseMove(hover.x);

@@ -24,6 +24,7 @@
 #include "editor/QuelmoDocument.h"
 #include "render/BlockImage.h"
 #include "render/Captions.h"
+#include "tools/ToolEvent.h"
 
 class QAction;
 class QComboBox;
@@ -42,6 +43,7 @@ inline constexpr int kVkPageUp = 33;
 inline constexpr int kVkPageDown = 34;
 
 class ImageView;
+class ToolManager;
 class NumberedListModel;
 class SheetDock;
 class BytesDock;
@@ -82,18 +84,25 @@ class TfrmQuelmo : public QMainWindow {
     void cbBlockChange(int index);
     void FormKeyUp(int keyCode);
     void txtPalKeyUp(int box); // box 1..4
-    // Shift+press starts picking a rectangle of tiles, which the pointer
-    // grows until the release; released over a block cell, it is put there.
-    void imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers modifiers);
-    void imgPatternTableMouseUp(int x, int y);
-    // Puts the picked tiles at the cell; with Ctrl picks the cell's tile
-    // instead, and with Shift (where the table has attribute bytes) gives
-    // the cell the current palette.
-    void imgTSABlockMouseUp(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The pointer and the keys of the pattern table and the block view go to
+    // the tool in charge (Tools()): a click in the table picks its tile, one
+    // on a block cell puts the picked tiles; Ctrl picks, Shift+drag in the
+    // table picks a rectangle of tiles (put where it is released over the
+    // block), Ctrl+Shift gives a block cell the current palette.
+    void imgPatternTableMouseDown(int x, int y, Qt::KeyboardModifiers modifiers,
+                                  Qt::MouseButton button = Qt::LeftButton);
+    void imgPatternTableMouseUp(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                                Qt::MouseButton button = Qt::LeftButton);
+    void imgTSABlockMouseDown(int x, int y, Qt::KeyboardModifiers modifiers,
+                              Qt::MouseButton button = Qt::LeftButton);
+    void imgTSABlockMouseUp(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                            Qt::MouseButton button = Qt::LeftButton);
     // A key for the block view while it has the focus: arrows move the cell
     // cursor, Enter and Space put the picked tiles there, [ and ] step the
-    // picked tile. Says whether the key was one of these.
+    // picked tile (CellCursor). Says whether the key was one of these.
     bool imgTSABlockKeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // The tools of the views, and which is chosen in each.
+    ToolManager& Tools() { return *tools_; }
     // Edit > Copy Block, Paste Block and Fill Block with Tile.
     void actCopyBlockExecute();
     void actPasteBlockExecute();
@@ -341,16 +350,17 @@ class TfrmQuelmo : public QMainWindow {
     // A refusal in the status bar, until a later edit succeeds.
     void ShowRefusal(const QString& text);
     QString refusal_;
-    std::optional<int> tileDrag_; // the tile a Shift+drag in the pattern table began on
-    QPoint cellCursor_;           // the block view's cell cursor: column, row
+    ToolManager* tools_ = nullptr;
+    // An event of the pattern table or the block view, at its pixel (x, y).
+    ToolEvent ImageEvent(ToolView view, int x, int y, Qt::KeyboardModifiers modifiers,
+                         Qt::MouseButton button) const;
+    // What the tools say of the place under the pointer, in the status bar.
+    void ShowHoverText(const ToolEvent& event);
 
     std::uint64_t roomStroke_ = 0;  // the room drag under way, numbered from 1; 0: none
     std::uint64_t roomStrokes_ = 0; // room drags so far
     bool typingColour_ = false;     // a palette box's edit is on its way: the box keeps its text
-    // The cell of the current block under a pixel of the block view.
-    std::optional<BlockCell> BlockCellAt(int x, int y) const;
     void ShowCellCursor();
-    bool TakeBlockKey(int key, const QString& text); // imgTSABlockKeyDown's keys
     // The use Find Uses of Block showed last; the next search goes on after it.
     struct ShownUse {
         std::int32_t block = 0;

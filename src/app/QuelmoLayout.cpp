@@ -27,6 +27,7 @@
 #include "render/Captions.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
+#include "tools/ToolManager.h"
 #include "views/BlockSheetView.h"
 #include "views/BytesView.h"
 #include "views/FixedRowListView.h"
@@ -156,9 +157,18 @@ void TfrmQuelmo::MakeEditingControls() {
     imgTSABlock->SetScaleMode(ImageView::ScaleMode::Stretch);
     imgTSABlock->SetScale(4);
     imgTSABlock->setFocusPolicy(Qt::StrongFocus); // click or Tab, for the keyboard
+    tools_ = new ToolManager(*document_, this);
+    connect(tools_, &ToolManager::OverlayChanged, this, [this](ToolView view) {
+        if (view == ToolView::Block)
+            ShowCellCursor();
+    });
     connect(imgTSABlock, &ImageView::MouseReleased, this,
-            [this](Qt::MouseButton, int x, int y, Qt::KeyboardModifiers modifiers) {
-                imgTSABlockMouseUp(x, y, modifiers);
+            [this](Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) {
+                imgTSABlockMouseUp(x, y, modifiers, button);
+            });
+    connect(imgTSABlock, &ImageView::MousePressed, this,
+            [this](Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) {
+                imgTSABlockMouseDown(x, y, modifiers, button);
             });
     connect(imgTSABlock, &ImageView::KeyPressed, this, [this](QKeyEvent* key) {
         if (imgTSABlockKeyDown(key->key(), key->modifiers(), key->text()))
@@ -172,10 +182,12 @@ void TfrmQuelmo::MakeEditingControls() {
     imgPatternTable->setGeometry(216, 32, 256, 256);
     imgPatternTable->SetScale(kPatternViewScale);
     connect(imgPatternTable, &ImageView::MouseReleased, this,
-            [this](Qt::MouseButton, int x, int y) { imgPatternTableMouseUp(x, y); });
+            [this](Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) {
+                imgPatternTableMouseUp(x, y, modifiers, button);
+            });
     connect(imgPatternTable, &ImageView::MousePressed, this,
-            [this](Qt::MouseButton, int x, int y, Qt::KeyboardModifiers modifiers) {
-                imgPatternTableMouseDown(x, y, modifiers);
+            [this](Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) {
+                imgPatternTableMouseDown(x, y, modifiers, button);
             });
     connect(imgPatternTable, &ImageView::MouseMoved, this,
             [this](int x, int y) { imgPatternTableMouseMove(x, y); });

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/ToolManager.h"
+
+#include <utility>
+
+#include "editor/QuelmoDocument.h"
+#include "tools/GivePaletteTool.h"
+#include "tools/ModifierTable.h"
+#include "tools/PickBlockTool.h"
+#include "tools/PickTileTool.h"
+#include "tools/PlaceText.h"
+#include "tools/PutBlockTool.h"
+#include "tools/PutTileTool.h"
+#include "tools/TileRectangleTool.h"
+
+namespace quelmo {
+
+ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
+    : QObject(parent),
+      document_(document), chosen_{ToolKind::Pick, ToolKind::Put, ToolKind::Pick, ToolKind::Pick},
+      cursor_(document) {
+    tools_.push_back(std::make_unique<PutTileTool>(document));
+    tools_.push_back(std::make_unique<PickTileTool>(document));
+    tools_.push_back(std::make_unique<TileRectangleTool>(document));
+    tools_.push_back(std::make_unique<GivePaletteTool>(document));
+    tools_.push_back(std::make_unique<PutBlockTool>(document, [this] { return ++lastStroke_; }));
+    tools_.push_back(std::make_unique<PickBlockTool>(document));
+}
+
+ToolManager::~ToolManager() = default;
+
+Tool* ToolManager::Find(ToolView view, ToolKind kind, bool ready) const {
+    for (const auto& tool : tools_)
+        if (tool->Kind() == kind && tool->Serves(view) && (!ready || tool->Ready()))
+            return tool.get();
+    return nullptr;
+}
+
+bool ToolManager::Has(ToolView view, ToolKind kind) const {
+    return Find(view, kind, false) != nullptr;
+}
+
+void ToolManager::Choose(ToolKind kind) {
+    bool changed = false;
+    for (const ToolView view :
+         {ToolView::PatternTable, ToolView::Block, ToolView::Sheet, ToolView::Room})
+        if (Has(view, kind) && chosen_[Index(view)] != kind) {
+            chosen_[Index(view)] = kind;
+            changed = true;
+        }
+    if (changed)
+        emit ChosenChanged();
+}
+
+void ToolManager::Choose(ToolView view, ToolKind kind) {
+    if (!Has(view, kind) || chosen_[Index(view)] == kind)
+        return;
+    chosen_[Index(view)] = kind;
+    emit ChosenChanged();
+}
+
+Tool* ToolManager::InCharge(ToolView view, Qt::KeyboardModifiers modifiers) const {
+    if (holder_ && holderView_ == view)
+        return holder_;
+    if (const auto quick = QuickToolOf(modifiers))
+        if (Tool* tool = Find(view, *quick, true))
+            return tool;
+    if (Tool* tool = Find(view, Chosen(view), true))
+        return tool;
+    // The chosen tool cannot work now (a palette without attribute bytes):
+    // the view's first tool does.
+    for (const ToolKind kind : kToolKinds)
+        if (Tool* tool = Find(view, kind, true))
+            return tool;
+    return nullptr;
+}
+
+ToolKind ToolManager::KindInCharge(ToolView view, Qt::KeyboardModifiers modifiers) const {
+    const Tool* tool = InCharge(view, modifiers);
+    return tool ? tool->Kind() : Chosen(view);
+}
+
+void ToolManager::Enter(ToolView view) {
+    if (view == lastView_)
+        return;
+    lastView_ = view;
+    emit InChargeChanged();
+}
+
+void ToolManager::Press(const ToolEvent& event) {
+    Enter(event.view);
+    Tool* tool = InCharge(event.view, event.modifiers);
+    if (!tool)
+        return;
+    const bool holds = tool->Press(event);
+    holder_ = holds ? tool : nullptr;
+    holderView_ = event.view;
+}
+
+void ToolManager::Move(const ToolEvent& event) {
+    Enter(event.view);
+    if (holder_ && holderView_ == event.view)
+        holder_->Move(event);
+}
+
+void ToolManager::Release(const ToolEvent& event) {
+    Enter(event.view);
+    Tool* tool = InCharge(event.view, event.modifiers);
+    if (!tool)
+        return;
+    if (event.view == ToolView::Block) {
+        cursor_.Follow(event); // the keys go on from here
+        emit OverlayChanged(ToolView::Block);
+    }
+    if (tool == holder_)
+        holder_ = nullptr;
+    tool->Release(event);
+    if (tool->Holding())
+        holder_ = tool;
+}
+
+void ToolManager::Cancel(ToolView view) {
+    if (!holder_ || holderView_ != view)
+        return;
+    std::exchange(holder_, nullptr)->Cancel();
+}
+
+void ToolManager::Leave(ToolView) {
+    // The pointer is held by a drag, or no tool cares where it went.
+}
+
+bool ToolManager::Key(ToolView view, const ToolKey& key) {
+    if (view != ToolView::Block)
+        return false;
+    const QPoint before = cursor_.Cell();
+    const bool taken = cursor_.Key(key);
+    if (cursor_.Cell() != before)
+        emit OverlayChanged(ToolView::Block);
+    return taken;
+}
+
+std::optional<QString> ToolManager::HoverText(const ToolEvent& event) const {
+    if (holder_ && holderView_ == event.view)
+        if (auto text = holder_->HoverText(event))
+            return text;
+    return PlaceText(document_, event);
+}
+
+ToolOverlay ToolManager::Overlay(ToolView view) const {
+    switch (view) {
+    case ToolView::Block:
+        return ToolOverlay{cursor_.Frame()};
+    case ToolView::PatternTable: {
+        const int tile = document_.SelectedTile();
+        return ToolOverlay{
+            QRect(tile % 16, tile / 16, document_.SelectionColumns(), document_.SelectionRows())};
+    }
+    case ToolView::Sheet:
+    case ToolView::Room:
+        break;
+    }
+    return {};
+}
+
+} // namespace quelmo
