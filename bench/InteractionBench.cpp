@@ -189,8 +189,8 @@ BENCHMARK(BM_Baseline_OpenSmallComboBox)->UseManualTime()->Unit(benchmark::kMill
 // The editing window with the block sheet shown, block `block` current.
 std::unique_ptr<TfrmQuelmo> SheetWindow(std::int32_t block) {
     std::unique_ptr<TfrmQuelmo> window = EditingWindow(GameOf(65536, 4));
-    if (!window->actBlockSheet->isChecked())
-        window->actBlockSheet->trigger();
+    if (!window->Action("actBlockSheet")->isChecked())
+        window->Action("actBlockSheet")->trigger();
     window->Document().SelectBlock(block);
     QApplication::processEvents();
     return window;
@@ -200,11 +200,12 @@ std::unique_ptr<TfrmQuelmo> SheetWindow(std::int32_t block) {
 // part of the sheet is drawn.
 void BM_ShowBlockSheet(benchmark::State& state) {
     const std::unique_ptr<TfrmQuelmo> window = SheetWindow(32768);
+    QAction* blockSheet = window->Action("actBlockSheet");
     for (auto _ : state) {
-        window->actBlockSheet->trigger(); // hidden, untimed
+        blockSheet->trigger(); // hidden, untimed
         QApplication::processEvents();
         const auto start = Clock::now();
-        window->actBlockSheet->trigger();
+        blockSheet->trigger();
         QApplication::processEvents();
         state.SetIterationTime(Seconds(start));
     }
@@ -388,7 +389,7 @@ BENCHMARK(BM_FindUses)->UseManualTime()->Unit(benchmark::kMillisecond);
 // across by one screen at a time and back to the start.
 void BM_ScrollRoomAt8x(benchmark::State& state) {
     const std::unique_ptr<TfrmQuelmo> window = EditingWindow(RoomsGame());
-    window->actRooms->trigger();
+    window->Action("actRooms")->trigger();
     window->resize(1400, 900);
     QApplication::processEvents();
     RoomView* rooms = window->dckSheets->Rooms();
@@ -457,8 +458,8 @@ const Game& StripGame() {
 std::unique_ptr<TfrmQuelmo> StripWindow() {
     std::unique_ptr<TfrmQuelmo> window = EditingWindow(StripGame());
     window->resize(1920, 1080);
-    window->actRooms->trigger();
-    window->actRoomsSideBySide->setChecked(true);
+    window->Action("actRooms")->trigger();
+    window->Action("actRoomsSideBySide")->setChecked(true);
     window->dckSheets->Rooms()->SetZoom(4);
     QApplication::processEvents();
     if (window->dckSheets->Rooms()->Layout().rooms != 8 || window->dckSheets->Rooms()->Scale() != 4)

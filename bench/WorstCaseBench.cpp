@@ -244,7 +244,7 @@ void BM_EventLoopWhileCheckDefinition(benchmark::State& state) {
         bool triggered = false;
         state.SetIterationTime(LongestTurnWhile([&] {
             if (!std::exchange(triggered, true))
-                window->actCheckDefinition->trigger();
+                window->Action("actCheckDefinition")->trigger();
             return window->IsDefinitionCheckRunning();
         }));
     }

@@ -88,8 +88,8 @@ TfrmQuelmo::~TfrmQuelmo() {
     // The document is a child and outlives this part of the window: its undo
     // stack signals as it is cleared, which must not reach a half-gone window
     // nor the undo and redo actions it made.
-    for (QObject* receiver : {static_cast<QObject*>(this), static_cast<QObject*>(actUndo),
-                              static_cast<QObject*>(actRedo)})
+    for (QObject* receiver : {static_cast<QObject*>(this), static_cast<QObject*>(Action("actUndo")),
+                              static_cast<QObject*>(Action("actRedo"))})
         QObject::disconnect(&document_->UndoStack(), nullptr, receiver, nullptr);
     QObject::disconnect(document_, nullptr, this, nullptr);
     RememberWindowState(); // a window that goes without closing
@@ -540,10 +540,11 @@ void TfrmQuelmo::ReportCommandLineError(const QString& error) {
 // --- Open Recent ---------------------------------------------------------------
 
 void TfrmQuelmo::ShowRecentPairs() {
-    mnuOpenRecent->clear();
+    QMenu* recent = Menu("mnuOpenRecent");
+    recent->clear();
     const std::vector<RecentPair> pairs = Remembered().RecentPairs();
     if (pairs.empty()) {
-        mnuOpenRecent->addAction(Text("No recent files"))->setEnabled(false);
+        recent->addAction(Text("No recent files"))->setEnabled(false);
         return;
     }
     int number = 0;
@@ -555,7 +556,7 @@ void TfrmQuelmo::ShowRecentPairs() {
         // Names may hold "&", which would otherwise mark a shortcut letter.
         QString caption =
             Text("&%1 %2").arg(++number).arg(QString(files).replace(u'&', Text("&&")));
-        QAction* item = mnuOpenRecent->addAction(caption);
+        QAction* item = recent->addAction(caption);
         item->setStatusTip(pair.definition.isEmpty() ? pair.rom
                                                      : pair.definition + Text(", ") + pair.rom);
         connect(item, &QAction::triggered, this, [this, pair] { OpenRecentPair(pair); });

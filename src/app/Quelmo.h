@@ -320,6 +320,7 @@ class TfrmQuelmo : public QMainWindow {
     QuelmoDocument* document_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;
     WindowActions actions_;
+    QMenu* fileMenu_ = nullptr; // whose disabled items' tips eventFilter shows
     std::unique_ptr<QSettings> settings_;
     EmulatorLauncher* emulator_ = nullptr;
     QString foundNote_; // how the definition being opened was found, for the status bar
@@ -414,71 +415,9 @@ class TfrmQuelmo : public QMainWindow {
     SheetDock* dckSheets = nullptr;      // the block sheet's panel, owning the rooms'
     BytesDock* dckBytes = nullptr;       // the ROM's bytes around the current place
 
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuEdit = nullptr;
-    QAction* mnuUndo = nullptr;
-    QAction* mnuRedo = nullptr;
-    QAction* actUndo = nullptr;
-    QAction* actRedo = nullptr;
-    QMenu* mnuView = nullptr;
-    QAction* actBlockSheet = nullptr;    // shows and hides dckSheets
-    QAction* actNextBlock = nullptr;     // Ctrl+Right, the > button
-    QAction* actPreviousBlock = nullptr; // Ctrl+Left, the < button
-    // Shown only while the definition has rooms.
-    QAction* actRooms = nullptr;           // F3
-    QAction* actBytes = nullptr;           // F6: shows and hides dckBytes
-    QAction* actFindBytes = nullptr;       // Edit > Find Bytes...
-    QAction* actRoomsSideBySide = nullptr; // the panel's
-    QAction* actNextRoom = nullptr;        // Alt+Right
-    QAction* actPreviousRoom = nullptr;    // Alt+Left
-    QAction* actFindUses = nullptr;        // Ctrl+F
-    QAction* actPutBlockInRooms = nullptr; // checkable: the put tool
-    QAction* actZoomIn = nullptr;          // Ctrl+=
-    QAction* actZoomOut = nullptr;         // Ctrl+-
-    QAction* actActualSize = nullptr;      // Ctrl+0
-    QMenu* mnuTools = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuOpenTSADefinitionFile = nullptr;
-    QAction* mnuOpenROM = nullptr;
-    QMenu* mnuOpenRecent = nullptr;
-    QAction* mnuSaveROM = nullptr;
-    QAction* mnuSaveCurrentPaletteConfig = nullptr;
-    QAction* mnuCheckDefinition = nullptr;
-    QAction* mnuNewDefinition = nullptr;
-    QAction* mnuEditDefinition = nullptr;
-    QAction* mnuExportPatternTable = nullptr;
-    QAction* mnuExportBlocks = nullptr;
-    QAction* mnuExportPatch = nullptr;
-    QAction* mnuApplyPatch = nullptr;
-    QAction* mnuExportTiledMap = nullptr;
-    QAction* mnuApplyTiledMap = nullptr;
-    QAction* mnuExit = nullptr;
-    QAction* mnuSetCurrentPalette = nullptr;
-    QAction* mnuSetPaletteFile = nullptr;
-    QAction* mnuAbout = nullptr;
-    // Edit > Palette: shown while the table has game palettes or attributes.
-    QMenu* mnuPalette = nullptr;
-    QAction* actGiveBlockPalette = nullptr; // Ctrl+P
-    QAction* actCopyBlock = nullptr;        // Ctrl+C
-    QAction* actPasteBlock = nullptr;       // Ctrl+V
-    QAction* actFillBlock = nullptr;        // Ctrl+L
-
-    QAction* actShowAboutForm = nullptr;
-    QAction* actOpenTSADefFiles = nullptr;
-    QAction* actOpenROM = nullptr;
-    QAction* actSaveROM = nullptr;
-    QAction* actCheckDefinition = nullptr;
-    QAction* actNewDefinition = nullptr;
-    QAction* actEditDefinition = nullptr;
-    QAction* actExportPatternTable = nullptr;
-    QAction* actExportBlocks = nullptr;
-    QAction* actTestInEmulator = nullptr; // F5
-    QAction* actExportPatch = nullptr;
-    QAction* actApplyPatch = nullptr;
-    QAction* actExportTiledMap = nullptr; // enabled while the table has rooms
-    QAction* actApplyTiledMap = nullptr;
-    QAction* mnuTestInEmulator = nullptr;
-    QAction* actPreferences = nullptr;
+    // The room view's put tool (checkable); every other command is found
+    // by its name (Action).
+    QAction* actPutBlockInRooms = nullptr;
 
   private:
     PaletteBoxFilter* paletteFilter_ = nullptr;

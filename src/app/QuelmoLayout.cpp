@@ -418,82 +418,12 @@ void TfrmQuelmo::RememberWindowState() {
 void TfrmQuelmo::BuildMenu() {
     menuBar()->setObjectName(Text("MainMenu"));
     actions_.Build(*this, ActionTable());
-    // Until the tests look them up.
-    for (const auto& [member, name] :
-         std::initializer_list<std::pair<QAction * TfrmQuelmo::*, const char*>>{
-             {&TfrmQuelmo::mnuUndo, "mnuUndo"},
-             {&TfrmQuelmo::mnuRedo, "mnuRedo"},
-             {&TfrmQuelmo::actUndo, "actUndo"},
-             {&TfrmQuelmo::actRedo, "actRedo"},
-             {&TfrmQuelmo::actBlockSheet, "actBlockSheet"},
-             {&TfrmQuelmo::actNextBlock, "actNextBlock"},
-             {&TfrmQuelmo::actPreviousBlock, "actPreviousBlock"},
-             {&TfrmQuelmo::actRooms, "actRooms"},
-             {&TfrmQuelmo::actBytes, "actBytes"},
-             {&TfrmQuelmo::actFindBytes, "actFindBytes"},
-             {&TfrmQuelmo::actRoomsSideBySide, "actRoomsSideBySide"},
-             {&TfrmQuelmo::actNextRoom, "actNextRoom"},
-             {&TfrmQuelmo::actPreviousRoom, "actPreviousRoom"},
-             {&TfrmQuelmo::actFindUses, "actFindUses"},
-             {&TfrmQuelmo::actPutBlockInRooms, "actPutBlockInRooms"},
-             {&TfrmQuelmo::actZoomIn, "actZoomIn"},
-             {&TfrmQuelmo::actZoomOut, "actZoomOut"},
-             {&TfrmQuelmo::actActualSize, "actActualSize"},
-             {&TfrmQuelmo::mnuOpenTSADefinitionFile, "mnuOpenTSADefinitionFile"},
-             {&TfrmQuelmo::mnuOpenROM, "mnuOpenROM"},
-             {&TfrmQuelmo::mnuSaveROM, "mnuSaveROM"},
-             {&TfrmQuelmo::mnuSaveCurrentPaletteConfig, "mnuSaveCurrentPaletteConfig"},
-             {&TfrmQuelmo::mnuCheckDefinition, "mnuCheckDefinition"},
-             {&TfrmQuelmo::mnuNewDefinition, "mnuNewDefinition"},
-             {&TfrmQuelmo::mnuEditDefinition, "mnuEditDefinition"},
-             {&TfrmQuelmo::mnuExportPatternTable, "mnuExportPatternTable"},
-             {&TfrmQuelmo::mnuExportBlocks, "mnuExportBlocks"},
-             {&TfrmQuelmo::mnuExportPatch, "mnuExportPatch"},
-             {&TfrmQuelmo::mnuApplyPatch, "mnuApplyPatch"},
-             {&TfrmQuelmo::mnuExportTiledMap, "mnuExportTiledMap"},
-             {&TfrmQuelmo::mnuApplyTiledMap, "mnuApplyTiledMap"},
-             {&TfrmQuelmo::mnuExit, "mnuExit"},
-             {&TfrmQuelmo::mnuSetCurrentPalette, "mnuSetCurrentPalette"},
-             {&TfrmQuelmo::mnuSetPaletteFile, "mnuSetPaletteFile"},
-             {&TfrmQuelmo::mnuAbout, "mnuAbout"},
-             {&TfrmQuelmo::actGiveBlockPalette, "actGiveBlockPalette"},
-             {&TfrmQuelmo::actCopyBlock, "actCopyBlock"},
-             {&TfrmQuelmo::actPasteBlock, "actPasteBlock"},
-             {&TfrmQuelmo::actFillBlock, "actFillBlock"},
-             {&TfrmQuelmo::actShowAboutForm, "actShowAboutForm"},
-             {&TfrmQuelmo::actOpenTSADefFiles, "actOpenTSADefFiles"},
-             {&TfrmQuelmo::actOpenROM, "actOpenROM"},
-             {&TfrmQuelmo::actSaveROM, "actSaveROM"},
-             {&TfrmQuelmo::actCheckDefinition, "actCheckDefinition"},
-             {&TfrmQuelmo::actNewDefinition, "actNewDefinition"},
-             {&TfrmQuelmo::actEditDefinition, "actEditDefinition"},
-             {&TfrmQuelmo::actExportPatternTable, "actExportPatternTable"},
-             {&TfrmQuelmo::actExportBlocks, "actExportBlocks"},
-             {&TfrmQuelmo::actTestInEmulator, "actTestInEmulator"},
-             {&TfrmQuelmo::actExportPatch, "actExportPatch"},
-             {&TfrmQuelmo::actApplyPatch, "actApplyPatch"},
-             {&TfrmQuelmo::actExportTiledMap, "actExportTiledMap"},
-             {&TfrmQuelmo::actApplyTiledMap, "actApplyTiledMap"},
-             {&TfrmQuelmo::mnuTestInEmulator, "mnuTestInEmulator"},
-             {&TfrmQuelmo::actPreferences, "actPreferences"},
-         })
-        this->*member = findChild<QAction*>(Text(name));
-    for (const auto& [member, name] :
-         std::initializer_list<std::pair<QMenu * TfrmQuelmo::*, const char*>>{
-             {&TfrmQuelmo::mnuFile, "mnuFile"},
-             {&TfrmQuelmo::mnuEdit, "mnuEdit"},
-             {&TfrmQuelmo::mnuView, "mnuView"},
-             {&TfrmQuelmo::mnuTools, "mnuTools"},
-             {&TfrmQuelmo::mnuHelp, "mnuHelp"},
-             {&TfrmQuelmo::mnuOpenRecent, "mnuOpenRecent"},
-             {&TfrmQuelmo::mnuPalette, "mnuPalette"},
-         })
-        this->*member = Menu(name);
+    actPutBlockInRooms = Action("actPutBlockInRooms");
     connect(Menu("mnuOpenRecent"), &QMenu::aboutToShow, this, [this] { ShowRecentPairs(); });
     // The tip of a disabled item (eventFilter) goes with the menu.
-    QMenu* file = Menu("mnuFile");
-    connect(file, &QMenu::aboutToHide, this, [this, file] {
-        for (const QAction* item : file->actions())
+    fileMenu_ = Menu("mnuFile");
+    connect(fileMenu_, &QMenu::aboutToHide, this, [this] {
+        for (const QAction* item : fileMenu_->actions())
             if (!item->isEnabled() && !item->statusTip().isEmpty() &&
                 StatusBar->currentMessage() == item->statusTip())
                 StatusBar->clearMessage();
@@ -538,9 +468,9 @@ void TfrmQuelmo::paintEvent(QPaintEvent* event) {
 
 bool TfrmQuelmo::eventFilter(QObject* watched, QEvent* event) {
     // A menu gives no status tip for a disabled item; File's says why it waits.
-    if (event->type() == QEvent::MouseMove && watched == mnuFile) {
+    if (event->type() == QEvent::MouseMove && watched == fileMenu_) {
         const QAction* item =
-            mnuFile->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            fileMenu_->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (item && !item->isEnabled() && !item->statusTip().isEmpty())
             StatusBar->showMessage(item->statusTip());
         return false;

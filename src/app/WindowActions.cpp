@@ -69,8 +69,10 @@ void WindowActions::Build(TfrmQuelmo& window, std::vector<ActionSpec> table) {
             // Shortcuts work whichever control has the focus.
             if (!action->shortcuts().isEmpty())
                 window.addAction(action);
-            if (menu && s.item)
+            if (menu && s.item) {
                 row.item = BindItem(menu, s.item, action);
+                actions_.insert(row.item->objectName(), row.item);
+            }
             else if (menu)
                 menu->addAction(action);
             if (s.execute)
@@ -79,6 +81,7 @@ void WindowActions::Build(TfrmQuelmo& window, std::vector<ActionSpec> table) {
             if (s.toggle)
                 QObject::connect(action, &QAction::triggered, &window,
                                  [&window, run = s.toggle](bool checked) { run(window, checked); });
+            Q_ASSERT(!actions_.contains(action->objectName())); // one row per name
             actions_.insert(action->objectName(), action);
             row.action = action;
             break;

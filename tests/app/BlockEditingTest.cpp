@@ -59,12 +59,12 @@ TEST_F(BlockEditingTest, AShiftDragPicksARectangleAndPutsItWhereItEnds) {
         window->ClientArea, window->imgTSABlock->mapTo(window->ClientArea, QPoint(20, 4)));
     QTest::mouseRelease(table, Qt::LeftButton, Qt::ShiftModifier, cell);
     EXPECT_EQ(Current(), (Cells{0, 0x21, 2, 0x31}));
-    EXPECT_EQ(window->actUndo->text(), "Undo Put 1×2 Tiles");
+    EXPECT_EQ(window->Action("actUndo")->text(), "Undo Put 1×2 Tiles");
     EXPECT_EQ(window->Document().SelectedTile(), 0x21);
     EXPECT_EQ(window->Document().SelectionColumns(), 3);
 
     // The rectangle stays picked for a later click, until a plain pick.
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
     window->imgTSABlockMouseUp(0, 0);
     EXPECT_EQ(Current(), (Cells{0x21, 0x22, 0x31, 0x32}));
     window->imgPatternTableMouseUp(16 * 5, 0);
@@ -76,21 +76,21 @@ TEST_F(BlockEditingTest, AShiftDragPicksARectangleAndPutsItWhereItEnds) {
 // The modifier comes with the release: a real Ctrl+click on a cell picks its
 // tile and writes nothing.
 TEST_F(BlockEditingTest, ACtrlClickOnACellPicksItsTile) {
-    window->cmdNextClick(); // block 1: 04 05 / 06 07
+    Trigger(*window, "actNextBlock"); // block 1: 04 05 / 06 07
     const RomImage rom = window->Document().RomData();
     QTest::mouseClick(window->imgTSABlock, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 20));
     EXPECT_EQ(window->Document().SelectedTile(), 6);
     EXPECT_EQ(window->imgPatternTable->Image().pixel(8 * 6, 0), kRed);
     EXPECT_EQ(Current(), (Cells{4, 5, 6, 7}));
     EXPECT_EQ(window->Document().RomData(), rom);
-    EXPECT_FALSE(window->actUndo->isEnabled());
+    EXPECT_FALSE(window->Action("actUndo")->isEnabled());
 }
 
 // Copy and paste (Ctrl+C, Ctrl+V, even from a palette box) go through the
 // system clipboard with both forms; a fill is one step.
 TEST_F(BlockEditingTest, CopyPasteAndFillFromTheEditMenu) {
     QStringList items;
-    for (const QAction* action : window->mnuEdit->actions())
+    for (const QAction* action : window->Menu("mnuEdit")->actions())
         if (!action->isSeparator() && action->isVisible())
             items.append(action->text());
     EXPECT_EQ(items, (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy Block", "Paste Block",
@@ -98,27 +98,27 @@ TEST_F(BlockEditingTest, CopyPasteAndFillFromTheEditMenu) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->imgTSABlock->setFocus();
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
     QTest::keyClick(window->imgTSABlock, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->text(), "04 05\n06 07");
     EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(kBlockMimeType)));
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
     QLineEdit* box = window->txtPal[1]; // the window's keys win over the box's
     box->setFocus();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->text(), "16");
     EXPECT_EQ(Current(), (Cells{4, 5, 6, 7}));
-    EXPECT_EQ(window->actUndo->text(), "Undo Paste Block");
+    EXPECT_EQ(window->Action("actUndo")->text(), "Undo Paste Block");
     EXPECT_TRUE(window->isWindowModified());
 
     window->Document().SelectTile(0x3C);
-    window->actFillBlock->trigger();
+    Trigger(*window, "actFillBlock");
     EXPECT_EQ(Current(), (Cells{0x3C, 0x3C, 0x3C, 0x3C}));
-    EXPECT_EQ(window->actUndo->text(), "Undo Fill Block with Tile $3C");
-    window->actUndo->trigger();
-    window->actUndo->trigger();
+    EXPECT_EQ(window->Action("actUndo")->text(), "Undo Fill Block with Tile $3C");
+    Trigger(*window, "actUndo");
+    Trigger(*window, "actUndo");
     EXPECT_EQ(Current(), (Cells{8, 9, 10, 11}));
     EXPECT_FALSE(window->isWindowModified());
 }
@@ -136,7 +136,7 @@ TEST_P(RefusedPaste, SaysTheShapeAndChangesNothing) {
     const RomImage rom = window->Document().RomData();
     const Cells cells = Current();
     QGuiApplication::clipboard()->setText(QString::fromUtf8(GetParam().text));
-    window->actPasteBlock->trigger();
+    Trigger(*window, "actPasteBlock");
     EXPECT_EQ(Status(), "Paste Block takes a block of 2×2 tiles: 2 lines of 2 hex tile numbers");
     EXPECT_EQ(Current(), cells);
     EXPECT_EQ(window->Document().RomData(), rom);
@@ -157,11 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedPaste,
 // hex editor's single line goes in too.
 TEST_F(BlockEditingTest, APastedTextSaysWhatWentIn) {
     QGuiApplication::clipboard()->setText(QStringLiteral("13, 14,\n29, 30,"));
-    window->actPasteBlock->trigger();
+    Trigger(*window, "actPasteBlock");
     EXPECT_EQ(Current(), (Cells{0x13, 0x14, 0x29, 0x30}));
     EXPECT_EQ(Status(), "Pasted $13 $14 / $29 $30");
     QGuiApplication::clipboard()->setText(QStringLiteral("01 02 03 04"));
-    window->actPasteBlock->trigger();
+    Trigger(*window, "actPasteBlock");
     EXPECT_EQ(Current(), (Cells{1, 2, 3, 4}));
     EXPECT_EQ(Status(), "Pasted $01 $02 / $03 $04");
 }
@@ -178,29 +178,29 @@ TEST_F(EditorTest, APasteReplacesAnOldRefusalAndRenewsTheSheetsHover) {
         dir.Write("attributes.ini", std::string(kDefinition) + "AttributeLocation=1050\r\n");
     OpenBoth();
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    window->actBlockSheet->trigger();
+    Trigger(*window, "actBlockSheet");
     QApplication::processEvents();
     const auto status = [this] { return window->StatusBar->currentMessage(); };
 
     QGuiApplication::clipboard()->setText(QStringLiteral("85 86"));
-    window->actPasteBlock->trigger();
+    Trigger(*window, "actPasteBlock");
     const QString refusal = status();
     ASSERT_TRUE(refusal.startsWith("Paste Block takes")) << refusal.toStdString();
     window->Document().SelectBlock(1);
-    window->actCopyBlock->trigger();
+    Trigger(*window, "actCopyBlock");
     window->Document().SelectBlock(2);
-    window->actPasteBlock->trigger();
-    ASSERT_EQ(window->actUndo->text(), "Undo Paste Block");
+    Trigger(*window, "actPasteBlock");
+    ASSERT_EQ(window->Action("actUndo")->text(), "Undo Paste Block");
     EXPECT_NE(status(), refusal) << "the refusal outlived a paste that worked";
 
     window->Document().SelectBlock(3);
     window->sheetBlocksMouseMove(3);
     EXPECT_TRUE(status().contains("(attribute $03 at ROM $1053")) << status().toStdString();
-    window->actPasteBlock->trigger(); // the paste says what it put
+    Trigger(*window, "actPasteBlock"); // the paste says what it put
     EXPECT_FALSE(status().contains("(attribute $03")) << status().toStdString();
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     EXPECT_TRUE(status().contains("(attribute $03 at ROM $1053")) << status().toStdString();
-    window->actRedo->trigger();
+    Trigger(*window, "actRedo");
     EXPECT_TRUE(status().contains("(attribute $01 at ROM $1053")) << status().toStdString();
 }
 
@@ -241,7 +241,7 @@ TEST_F(BlockEditingTest, TheKeyboardEditsCellsThroughTheCursor) {
         EXPECT_EQ(window->Document().SelectedTile(), s.tile);
         EXPECT_EQ(Current(), s.cells);
     }
-    EXPECT_EQ(window->actUndo->text(), "Undo Put Tile $FF");
+    EXPECT_EQ(window->Action("actUndo")->text(), "Undo Put Tile $FF");
     QTest::keyClick(view, Qt::Key_Up); // onto tile 0, black
     EXPECT_EQ(view->grab().toImage().pixel(0, 0), 0xFFFFFFFF) << "the cursor's outer line";
     window->txtPal[0]->setFocus();
@@ -298,7 +298,7 @@ TEST_F(EditorTest, PageUpSwitchesLevelsFromTheBlockView) {
     EXPECT_TRUE(window->imgTSABlock->hasFocus());
     QTest::keyClick(window->imgTSABlock, Qt::Key_Space);
     EXPECT_EQ(window->Document().TSABlocks()[0][0][0], 0) << "tile 0 into level 1's block 0";
-    EXPECT_EQ(window->actUndo->text(), "Undo Put Tile $00");
+    EXPECT_EQ(window->Action("actUndo")->text(), "Undo Put Tile $00");
 }
 
 } // namespace

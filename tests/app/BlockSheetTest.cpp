@@ -57,8 +57,8 @@ class BlockSheetTest : public EditorTest {
     }
 
     void ShowSheet() {
-        if (!window->actBlockSheet->isChecked())
-            window->actBlockSheet->trigger();
+        if (!window->Action("actBlockSheet")->isChecked())
+            Trigger(*window, "actBlockSheet");
         QApplication::processEvents();
         ASSERT_TRUE(window->dckSheets->isVisible());
     }
@@ -123,10 +123,11 @@ TEST_F(BlockSheetTest, HiddenAtFirstThenRememberedBetweenRuns) {
     const int menuHeight = window->menuBar()->height();
     EXPECT_EQ(window->size(), QSize(480, 372 + menuHeight));
     EXPECT_TRUE(window->dckSheets->isHidden());
-    EXPECT_FALSE(window->actBlockSheet->isChecked());
-    EXPECT_EQ(window->actBlockSheet->shortcut(), QKeySequence(Qt::Key_F2));
-    EXPECT_EQ(window->actBlockSheet->text(), "Block Sheet");
-    EXPECT_EQ(window->mnuView->actions().value(0), window->actBlockSheet) << "first in View";
+    EXPECT_FALSE(window->Action("actBlockSheet")->isChecked());
+    EXPECT_EQ(window->Action("actBlockSheet")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(window->Action("actBlockSheet")->text(), "Block Sheet");
+    EXPECT_EQ(window->Menu("mnuView")->actions().value(0), window->Action("actBlockSheet"))
+        << "first in View";
     const QRect client = window->ClientArea->geometry();
 
     OpenBoth();
@@ -137,10 +138,10 @@ TEST_F(BlockSheetTest, HiddenAtFirstThenRememberedBetweenRuns) {
 
     NewWindow();
     EXPECT_TRUE(window->dckSheets->isVisible()) << "shown in the last run";
-    EXPECT_TRUE(window->actBlockSheet->isChecked());
+    EXPECT_TRUE(window->Action("actBlockSheet")->isChecked());
     window->dckSheets->close(); // the panel's close button
     QApplication::processEvents();
-    EXPECT_FALSE(window->actBlockSheet->isChecked());
+    EXPECT_FALSE(window->Action("actBlockSheet")->isChecked());
 
     NewWindow();
     EXPECT_TRUE(window->dckSheets->isHidden()) << "closed in the last run";
@@ -157,7 +158,7 @@ TEST_F(BlockSheetTest, ExitKeepsThePanelAndThePlaceForTheNextRun) {
     window->move(40, 30);
     QApplication::processEvents();
     const QPoint place = window->pos();
-    window->mnuExitClick();
+    Trigger(*window, "mnuExit");
     ASSERT_EQ(exits, 1);
     window->close(); // as quitting does
     QApplication::processEvents();
@@ -167,7 +168,7 @@ TEST_F(BlockSheetTest, ExitKeepsThePanelAndThePlaceForTheNextRun) {
 
     NewWindow();
     EXPECT_TRUE(window->dckSheets->isVisible()) << "shown when the last run ended";
-    EXPECT_TRUE(window->actBlockSheet->isChecked());
+    EXPECT_TRUE(window->Action("actBlockSheet")->isChecked());
     EXPECT_EQ(window->pos(), place) << "not centred again";
 }
 
@@ -251,11 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TfrmQuelmo& w) {
                      PutTile(w, 0x04, {20, 20});
                  }},
-        LiveCase{"Undo", nullptr, nullptr, [](TfrmQuelmo& w) { w.actUndo->trigger(); }},
-        LiveCase{"UndoFromAnotherBlock", nullptr, [](TfrmQuelmo& w) { w.cmdNextClick(); },
-                 [](TfrmQuelmo& w) { w.actUndo->trigger(); }}, // back on block 2
-        LiveCase{"Redo", nullptr, [](TfrmQuelmo& w) { w.actUndo->trigger(); },
-                 [](TfrmQuelmo& w) { w.actRedo->trigger(); }},
+        LiveCase{"Undo", nullptr, nullptr, [](TfrmQuelmo& w) { Trigger(w, "actUndo"); }},
+        LiveCase{"UndoFromAnotherBlock", nullptr, [](TfrmQuelmo& w) { Trigger(w, "actNextBlock"); },
+                 [](TfrmQuelmo& w) { Trigger(w, "actUndo"); }}, // back on block 2
+        LiveCase{"Redo", nullptr, [](TfrmQuelmo& w) { Trigger(w, "actUndo"); },
+                 [](TfrmQuelmo& w) { Trigger(w, "actRedo"); }},
         LiveCase{"PaletteChange", nullptr, nullptr,
                  [](TfrmQuelmo& w) {
                      w.txtPal[1]->setText("2A");

@@ -41,7 +41,7 @@ class BytesPanelTest : public EditorTest {
                                        "BackgroundPaletteLocation=1084\r\n");
         OpenBoth();
         ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-        window->actBytes->trigger();
+        Trigger(*window, "actBytes");
         QApplication::processEvents();
         ASSERT_TRUE(View()->isVisible());
     }
@@ -110,7 +110,7 @@ TEST_F(BytesPanelTest, FindBytesListsThePlacesAndShowsTheOneChosen) {
         dialogs->findBytesTexts.append(QString::fromLatin1(c.text));
     dialogs->findBytesPick = 0; // the first place of the last text: none
     View()->ScrollTo(kPalettesAt);
-    window->actFindBytes->trigger();
+    Trigger(*window, "actFindBytes");
     ASSERT_EQ(dialogs->bytesFound.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -131,7 +131,7 @@ TEST_F(BytesPanelTest, FindBytesListsThePlacesAndShowsTheOneChosen) {
     // A zero byte starts more places than are listed; the count says so.
     dialogs->findBytesTexts = {QStringLiteral("00 00")};
     dialogs->findBytesPick = 0;
-    window->actFindBytes->trigger();
+    Trigger(*window, "actFindBytes");
     const BytesFound& zeros = dialogs->bytesFound.back();
     EXPECT_EQ(zeros.positions.size(), std::size_t(1000));
     EXPECT_GT(zeros.total, std::size_t(1000));
@@ -140,7 +140,7 @@ TEST_F(BytesPanelTest, FindBytesListsThePlacesAndShowsTheOneChosen) {
 
     dialogs->findBytesTexts = {QStringLiteral("18 19 1A 1B")};
     dialogs->findBytesPick = 0;
-    window->actFindBytes->trigger();
+    Trigger(*window, "actFindBytes");
     QApplication::processEvents();
     EXPECT_FALSE(View()->ByteRect(0x28).isEmpty()) << "the chosen place does not show";
 }

@@ -24,23 +24,25 @@ QUELMO_PRINT_CASES_BY_NAME()
 
 TEST_F(EditorTest, CheckAndExportsSitAboveExitAndWaitForEditing) {
     std::string items;
-    for (const QAction* item : window->mnuFile->actions())
+    for (const QAction* item : window->Menu("mnuFile")->actions())
         items += item->objectName().toStdString() + " ";
     EXPECT_EQ(items.substr(items.find("N2")),
               "N2 mnuCheckDefinition mnuExportPatternTable mnuExportBlocks mnuExportPatch "
               "mnuApplyPatch mnuExportTiledMap mnuApplyTiledMap N3 mnuExit ");
-    EXPECT_EQ(window->mnuCheckDefinition->text(),
+    EXPECT_EQ(window->Action("mnuCheckDefinition")->text(),
               "Check Definition...\t" +
                   QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText));
-    EXPECT_EQ(window->mnuExportBlocks->text(), "Export Blocks...");
+    EXPECT_EQ(window->Action("mnuExportBlocks")->text(), "Export Blocks...");
 
     for (const QAction* action :
-         {window->actCheckDefinition, window->actExportPatternTable, window->actExportBlocks})
+         {window->Action("actCheckDefinition"), window->Action("actExportPatternTable"),
+          window->Action("actExportBlocks")})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_FALSE(window->WindowShortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_K)));
     OpenBoth();
     for (const QAction* action :
-         {window->actCheckDefinition, window->actExportPatternTable, window->actExportBlocks})
+         {window->Action("actCheckDefinition"), window->Action("actExportPatternTable"),
+          window->Action("actExportBlocks")})
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     // Ctrl+K is the window's, not a palette box's "delete to the end".
     EXPECT_TRUE(window->WindowShortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_K)));
@@ -63,7 +65,7 @@ TEST_F(EditorTest, CheckDefinitionShowsTheFindingsOfTheOpenFiles) {
 TEST_F(EditorTest, CheckDefinitionRunsOffTheWindowsThread) {
     OpenBoth();
     QSignalSpy finished(window.get(), &TfrmQuelmo::DefinitionCheckFinished);
-    window->actCheckDefinition->trigger();
+    Trigger(*window, "actCheckDefinition");
     EXPECT_TRUE(window->IsDefinitionCheckRunning());
     EXPECT_TRUE(dialogs->findingsShown.empty()) << "shown before the check ran";
     OpenRom(romPath);
@@ -147,7 +149,7 @@ TEST_F(EditorTest, ADefinitionThatDoesNotOpenIsChecked) {
     EXPECT_EQ(window->StatusBar->currentMessage(),
               "bad.ini line 5, TSADataLocation: 2 errors, 1 warning in the definition: File > "
               "Check Definition");
-    ASSERT_TRUE(window->actCheckDefinition->isEnabled());
+    ASSERT_TRUE(window->Action("actCheckDefinition")->isEnabled());
     CheckDefinition();
     ASSERT_EQ(dialogs->findingsShown.size(), 1u);
     const RomImage& rom = window->Document().RomData();
@@ -170,7 +172,7 @@ TEST_F(EditorTest, ADefinitionOverTheLimitsLeavesCheckDefinitionOff) {
     OpenDefinition(dir.Write("big.ini", "[General]\nNumberOfLevels=2000000000\n"));
     ASSERT_EQ(dialogs->errors.size(), 1);
     WaitForCheck();
-    EXPECT_FALSE(window->actCheckDefinition->isEnabled());
+    EXPECT_FALSE(window->Action("actCheckDefinition")->isEnabled());
     EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty())
         << window->StatusBar->currentMessage().toStdString();
 }
@@ -208,7 +210,7 @@ TEST_F(EditorTest, ACheckNoLongerWantedStops) {
     OpenDefinition(big);
     OpenRom(bigRom);
     ASSERT_TRUE(window->IsCheckRunning());
-    window->actCheckDefinition->trigger();
+    Trigger(*window, "actCheckDefinition");
     ASSERT_TRUE(window->IsDefinitionCheckRunning());
     timer.start();
     OpenDefinition(definitionPath); // both checks of big.ini are of no use now
@@ -254,7 +256,7 @@ TEST_P(GoToFindingTest, ShowsTheLevelAndBlockOfTheFinding) {
     OpenDefinition(dir.Write("levels.ini", kFindingLevels));
     OpenRom(romPath);
     for (int i = 0; i < 5; ++i)
-        window->cmdNextClick();
+        Trigger(*window, "actNextBlock");
     const QuelmoDocument& doc = window->Document();
     const std::vector<Finding> findings =
         CheckDefinitionFile(doc.DefinitionFileName(), doc.TSADataFile(), doc.RomData());
@@ -285,7 +287,7 @@ TEST_F(EditorTest, ExportPatternTableSavesWhatTheCliRenders) {
     OpenBoth();
     const QString path = dir.Path(QStringLiteral("tiles.png"));
     dialogs->saveFileAnswers.push_back(path);
-    window->actExportPatternTable->trigger();
+    Trigger(*window, "actExportPatternTable");
     ASSERT_EQ(dialogs->saveFileRequests.size(), 1u);
     EXPECT_EQ(dialogs->saveFileRequests[0].title, "Export Pattern Table");
     EXPECT_EQ(dialogs->saveFileRequests[0].filter, "PNG Images (*.png)");
@@ -300,7 +302,7 @@ TEST_F(EditorTest, ExportBlocksShowsTheEditsNotYetSaved) {
     window->imgTSABlockMouseUp(0, 0);
     const QString path = dir.Path(QStringLiteral("blocks.png"));
     dialogs->saveFileAnswers.push_back(path);
-    window->actExportBlocks->trigger();
+    Trigger(*window, "actExportBlocks");
     EXPECT_TRUE(dialogs->errors.isEmpty());
     const QuelmoDocument& doc = window->Document();
     EXPECT_EQ(ReadFileBytes(path),
@@ -315,9 +317,9 @@ TEST_F(EditorTest, ExportBlocksShowsTheEditsNotYetSaved) {
 TEST_F(EditorTest, ExportsThatAreCancelledOrFailWriteNothing) {
     OpenBoth();
     dialogs->saveFileAnswers.push_back(QString()); // Cancel
-    window->actExportBlocks->trigger();
+    Trigger(*window, "actExportBlocks");
     dialogs->saveFileAnswers.push_back(dir.Path(QStringLiteral("missing/tiles.png")));
-    window->actExportPatternTable->trigger();
+    Trigger(*window, "actExportPatternTable");
     EXPECT_EQ(dialogs->errors, QStringList{"Cannot create file " +
                                            dir.Path(QStringLiteral("missing/tiles.png")) + "."});
     EXPECT_TRUE(dialogs->saveFileAnswers.empty());

@@ -65,19 +65,19 @@ TEST_F(EditingTest, TheEditMenuSitsBetweenFileAndHelpAndNamesTheEdit) {
         if (a->isVisible())
             menus.append(a->text());
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "&View", "Help"}));
-    EXPECT_FALSE(window->actUndo->isEnabled());
-    EXPECT_FALSE(window->mnuRedo->isEnabled());
+    EXPECT_FALSE(window->Action("actUndo")->isEnabled());
+    EXPECT_FALSE(window->Action("mnuRedo")->isEnabled());
     OpenBoth();
     Put(0x16);
     Put(0x16); // the tile the cell holds already: nothing to record
-    EXPECT_EQ(window->actUndo->text(), "Undo Put Tile $16");
-    EXPECT_EQ(window->mnuUndo->text(), "Undo Put Tile $16\tCtrl+Z");
-    EXPECT_TRUE(window->mnuUndo->isEnabled());
-    window->mnuUndo->trigger();
+    EXPECT_EQ(window->Action("actUndo")->text(), "Undo Put Tile $16");
+    EXPECT_EQ(window->Action("mnuUndo")->text(), "Undo Put Tile $16\tCtrl+Z");
+    EXPECT_TRUE(window->Action("mnuUndo")->isEnabled());
+    Trigger(*window, "mnuUndo");
     EXPECT_EQ(TopLeft(), 0);
-    EXPECT_FALSE(window->actUndo->isEnabled()) << "one edit, undone once";
-    EXPECT_EQ(window->actRedo->text(), "Redo Put Tile $16");
-    window->mnuRedo->trigger();
+    EXPECT_FALSE(window->Action("actUndo")->isEnabled()) << "one edit, undone once";
+    EXPECT_EQ(window->Action("actRedo")->text(), "Redo Put Tile $16");
+    Trigger(*window, "mnuRedo");
     EXPECT_EQ(TopLeft(), 0x16);
 }
 
@@ -88,8 +88,8 @@ TEST_F(EditingTest, ShortcutsWorkFromAPaletteBoxAndGoBackToTheBlock) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     Put(0x21);
-    window->cmdNextClick();
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
+    Trigger(*window, "actNextBlock");
     QLineEdit* box = window->txtPal[1];
     box->setFocus();
     box->clear();
@@ -121,18 +121,18 @@ TEST_F(EditingTest, TheTitleMarksUnsavedChangesByTheBytes) {
     EXPECT_FALSE(window->isWindowModified());
     Put(0x30);
     EXPECT_TRUE(window->isWindowModified());
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     EXPECT_FALSE(window->isWindowModified()) << "undone is unchanged";
-    window->actRedo->trigger();
-    window->actSaveROM->trigger();
+    Trigger(*window, "actRedo");
+    Trigger(*window, "actSaveROM");
     EXPECT_FALSE(window->isWindowModified());
 }
 
-enum class Trigger { Exit, Close, OpenRom, OpenDefinition };
+enum class Way { Exit, Close, OpenRom, OpenDefinition };
 
 struct QuestionCase {
     const char* name;
-    Trigger trigger;
+    Way trigger;
     Choice answer;
     bool saveFails;
     bool goesOn;
@@ -152,22 +152,22 @@ TEST_P(UnsavedQuestion, AsksFirstAndFollowsTheAnswer) {
     }
     dialogs->saveAnswers.push_back(c.answer);
     const std::size_t dialogsBefore = dialogs->requests.size();
-    const bool opening = c.trigger == Trigger::OpenRom || c.trigger == Trigger::OpenDefinition;
+    const bool opening = c.trigger == Way::OpenRom || c.trigger == Way::OpenDefinition;
     if (opening)
         dialogs->answers.push_back(QString()); // the file dialog, cancelled
     bool closed = false;
     switch (c.trigger) {
-    case Trigger::Exit:
-        window->mnuExit->trigger();
+    case Way::Exit:
+        Trigger(*window, "mnuExit");
         break;
-    case Trigger::Close:
+    case Way::Close:
         closed = window->close();
         break;
-    case Trigger::OpenRom:
-        window->actOpenROM->trigger();
+    case Way::OpenRom:
+        Trigger(*window, "actOpenROM");
         break;
-    case Trigger::OpenDefinition:
-        window->actOpenTSADefFiles->trigger();
+    case Way::OpenDefinition:
+        Trigger(*window, "actOpenTSADefFiles");
         break;
     }
     ASSERT_EQ(dialogs->questions.size(), 1);
@@ -176,10 +176,10 @@ TEST_P(UnsavedQuestion, AsksFirstAndFollowsTheAnswer) {
                                          : "Save changes to game.nes before closing?");
     bool wentOn = false;
     switch (c.trigger) {
-    case Trigger::Exit:
+    case Way::Exit:
         wentOn = exits == 1;
         break;
-    case Trigger::Close:
+    case Way::Close:
         wentOn = closed;
         break;
     default:
@@ -200,27 +200,26 @@ TEST_P(UnsavedQuestion, AsksFirstAndFollowsTheAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnsavedQuestion,
     ::testing::Values(
-        QuestionCase{"ExitSave", Trigger::Exit, Choice::Save, false, true, true},
-        QuestionCase{"ExitDiscard", Trigger::Exit, Choice::Discard, false, true, false},
-        QuestionCase{"ExitCancel", Trigger::Exit, Choice::Cancel, false, false, false},
-        QuestionCase{"ExitSaveFails", Trigger::Exit, Choice::Save, true, false, false},
-        QuestionCase{"CloseSave", Trigger::Close, Choice::Save, false, true, true},
-        QuestionCase{"CloseDiscard", Trigger::Close, Choice::Discard, false, true, false},
-        QuestionCase{"CloseCancel", Trigger::Close, Choice::Cancel, false, false, false},
-        QuestionCase{"CloseSaveFails", Trigger::Close, Choice::Save, true, false, false},
-        QuestionCase{"OpenRomSave", Trigger::OpenRom, Choice::Save, false, true, true},
-        QuestionCase{"OpenRomDiscard", Trigger::OpenRom, Choice::Discard, false, true, false},
-        QuestionCase{"OpenRomCancel", Trigger::OpenRom, Choice::Cancel, false, false, false},
-        QuestionCase{"OpenRomSaveFails", Trigger::OpenRom, Choice::Save, true, false, false},
-        QuestionCase{"OpenDefinitionSave", Trigger::OpenDefinition, Choice::Save, false, true,
-                     true},
-        QuestionCase{"OpenDefinitionCancel", Trigger::OpenDefinition, Choice::Cancel, false, false,
+        QuestionCase{"ExitSave", Way::Exit, Choice::Save, false, true, true},
+        QuestionCase{"ExitDiscard", Way::Exit, Choice::Discard, false, true, false},
+        QuestionCase{"ExitCancel", Way::Exit, Choice::Cancel, false, false, false},
+        QuestionCase{"ExitSaveFails", Way::Exit, Choice::Save, true, false, false},
+        QuestionCase{"CloseSave", Way::Close, Choice::Save, false, true, true},
+        QuestionCase{"CloseDiscard", Way::Close, Choice::Discard, false, true, false},
+        QuestionCase{"CloseCancel", Way::Close, Choice::Cancel, false, false, false},
+        QuestionCase{"CloseSaveFails", Way::Close, Choice::Save, true, false, false},
+        QuestionCase{"OpenRomSave", Way::OpenRom, Choice::Save, false, true, true},
+        QuestionCase{"OpenRomDiscard", Way::OpenRom, Choice::Discard, false, true, false},
+        QuestionCase{"OpenRomCancel", Way::OpenRom, Choice::Cancel, false, false, false},
+        QuestionCase{"OpenRomSaveFails", Way::OpenRom, Choice::Save, true, false, false},
+        QuestionCase{"OpenDefinitionSave", Way::OpenDefinition, Choice::Save, false, true, true},
+        QuestionCase{"OpenDefinitionCancel", Way::OpenDefinition, Choice::Cancel, false, false,
                      false}),
     CaseName());
 
 struct PaletteQuestionCase {
     const char* name;
-    Trigger trigger;
+    Way trigger;
     bool romChanged;   // a put not saved to the ROM as well
     const char* typed; // into the first palette box; the file holds 0F
     bool savedFirst;   // Save Current Palette Config before the trigger
@@ -247,31 +246,31 @@ TEST_P(PaletteQuestion, AsksAfterTheRomAndFollowsTheAnswer) {
     window->txtPal[0]->setText(c.typed);
     window->txtPalKeyUp(1);
     if (c.savedFirst)
-        window->mnuSaveCurrentPaletteConfig->trigger();
+        Trigger(*window, "mnuSaveCurrentPaletteConfig");
     if (c.paletteSaveFails) {
         ASSERT_TRUE(QFile::remove(definitionPath));
         ASSERT_TRUE(QDir().mkdir(definitionPath)); // the save cannot replace a folder
     }
     dialogs->messages.clear();
     dialogs->saveAnswers.assign(c.answers.begin(), c.answers.end());
-    const bool opening = c.trigger == Trigger::OpenRom || c.trigger == Trigger::OpenDefinition;
+    const bool opening = c.trigger == Way::OpenRom || c.trigger == Way::OpenDefinition;
     if (opening)
         dialogs->answers.push_back(QString()); // the file dialog, cancelled
     bool wentOn = false;
     switch (c.trigger) {
-    case Trigger::Exit:
-        window->mnuExit->trigger();
+    case Way::Exit:
+        Trigger(*window, "mnuExit");
         wentOn = exits == 1;
         break;
-    case Trigger::Close:
+    case Way::Close:
         wentOn = window->close();
         break;
-    case Trigger::OpenRom:
-        window->actOpenROM->trigger();
+    case Way::OpenRom:
+        Trigger(*window, "actOpenROM");
         wentOn = dialogs->answers.empty();
         break;
-    case Trigger::OpenDefinition:
-        window->actOpenTSADefFiles->trigger();
+    case Way::OpenDefinition:
+        Trigger(*window, "actOpenTSADefFiles");
         wentOn = dialogs->answers.empty();
         break;
     }
@@ -293,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, PaletteQuestion,
     ::testing::Values(
         PaletteQuestionCase{"ExitSave",
-                            Trigger::Exit,
+                            Way::Exit,
                             false,
                             "3A",
                             false,
@@ -303,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             "3A"},
         PaletteQuestionCase{"ExitDiscard",
-                            Trigger::Exit,
+                            Way::Exit,
                             false,
                             "3A",
                             false,
@@ -313,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             "0F"},
         PaletteQuestionCase{"ExitCancel",
-                            Trigger::Exit,
+                            Way::Exit,
                             false,
                             "3A",
                             false,
@@ -323,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                             false,
                             "0F"},
         PaletteQuestionCase{"ExitSaveFails",
-                            Trigger::Exit,
+                            Way::Exit,
                             false,
                             "3A",
                             false,
@@ -333,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                             false,
                             ""},
         PaletteQuestionCase{"CloseSave",
-                            Trigger::Close,
+                            Way::Close,
                             false,
                             "3A",
                             false,
@@ -343,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             "3A"},
         PaletteQuestionCase{"CloseCancel",
-                            Trigger::Close,
+                            Way::Close,
                             false,
                             "3A",
                             false,
@@ -353,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                             false,
                             "0F"},
         PaletteQuestionCase{"OpenDefinitionDiscard",
-                            Trigger::OpenDefinition,
+                            Way::OpenDefinition,
                             false,
                             "3A",
                             false,
@@ -363,13 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             "0F"},
         PaletteQuestionCase{
-            "OpenRomDoesNotAsk", Trigger::OpenRom, false, "3A", false, false, {}, {}, true, "0F"},
+            "OpenRomDoesNotAsk", Way::OpenRom, false, "3A", false, false, {}, {}, true, "0F"},
         PaletteQuestionCase{
-            "TypedBackIsNoChange", Trigger::Exit, false, "0F", false, false, {}, {}, true, "0F"},
+            "TypedBackIsNoChange", Way::Exit, false, "0F", false, false, {}, {}, true, "0F"},
         PaletteQuestionCase{
-            "SavedAlready", Trigger::Exit, false, "3A", true, false, {}, {}, true, "3A"},
+            "SavedAlready", Way::Exit, false, "3A", true, false, {}, {}, true, "3A"},
         PaletteQuestionCase{"RomFirstThenPalette",
-                            Trigger::Exit,
+                            Way::Exit,
                             true,
                             "3A",
                             false,
@@ -379,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             "3A"},
         PaletteQuestionCase{"CancelAtTheRomAsksNoMore",
-                            Trigger::Close,
+                            Way::Close,
                             true,
                             "3A",
                             false,
@@ -389,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                             false,
                             "0F"},
         PaletteQuestionCase{"OpenRomAsksOnlyAboutTheRom",
-                            Trigger::OpenRom,
+                            Way::OpenRom,
                             true,
                             "3A",
                             false,
@@ -423,7 +422,7 @@ TEST_P(ChangedOnDiskQuestion, AsksAndFollowsTheAnswer) {
     disk[std::size_t(kBlocksAt)] = 0x55;
     WriteFileBytes(romPath, disk);
     dialogs->changedOnDiskAnswers.push_back(c.answer);
-    window->actSaveROM->trigger();
+    Trigger(*window, "actSaveROM");
     EXPECT_EQ(dialogs->changedOnDiskQuestions,
               QStringList{"game.nes changed on disk since it was opened. Overwrite it with "
                           "Quelmo's version, reload it and lose the unsaved edits, or cancel?"});
@@ -463,8 +462,8 @@ TEST_F(EditingTest, AChangeOnDiskIsReloadedAndTold) {
 TEST_F(EditingTest, NoChangesNoQuestion) {
     OpenBoth();
     Put(0x30);
-    window->actUndo->trigger();
-    window->mnuExit->trigger();
+    Trigger(*window, "actUndo");
+    Trigger(*window, "mnuExit");
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(dialogs->questions.isEmpty());
@@ -502,7 +501,7 @@ TEST_P(HoverText, SaysWhatIsUnderThePointer) {
         window->imgTSABlockMouseMove(c.at.x(), c.at.y());
         break;
     case Over::Sheet:
-        window->actBlockSheet->trigger();
+        Trigger(*window, "actBlockSheet");
         QApplication::processEvents(); // laid out
         QTest::mouseMove(window->dckSheets->Blocks()->viewport(), c.at);
         break;
@@ -599,10 +598,10 @@ TEST_F(EditingTest, BlockHoverTextFollowsEditsUnderThePointer) {
     } steps[] = {
         {"put", [&] { Put(0x0D); }, cell.arg("0D")},
         {"another put", [&] { Put(0x0B); }, cell.arg("0B")},
-        {"undo", [&] { window->actUndo->trigger(); }, cell.arg("0D")},
-        {"redo", [&] { window->actRedo->trigger(); }, cell.arg("0B")},
+        {"undo", [&] { Trigger(*window, "actUndo"); }, cell.arg("0D")},
+        {"redo", [&] { Trigger(*window, "actRedo"); }, cell.arg("0B")},
         {"leave", [&] { QCoreApplication::sendEvent(window->imgTSABlock, &leave); }, QString()},
-        {"undo after leaving", [&] { window->actUndo->trigger(); }, QString()},
+        {"undo after leaving", [&] { Trigger(*window, "actUndo"); }, QString()},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -738,7 +737,7 @@ TEST_F(EditingTest, SaveRomLeavesTheEventLoopFreeAndTakesNoInputMeanwhile) {
         },
         Qt::QueuedConnection);
 
-    window->actSaveROMExecute();
+    Trigger(*window, "actSaveROM");
 
     ASSERT_TRUE(ran) << "nothing ran while the ROM was saved";
     EXPECT_EQ(status, "Saving game.nes...");

@@ -161,9 +161,9 @@ class EmulatorTest : public EditorTest {
 };
 
 TEST_F(EmulatorTest, TheCopyHoldsTheUnsavedEditsAndTheRomFileIsNotWritten) {
-    EXPECT_FALSE(window->actTestInEmulator->isEnabled()) << "nothing to test yet";
-    EXPECT_EQ(window->actTestInEmulator->shortcut(), QKeySequence(Qt::Key_F5));
-    EXPECT_EQ(window->mnuTestInEmulator->text(), "Test in Emulator\tF5");
+    EXPECT_FALSE(window->Action("actTestInEmulator")->isEnabled()) << "nothing to test yet";
+    EXPECT_EQ(window->Action("actTestInEmulator")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(window->Action("mnuTestInEmulator")->text(), "Test in Emulator\tF5");
     OpenBoth();
     Put(0x16); // in the block, not yet written back into the image
     PressF5();
@@ -345,9 +345,9 @@ TEST_F(EmulatorTest, PreferencesAreKeptAndShownAgain) {
     const EmulatorPreferences chosen{QStringLiteral("nestopia"), QStringLiteral("-f %f"), true,
                                      QStringLiteral("/tmp/nes.log")};
     dialogs->preferencesAnswers = {chosen, std::nullopt};
-    window->actPreferences->trigger();
+    Trigger(*window, "actPreferences");
     EXPECT_EQ(ReadEmulatorPreferences(*OpenUserSettings()), chosen);
-    window->actPreferences->trigger(); // Cancel keeps them
+    Trigger(*window, "actPreferences"); // Cancel keeps them
     ASSERT_EQ(dialogs->preferencesShown.size(), 2u);
     EXPECT_EQ(dialogs->preferencesShown[1], chosen);
     EXPECT_EQ(ReadEmulatorPreferences(*OpenUserSettings()), chosen);

@@ -76,7 +76,7 @@ TEST_P(ExampleInTheWindow, OpensShowsTheGeneratorsBlocksAndSavesUnchanged) {
             }
         }
     }
-    window->actSaveROMExecute();
+    Trigger(*window, "actSaveROM");
     EXPECT_EQ(dialogs->messages, QStringList{"Changes saved."});
     EXPECT_TRUE(ReadFileBytes(romPath) == original) << "the saved ROM differs";
     EXPECT_FALSE(window->isWindowModified());

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <QAction>
+
 #include "app/Dialogs.h"
 #include "app/NewDefinitionDialog.h"
 #include "app/Quelmo.h"
@@ -225,6 +227,22 @@ inline const char* const kDefinition = "[General]\r\n"
                                        "PatternTableLocation=50\r\n";
 
 // The window with scripted dialogs, shown offscreen.
+// Runs a command as a user would: through its action, which must be shown
+// and enabled.
+inline void Trigger(TfrmQuelmo& window, const char* name) {
+    QAction* action = window.Action(name);
+    if (!action) {
+        ADD_FAILURE() << "no command " << name;
+        return;
+    }
+    if (!action->isVisible() || !action->isEnabled()) {
+        ADD_FAILURE() << name << " is not there for the user: "
+                      << (action->isVisible() ? "disabled" : "hidden");
+        return;
+    }
+    action->trigger();
+}
+
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -256,11 +274,11 @@ class EditorTest : public ::testing::Test {
 
     void OpenDefinition(const QString& path) {
         dialogs->answers.push_back(path);
-        window->actOpenTSADefFilesExecute();
+        Trigger(*window, "actOpenTSADefFiles");
     }
     void OpenRom(const QString& path) {
         dialogs->answers.push_back(path);
-        window->actOpenROMExecute();
+        Trigger(*window, "actOpenROM");
     }
     void OpenBoth() {
         OpenDefinition(definitionPath);
@@ -269,7 +287,7 @@ class EditorTest : public ::testing::Test {
     // File > Check Definition, waited for until its findings are shown.
     void CheckDefinition() {
         QSignalSpy finished(window.get(), &TfrmQuelmo::DefinitionCheckFinished);
-        window->actCheckDefinition->trigger();
+        Trigger(*window, "actCheckDefinition");
         if (window->IsDefinitionCheckRunning()) {
             ASSERT_TRUE(finished.wait(20000)) << "the check did not report";
         }

@@ -76,9 +76,9 @@ class LoneRomTest : public EditorTest {
         EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.IsLookingForDefinition(); }, 5000));
     }
     QStringList RecentCaptions() {
-        emit window->mnuOpenRecent->aboutToShow();
+        emit window->Menu("mnuOpenRecent")->aboutToShow();
         QStringList captions;
-        for (const QAction* item : window->mnuOpenRecent->actions())
+        for (const QAction* item : window->Menu("mnuOpenRecent")->actions())
             captions.append(item->text());
         return captions;
     }
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"OpenRomCommand",
                                 [](TfrmQuelmo& w, FakeDialogs& d, const QString& rom) {
                                     d.answers.push_back(rom);
-                                    w.actOpenROMExecute();
+                                    Trigger(w, "actOpenROM");
                                 },
                                 false}),
     CaseName());
@@ -256,8 +256,8 @@ TEST_F(LoneRomTest, OpenRecentListsPairsAndDropsOneThatIsGone) {
     // Choosing the entry opens both files of the pair.
     auto fake = std::make_unique<FakeDialogs>();
     TfrmQuelmo later(std::move(fake));
-    emit later.mnuOpenRecent->aboutToShow();
-    later.mnuOpenRecent->actions().constFirst()->trigger();
+    emit later.Menu("mnuOpenRecent")->aboutToShow();
+    later.Menu("mnuOpenRecent")->actions().constFirst()->trigger();
     EXPECT_TRUE(later.Document().IsEditing());
     EXPECT_EQ(later.Document().DefinitionFileName(), QFileInfo(definitionPath).absoluteFilePath());
 }

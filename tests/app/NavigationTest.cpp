@@ -69,7 +69,7 @@ TEST_F(NavigationTest, CtrlRightAndCtrlLeftStepTheBlocksFromAnyControl) {
         ExpectShown(0);
         Type(Qt::Key_Right, Qt::ControlModifier);
         ExpectShown(1);
-        window->cmdPreviousBlockClick();
+        Trigger(*window, "actPreviousBlock");
     }
     EXPECT_EQ(window->txtPal[1]->text(), "16") << "the box took no key";
     EXPECT_EQ(window->imgTSABlock->CursorRect(), QRect(0, 0, 8, 8)) << "nor did the block view";
@@ -80,10 +80,10 @@ TEST_F(NavigationTest, EveryMoveWritesTheBlocksBack) {
     EditTopLeftCell(0xAB);
     EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0)
         << "an edit stays in the table until a move";
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
     EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0xAB);
     EditTopLeftCell(0xCD);
-    window->cmdPreviousBlockClick();
+    Trigger(*window, "actPreviousBlock");
     EXPECT_EQ(window->Document().RomData()[kBlocksAt + 4], 0xCD);
 }
 
@@ -119,7 +119,7 @@ TEST_F(NavigationTest, ChoosingFromTheListShowsThatBlock) {
 TEST_F(NavigationTest, TheOpenedListStartsAtTheCurrentBlock) {
     OpenBoth();
     for (int i = 0; i < 3; ++i)
-        window->cmdNextClick();
+        Trigger(*window, "actNextBlock");
     ASSERT_EQ(window->cbBlock->itemText(15), "0F");
     window->cbBlock->showPopup();
     QAbstractItemView* list = window->cbBlock->view();
@@ -173,7 +173,7 @@ TEST_F(LevelKeysTest, PageKeysStepThroughTheLevelsWithWrapAround) {
                  {Qt::Key_PageUp, Qt::ShiftModifier, 1, "Cave", 5},
                  {Qt::Key_PageDown, Qt::ControlModifier, 0, "Forest", 16}};
     for (const auto& step : steps) {
-        window->cmdNextClick();
+        Trigger(*window, "actNextBlock");
         Type(step.key, step.modifiers);
         SCOPED_TRACE(step.name);
         ExpectLevel(step.level, step.name, step.blocks);
@@ -195,7 +195,7 @@ TEST_F(LevelKeysTest, SwitchRedrawsTheNewLevelsTiles) {
 
 TEST_F(LevelKeysTest, AnyKeyReleaseWritesBackWithoutMoving) {
     OpenLevels();
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
     EditTopLeftCell(0x99);
     Type(Qt::Key_A);
     EXPECT_EQ(window->Document().RomData()[kBlocksAt + 4], 0x99);

@@ -35,12 +35,12 @@ Shown ShownBy(const NewDefinitionDialog& dialog) {
 }
 
 TEST_F(EditorTest, NewDefinitionWaitsForARom) {
-    EXPECT_FALSE(window->actNewDefinition->isEnabled());
-    EXPECT_EQ(window->mnuNewDefinition->text(), "New Definition...");
+    EXPECT_FALSE(window->Action("actNewDefinition")->isEnabled());
+    EXPECT_EQ(window->Action("mnuNewDefinition")->text(), "New Definition...");
     OpenRom(dir.Write("sample.nes", ReadFileBytes(Example("sample.nes"))));
-    EXPECT_TRUE(window->actNewDefinition->isEnabled()) << "a ROM alone is enough";
+    EXPECT_TRUE(window->Action("actNewDefinition")->isEnabled()) << "a ROM alone is enough";
     // Cancel writes nothing and asks for no file.
-    window->actNewDefinition->trigger();
+    Trigger(*window, "actNewDefinition");
     EXPECT_EQ(dialogs->newDefinitionShown, 1);
     EXPECT_TRUE(dialogs->saveFileRequests.empty());
     EXPECT_FALSE(window->Document().IsEditing());
@@ -104,7 +104,7 @@ TEST_F(EditorTest, NewDefinitionWritesAndOpensWhatTheDialogShows) {
         lastSheet = before.sheet;
         return true;
     };
-    window->actNewDefinition->trigger();
+    Trigger(*window, "actNewDefinition");
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
     ASSERT_TRUE(window->Document().IsEditing());
     EXPECT_EQ(window->Document().DefinitionFileName(), QFileInfo(saved).absoluteFilePath());
@@ -167,11 +167,11 @@ TEST_F(EditorTest, NewDefinitionTakesAPositionFromFindBytes) {
 // Edit Definition... shows the open definition's values and writes back only
 // the ones changed, keeping its comments; the window then edits the result.
 TEST_F(EditorTest, EditDefinitionWritesOnlyTheChangedValues) {
-    EXPECT_FALSE(window->actEditDefinition->isEnabled());
+    EXPECT_FALSE(window->Action("actEditDefinition")->isEnabled());
     const QString definition = dir.Write("sample.ini", ReadFileBytes(Example("sample.ini")));
     OpenDefinition(definition);
     OpenRom(dir.Write("sample.nes", ReadFileBytes(Example("sample.nes"))));
-    ASSERT_TRUE(window->actEditDefinition->isEnabled());
+    ASSERT_TRUE(window->Action("actEditDefinition")->isEnabled());
     const std::string before = ReadFileBytes(definition);
     dialogs->newDefinition = [](NewDefinitionDialog& dialog) {
         EXPECT_EQ(dialog.tableLocation->text(), "410");
@@ -179,7 +179,7 @@ TEST_F(EditorTest, EditDefinitionWritesOnlyTheChangedValues) {
         dialog.blocks->setValue(16);
         return true;
     };
-    window->actEditDefinition->trigger();
+    Trigger(*window, "actEditDefinition");
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
     std::string expected = before;
     expected.replace(expected.find("NumberOfBlocksToLoad=64"), 23, "NumberOfBlocksToLoad=16");

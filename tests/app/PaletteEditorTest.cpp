@@ -123,7 +123,7 @@ TEST_F(PaletteEditorTest, SavingWritesThePaletteIntoTheDefinition) {
 TEST_F(PaletteEditorTest, FailedSaveSaysSoAndNotThatItWorked) {
     ASSERT_TRUE(QFile::remove(definitionPath));
     ASSERT_TRUE(QDir().mkdir(definitionPath)); // nothing can read or replace it now
-    window->mnuSaveCurrentPaletteConfig->trigger();
+    Trigger(*window, "mnuSaveCurrentPaletteConfig");
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].endsWith("game.ini.")) << dialogs->errors[0].toStdString();
     EXPECT_TRUE(dialogs->messages.isEmpty());

@@ -75,17 +75,18 @@ TEST_F(EditorTest, SavePaletteConfigWaitsWhileTheGameHasPalettes) {
     OpenBoth();
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     ASSERT_TRUE(window->Document().HasGamePalettes());
-    EXPECT_FALSE(window->mnuSaveCurrentPaletteConfig->isEnabled());
-    EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->statusTip().contains("Save ROM"));
-    EXPECT_FALSE(
-        window->WindowShortcuts().contains(window->mnuSaveCurrentPaletteConfig->shortcut()));
+    EXPECT_FALSE(window->Action("mnuSaveCurrentPaletteConfig")->isEnabled());
+    EXPECT_TRUE(window->Action("mnuSaveCurrentPaletteConfig")->statusTip().contains("Save ROM"));
+    EXPECT_FALSE(window->WindowShortcuts().contains(
+        window->Action("mnuSaveCurrentPaletteConfig")->shortcut()));
     // A menu shows no status tip for a disabled item of its own accord.
-    QMenu* file = window->mnuFile;
+    QMenu* file = window->Menu("mnuFile");
     file->popup(window->mapToGlobal(QPoint(0, 0)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-    QTest::mouseMove(file, file->actionGeometry(window->mnuSaveCurrentPaletteConfig).center());
+    QTest::mouseMove(file,
+                     file->actionGeometry(window->Action("mnuSaveCurrentPaletteConfig")).center());
     EXPECT_EQ(window->StatusBar->currentMessage(),
-              window->mnuSaveCurrentPaletteConfig->statusTip());
+              window->Action("mnuSaveCurrentPaletteConfig")->statusTip());
     file->hide();
     EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty());
 
@@ -93,8 +94,8 @@ TEST_F(EditorTest, SavePaletteConfigWaitsWhileTheGameHasPalettes) {
     definitionPath = dir.Write("attributes.ini", PaletteDefinition(2, 2, false));
     OpenDefinition(definitionPath);
     ASSERT_FALSE(window->Document().HasGamePalettes());
-    EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->isEnabled());
-    EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->statusTip().isEmpty());
+    EXPECT_TRUE(window->Action("mnuSaveCurrentPaletteConfig")->isEnabled());
+    EXPECT_TRUE(window->Action("mnuSaveCurrentPaletteConfig")->statusTip().isEmpty());
 }
 
 // A game colour typed into a box is written as each key goes up; the box
@@ -110,7 +111,7 @@ TEST_F(EditorTest, TypingAGameColourKeepsTheBoxText) {
     QTest::keyClicks(box, "3");
     EXPECT_EQ(window->Document().PaletteByte(2), 0x03);
     EXPECT_EQ(box->text(), "3");
-    window->mnuUndo->trigger();
+    Trigger(*window, "mnuUndo");
     EXPECT_EQ(box->text(), "0F");
 }
 

@@ -50,11 +50,11 @@ class PatchWindowTest : public EditorTest {
     void ExportPatch(std::optional<int> original, const QString& name) {
         dialogs->originalAnswers.push_back(original);
         dialogs->saveFileAnswers.push_back(name);
-        window->actExportPatch->trigger();
+        Trigger(*window, "actExportPatch");
     }
     void ApplyPatchFile(const QString& file) {
         dialogs->answers.push_back(file);
-        window->actApplyPatch->trigger();
+        Trigger(*window, "actApplyPatch");
     }
     // The ROM the game shipped as, in this test: one tile byte differs.
     static std::string Clean() {
@@ -75,10 +75,10 @@ class PatchWindowTest : public EditorTest {
 };
 
 TEST_F(PatchWindowTest, ExportIsTheChangeFromTheRomFileWithUnsavedEdits) {
-    EXPECT_FALSE(window->actExportPatch->isEnabled());
-    EXPECT_FALSE(window->actApplyPatch->isEnabled());
+    EXPECT_FALSE(window->Action("actExportPatch")->isEnabled());
+    EXPECT_FALSE(window->Action("actApplyPatch")->isEnabled());
     OpenBoth();
-    ASSERT_TRUE(window->actExportPatch->isEnabled());
+    ASSERT_TRUE(window->Action("actExportPatch")->isEnabled());
     Put(0x16);
     for (const char* name : {"edit.ips", "edit.bps"}) {
         SCOPED_TRACE(name);
@@ -139,13 +139,13 @@ TEST_F(PatchWindowTest, ApplyIsOneUndoableUnsavedStepThatSaveWrites) {
         ASSERT_EQ(undo.count(), 1);
         EXPECT_EQ(undo.text(0), QStringLiteral("Apply Patch ") + QString::fromLatin1(name));
         EXPECT_TRUE(ReadFileBytes(rom) == MakeRom()) << "applying is not saving";
-        window->actUndo->trigger();
+        Trigger(*window, "actUndo");
         EXPECT_EQ(FirstCell(), 0x00);
         EXPECT_EQ(Tiles(), tiles);
         EXPECT_FALSE(window->isWindowModified()) << "undone is unchanged";
-        window->actRedo->trigger();
+        Trigger(*window, "actRedo");
         EXPECT_EQ(FirstCell(), 0x22);
-        window->actSaveROM->trigger();
+        Trigger(*window, "actSaveROM");
         EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(rom) == patched; }, 5000));
         EXPECT_FALSE(window->isWindowModified());
     }

@@ -134,13 +134,13 @@ TEST(QuelmoWindowLayout, MenusAndShortcutsMatchTheirTables) {
         EXPECT_EQ(action->shortcut(), item.keys) << item.name;
         EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
     }
-    EXPECT_EQ(window.actRedo->shortcuts(),
+    EXPECT_EQ(window.Action("actRedo")->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                    QKeySequence(Qt::CTRL | Qt::Key_Y)}));
-    EXPECT_FALSE(window.mnuSaveROM->isEnabled());
-    EXPECT_TRUE(window.mnuSaveROM->text().startsWith("Save ROM"));
-    EXPECT_FALSE(window.mnuTools->menuAction()->isVisible());
-    EXPECT_EQ(window.mnuAbout->text(), "About...");
+    EXPECT_FALSE(window.Action("mnuSaveROM")->isEnabled());
+    EXPECT_TRUE(window.Action("mnuSaveROM")->text().startsWith("Save ROM"));
+    EXPECT_FALSE(window.Menu("mnuTools")->menuAction()->isVisible());
+    EXPECT_EQ(window.Action("mnuAbout")->text(), "About...");
 }
 
 // A key bound to two commands would run neither: Qt finds it ambiguous.
@@ -220,7 +220,7 @@ TEST_F(EditorTest, EitherOrderOfOpeningGivesTheSameEditor) {
     OpenRom(romPath);
     EXPECT_TRUE(window->imgTSABlock->isHidden()) << "one file alone starts nothing";
     EXPECT_EQ(window->StatusPanel->text(), "ROM Not Loaded");
-    EXPECT_FALSE(window->actSaveROM->isEnabled());
+    EXPECT_FALSE(window->Action("actSaveROM")->isEnabled());
     OpenDefinition(definitionPath);
     const QImage romFirst = Grab(window->ClientArea);
 
@@ -264,9 +264,9 @@ TEST_F(EditorTest, StartingToEditShowsBlockZeroAndTheFileNames) {
     EXPECT_EQ(window->StatusPanel->text(), "game.nes");
     EXPECT_EQ(window->lblGameName->text(), "Test Quest");
     EXPECT_TRUE(window->lblGameName->toolTip().isEmpty());
-    EXPECT_TRUE(window->actSaveROM->isEnabled());
-    EXPECT_TRUE(window->mnuSaveROM->isEnabled());
-    EXPECT_TRUE(window->mnuSaveCurrentPaletteConfig->isEnabled());
+    EXPECT_TRUE(window->Action("actSaveROM")->isEnabled());
+    EXPECT_TRUE(window->Action("mnuSaveROM")->isEnabled());
+    EXPECT_TRUE(window->Action("mnuSaveCurrentPaletteConfig")->isEnabled());
     EXPECT_EQ(window->txtPal[0]->text(), "0F");
     EXPECT_EQ(window->txtPal[3]->text(), "30");
     EXPECT_EQ(window->imgPalette[1]->toolTip(), "$16");
@@ -307,15 +307,15 @@ TEST_F(EditorTest, AVeryLongGameNameIsCutInTheLabelAndWholeInItsTooltip) {
 
 TEST_F(EditorTest, CancelledDialogsChangeNothing) {
     dialogs->answers.push_back(QString());
-    window->actOpenROMExecute();
+    Trigger(*window, "actOpenROM");
     EXPECT_TRUE(window->Document().RomFileName().isEmpty());
     OpenBoth();
     window->imgPatternTableMouseUp(40, 40);
     const QImage before = Grab(window->ClientArea);
     dialogs->answers.push_back(QString());
-    window->actOpenTSADefFilesExecute();
+    Trigger(*window, "actOpenTSADefFiles");
     dialogs->answers.push_back(QString());
-    window->actOpenROMExecute();
+    Trigger(*window, "actOpenROM");
     EXPECT_EQ(Grab(window->ClientArea), before);
     EXPECT_EQ(window->Document().SelectedTile(), 16 * 2 + 2);
     EXPECT_TRUE(dialogs->errors.isEmpty());
@@ -362,7 +362,7 @@ TEST_F(EditorTest, SaveRomWritesExactlyTheEditedBytes) {
     OpenBoth();
     window->imgPatternTableMouseUp(255, 255);
     window->imgTSABlockMouseUp(31, 31); // bottom-right cell of block 0
-    window->actSaveROMExecute();
+    Trigger(*window, "actSaveROM");
     EXPECT_EQ(dialogs->messages, QStringList{"Changes saved."});
     std::string expected = MakeRom();
     expected[std::size_t(kBlocksAt + 3)] = char(0xFF);
@@ -380,7 +380,7 @@ TEST_F(EditorTest, MalformedDefinitionKeepsTheOneInUse) {
     EXPECT_EQ(window->Document().TSADataFile().TSADataLocation, 0x10);
     window->imgPatternTableMouseUp(16, 0); // tile 1
     window->imgTSABlockMouseUp(0, 0);
-    window->actSaveROMExecute();
+    Trigger(*window, "actSaveROM");
     std::string expected = MakeRom();
     expected[std::size_t(kBlocksAt)] = 1;
     EXPECT_EQ(ReadFileBytes(romPath), expected);
@@ -402,7 +402,7 @@ TEST_F(EditorTest, FailedRomOpenKeepsTheRomInUse) {
 TEST_F(EditorTest, ReopeningStartsAgainAtBlockZeroAndTileZero) {
     OpenBoth();
     window->imgPatternTableMouseUp(100, 100);
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
     window->imgTSABlockMouseUp(0, 0); // not written back: a re-open discards it
     dialogs->saveAnswers.push_back(Dialogs::SaveChoice::Discard);
     OpenRom(romPath);
@@ -422,8 +422,8 @@ TEST_F(EditorTest, EmptyBlockTableShowsNothingToEdit) {
     EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: 00");
     EXPECT_TRUE(window->imgTSABlock->Image().isNull());
     window->imgTSABlockMouseUp(0, 0);
-    window->cmdNextClick();
-    window->cmdPreviousBlockClick();
+    Trigger(*window, "actNextBlock");
+    Trigger(*window, "actPreviousBlock");
     EXPECT_TRUE(dialogs->errors.isEmpty());
     EXPECT_EQ(window->Document().CurrentBlock(), 0);
 }
@@ -448,9 +448,9 @@ TEST_F(EditorTest, SaveCommandsWaitForEditing) {
 }
 
 TEST_F(EditorTest, HelpAboutShowsTheAboutBoxAndExitEndsTheProgram) {
-    window->mnuAbout->trigger();
+    Trigger(*window, "mnuAbout");
     EXPECT_EQ(dialogs->aboutShown, 1);
-    window->mnuExit->trigger();
+    Trigger(*window, "mnuExit");
     EXPECT_EQ(exits, 1);
 }
 
@@ -496,7 +496,7 @@ TEST_F(EditorTest, ARejectedDefinitionLeavesTheWindowAndTheSaveAsTheyWere) {
         "NumberOfBlocksToLoad=$1FFFFFFF\n",
     };
     OpenBoth();
-    window->cmdNextClick();
+    Trigger(*window, "actNextBlock");
     window->imgPatternTableMouseUp(16, 0); // tile 1
     window->imgTSABlockMouseUp(0, 0);
     const QImage before = Grab(window->ClientArea);
@@ -509,9 +509,9 @@ TEST_F(EditorTest, ARejectedDefinitionLeavesTheWindowAndTheSaveAsTheyWere) {
         EXPECT_EQ(Grab(window->ClientArea), before);
         EXPECT_EQ(window->cbBlock->count(), 16);
         EXPECT_EQ(window->cbBlock->currentIndex(), 1);
-        EXPECT_TRUE(window->actSaveROM->isEnabled());
+        EXPECT_TRUE(window->Action("actSaveROM")->isEnabled());
     }
-    window->actSaveROM->trigger();
+    Trigger(*window, "actSaveROM");
     EXPECT_EQ(dialogs->messages, QStringList{"Changes saved."});
     std::string expected = MakeRom();
     expected[std::size_t(kBlocksAt + 4)] = 1;

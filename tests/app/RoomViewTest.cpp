@@ -74,7 +74,7 @@ class RoomViewTest : public EditorTest {
     void OpenAndShowRooms() {
         OpenBoth();
         ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-        window->actRooms->trigger();
+        Trigger(*window, "actRooms");
         QApplication::processEvents();
         ASSERT_TRUE(window->dckSheets->RoomsPage()->isVisible());
     }
@@ -93,7 +93,7 @@ class RoomViewTest : public EditorTest {
 
     // View > Rooms Side by Side with `perRow` rooms to a row (0: All).
     void ShowSideBySide(int perRow) {
-        window->actRoomsSideBySide->setChecked(true);
+        window->Action("actRoomsSideBySide")->setChecked(true);
         window->dckSheets->sbRoomsPerRow()->setValue(perRow);
         QApplication::processEvents();
     }
@@ -171,18 +171,20 @@ class RoomViewTest : public EditorTest {
 TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
     definitionPath = dir.Write("plain.ini", kDefinition);
     OpenBoth();
-    window->actBlockSheet->trigger();
+    Trigger(*window, "actBlockSheet");
     QApplication::processEvents();
     QDockWidget* rooms = window->dckSheets->RoomsDock();
     EXPECT_TRUE(rooms->isHidden());
     EXPECT_FALSE(window->dckSheets->HasRoomsTab());
-    for (QAction* action : {window->actRooms, window->actNextRoom, window->actPreviousRoom,
-                            window->actFindUses, window->actPutBlockInRooms})
+    for (QAction* action : {window->Action("actRooms"), window->Action("actNextRoom"),
+                            window->Action("actPreviousRoom"), window->Action("actFindUses"),
+                            window->actPutBlockInRooms})
         EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
     window->sheetBlocksMouseMove(1);
     EXPECT_EQ(Status(), "Block $01: first cell at ROM $0014 (PRG $0004, CPU $8004)");
-    window->actRooms->trigger(); // F3 finds nothing to show
-    window->actFindUses->trigger();
+    // Hidden, the commands take no keys: F3 and Ctrl+F find nothing to show.
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(rooms->isHidden());
     EXPECT_TRUE(window->dckSheets->isVisible());
     EXPECT_TRUE(dialogs->errors.isEmpty());
@@ -201,13 +203,13 @@ TEST_F(RoomViewTest, ALevelWithoutRoomsSaysSo) {
     OpenAndShowRooms();
     EXPECT_TRUE(window->dckSheets->lblNoRooms()->isVisible());
     EXPECT_EQ(window->dckSheets->lblNoRooms()->text(), "This level has no rooms.");
-    EXPECT_FALSE(window->actFindUses->isEnabled());
-    EXPECT_TRUE(window->actFindUses->isVisible());
+    EXPECT_FALSE(window->Action("actFindUses")->isEnabled());
+    EXPECT_TRUE(window->Action("actFindUses")->isVisible());
     window->FormKeyUp(kVkPageUp);
     QApplication::processEvents();
     EXPECT_FALSE(window->dckSheets->lblNoRooms()->isVisible());
     EXPECT_TRUE(View()->isVisible());
-    EXPECT_TRUE(window->actFindUses->isEnabled());
+    EXPECT_TRUE(window->Action("actFindUses")->isEnabled());
     EXPECT_EQ(window->dckSheets->cbRoom()->count(), 3);
     ExpectRoomShown();
 }
@@ -219,7 +221,7 @@ TEST_F(RoomViewTest, ShowsTheCurrentRoomAndStepsThroughThem) {
     SheetDock* dock = window->dckSheets;
     EXPECT_TRUE(dock->RoomsDock()->isVisible());
     EXPECT_TRUE(dock->OnRoomsTab());
-    EXPECT_EQ(window->actRooms->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(window->Action("actRooms")->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(dock->cbRoom()->count(), 3);
     EXPECT_EQ(dock->cbRoom()->currentText(), "Room 0");
     ExpectRoomShown();
@@ -257,8 +259,8 @@ class RoomsSideBySide : public RoomViewTest,
 TEST_P(RoomsSideBySide, ShowTheLevelAsTheCommandLineDrawsIt) {
     const SideBySideCase& c = GetParam();
     OpenAndShowRooms();
-    EXPECT_TRUE(window->mnuView->actions().contains(window->actRoomsSideBySide));
-    EXPECT_FALSE(window->actRoomsSideBySide->isChecked()) << "one room to start with";
+    EXPECT_TRUE(window->Menu("mnuView")->actions().contains(window->Action("actRoomsSideBySide")));
+    EXPECT_FALSE(window->Action("actRoomsSideBySide")->isChecked()) << "one room to start with";
     EXPECT_FALSE(window->dckSheets->sbRoomsPerRow()->isVisible());
     ShowSideBySide(c.perRow);
     EXPECT_TRUE(window->dckSheets->sbRoomsPerRow()->isVisible());
@@ -284,7 +286,7 @@ TEST_P(RoomsSideBySide, ShowTheLevelAsTheCommandLineDrawsIt) {
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CentreIn(0, 1, 2));
     EXPECT_EQ(Doc().CurrentBlock(), 6);
 
-    window->actRoomsSideBySide->setChecked(false);
+    window->Action("actRoomsSideBySide")->setChecked(false);
     EXPECT_EQ(View()->Layout().rooms, 1);
     ExpectRoomShown();
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
@@ -316,10 +318,10 @@ TEST_F(RoomViewTest, AStrokeAcrossTwoRoomsSideBySideIsOneStep) {
             << "room " << cell[0] << ", " << cell[1] << "," << cell[2];
     EXPECT_EQ(Byte(RoomByte(0, 1, 2)), 6) << "a cell the drag never reached";
     EXPECT_EQ(window->Document().UndoStack().count(), steps + 1);
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     for (const auto& cell : changed)
         EXPECT_EQ(Byte(RoomByte(cell[0], cell[1], cell[2])), kRooms[cell[0]][cell[1]][cell[2]]);
-    window->actRedo->trigger();
+    Trigger(*window, "actRedo");
     for (const auto& cell : changed)
         EXPECT_EQ(Byte(RoomByte(cell[0], cell[1], cell[2])), 12);
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
@@ -362,7 +364,7 @@ TEST_F(RoomViewTest, FindUsesFramesTheCellAmongTheRoomsSideBySide) {
     OpenAndShowRooms();
     ShowSideBySide(2);
     window->Document().SelectBlock(10); // once: room 2, row 2, column 3
-    window->actFindUses->trigger();
+    Trigger(*window, "actFindUses");
     EXPECT_EQ(Status(), "Block $0A: use 1 of 1, room 2, row 2, column 3");
     EXPECT_EQ(Doc().CurrentRoom(), 2);
     QApplication::processEvents();
@@ -416,7 +418,7 @@ TEST_P(RoomDrop, PutsTheBlockAsOneStep) {
                                         .arg(c.row)
                                         .arg(c.column)))
         << Status().toStdString();
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     EXPECT_EQ(Byte(RoomByte(c.room, c.row, c.column)), before);
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
@@ -512,12 +514,12 @@ TEST_P(RoomPut, PutsTheCurrentBlockAsOneStep) {
     ExpectRoomShown();
 
     window->cbRoomChange(0);
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     EXPECT_EQ(Doc().CurrentRoom(), 2) << "undo goes to the room";
     for (const auto& cell : changed)
         EXPECT_EQ(Byte(RoomByte(2, cell[0], cell[1])), kRooms[2][cell[0]][cell[1]]);
     ExpectRoomShown();
-    window->actRedo->trigger();
+    Trigger(*window, "actRedo");
     for (const auto& cell : changed)
         EXPECT_EQ(Byte(RoomByte(2, cell[0], cell[1])), 12);
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
@@ -540,7 +542,7 @@ TEST_F(RoomViewTest, ThePanelMadeAfterTheEditingStartShowsAndPutsAsBefore) {
     window->cbRoomChange(2);
     window->actPutBlockInRooms->trigger();
     ShowFirstFrame();
-    window->actRooms->trigger();
+    Trigger(*window, "actRooms");
     QApplication::processEvents();
     ASSERT_TRUE(window->dckSheets->RoomsPage()->isVisible());
     EXPECT_EQ(window->dckSheets->cbRoom()->currentIndex(), 2);
@@ -554,7 +556,7 @@ TEST_F(RoomViewTest, ThePanelMadeAfterTheEditingStartShowsAndPutsAsBefore) {
 // The put tool is in the Edit menu, its caption naming the modifier.
 TEST_F(RoomViewTest, ThePutToolIsInTheEditMenu) {
     OpenBoth();
-    EXPECT_TRUE(window->mnuEdit->actions().contains(window->actPutBlockInRooms));
+    EXPECT_TRUE(window->Menu("mnuEdit")->actions().contains(window->actPutBlockInRooms));
     EXPECT_TRUE(window->actPutBlockInRooms->isCheckable());
     EXPECT_TRUE(window->actPutBlockInRooms->isVisible());
     EXPECT_TRUE(window->actPutBlockInRooms->text().contains("Ctrl+Click"));
@@ -570,7 +572,7 @@ TEST_F(RoomViewTest, ABlockEditRedrawsTheRoom) {
     QApplication::processEvents();
     EXPECT_NE(Shown(Viewport()), before);
     ExpectRoomShown();
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     ExpectRoomShown();
     EXPECT_EQ(Shown(Viewport()), before);
 }
@@ -596,15 +598,15 @@ TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
         {0, 0, 0, "Block $01: use 1 of 5, room 0, row 0, column 0"},
     };
     for (const auto& use : expected) {
-        window->actFindUses->trigger();
+        Trigger(*window, "actFindUses");
         EXPECT_EQ(Status(), use.text);
         EXPECT_EQ(Doc().CurrentRoom(), use.room);
         EXPECT_TRUE(window->dckSheets->RoomsDock()->isVisible());
         ExpectRoomShown(RoomViewCell{use.row, use.column});
     }
-    EXPECT_EQ(window->actFindUses->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(window->Action("actFindUses")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     window->Document().SelectBlock(11);
-    window->actFindUses->trigger();
+    Trigger(*window, "actFindUses");
     EXPECT_EQ(Status(), "Block $0B is used in no room");
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
@@ -613,8 +615,8 @@ TEST_F(RoomViewTest, FindUsesWalksThroughTheCellsOfTheBlock) {
 // has not moved: the room cell's block, or the sheet block's uses.
 TEST_F(RoomViewTest, EditsUndoAndRedoRenewTheHoverText) {
     OpenAndShowRooms();
-    window->actBlockSheet->trigger();
-    window->actRooms->trigger();
+    Trigger(*window, "actBlockSheet");
+    Trigger(*window, "actRooms");
     QApplication::processEvents();
     window->Document().SelectBlock(12);
     window->cbRoomChange(2);
@@ -641,11 +643,11 @@ TEST_F(RoomViewTest, EditsUndoAndRedoRenewTheHoverText) {
         window->roomCellsPutEnd();
         ASSERT_EQ(Byte(RoomByte(2, 2, 3)), 12);
         EXPECT_EQ(Status(), c.after);
-        window->actUndo->trigger();
+        Trigger(*window, "actUndo");
         EXPECT_EQ(Status(), c.before);
-        window->actRedo->trigger();
+        Trigger(*window, "actRedo");
         EXPECT_EQ(Status(), c.after);
-        window->actUndo->trigger();
+        Trigger(*window, "actUndo");
     }
 }
 
@@ -675,7 +677,7 @@ TEST_F(RoomViewTest, UsageAndFindUsesTakeEveryLevelWithTheTable) {
         "Block $01: use 1 of 5, level 0, room 0, row 0, column 0",
     };
     for (const char* text : expected) {
-        window->actFindUses->trigger();
+        Trigger(*window, "actFindUses");
         EXPECT_EQ(Status(), text);
         EXPECT_EQ(Doc().CurrentBlock(), 1);
         EXPECT_EQ(Doc().CurrentLevel(), Status().contains(QStringLiteral("level 1")) ? 1 : 0);
@@ -688,7 +690,7 @@ TEST_F(RoomViewTest, UsageAndFindUsesTakeEveryLevelWithTheTable) {
 // sheet marks the blocks no room uses; a put that uses one takes its mark.
 TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {
     OpenBoth();
-    window->actBlockSheet->trigger();
+    Trigger(*window, "actBlockSheet");
     QApplication::processEvents();
     const struct {
         std::int32_t block;

@@ -33,11 +33,11 @@ class TiledMapWindowTest : public EditorTest {
     }
     void Export(const QString& file) {
         dialogs->saveFileAnswers.push_back(file);
-        window->actExportTiledMap->trigger();
+        Trigger(*window, "actExportTiledMap");
     }
     void Apply(const QString& file) {
         dialogs->answers.push_back(file);
-        window->actApplyTiledMap->trigger();
+        Trigger(*window, "actApplyTiledMap");
     }
     std::string Rooms() const {
         const auto& rom = window->Document().RomData();
@@ -47,10 +47,10 @@ class TiledMapWindowTest : public EditorTest {
 
 // The map is what quelmo-cli writes: both rooms side by side.
 TEST_F(TiledMapWindowTest, ExportWritesTheRoomsSideBySide) {
-    EXPECT_FALSE(window->actExportTiledMap->isEnabled());
-    EXPECT_FALSE(window->actApplyTiledMap->isEnabled());
+    EXPECT_FALSE(window->Action("actExportTiledMap")->isEnabled());
+    EXPECT_FALSE(window->Action("actApplyTiledMap")->isEnabled());
     OpenBoth();
-    ASSERT_TRUE(window->actExportTiledMap->isEnabled());
+    ASSERT_TRUE(window->Action("actExportTiledMap")->isEnabled());
     Export(dir.Path(QStringLiteral("level.csv")));
     Export(dir.Path(QStringLiteral("level.tmx")));
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
@@ -79,7 +79,7 @@ TEST_F(TiledMapWindowTest, ApplyIsOneUndoableUnsavedStep) {
     EXPECT_EQ(window->Document().UndoStack().undoText(), "Apply Tiled Map level.csv");
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_TRUE(ReadFileBytes(romPath) == RoomsRom()) << "applying is not saving";
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     EXPECT_TRUE(Rooms() == before);
     EXPECT_FALSE(window->isWindowModified());
 }
@@ -110,7 +110,7 @@ TEST_F(TiledMapWindowTest, RoomsThatShareBytesKeepTheLaterRoomsValue) {
     std::string after = RoomsRom().substr(kRoomsAt);
     after[0] = 15;
     EXPECT_TRUE(Rooms() == after);
-    window->actUndo->trigger();
+    Trigger(*window, "actUndo");
     EXPECT_TRUE(Rooms() == RoomsRom().substr(kRoomsAt));
 }
 

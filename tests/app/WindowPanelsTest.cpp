@@ -22,7 +22,7 @@ QUELMO_PRINT_CASES_BY_NAME()
 class WindowPanelsTest : public EditorTest {
   protected:
     void ShowPanel() {
-        window->actBlockSheet->trigger();
+        Trigger(*window, "actBlockSheet");
         QApplication::processEvents();
         ASSERT_TRUE(window->dckSheets->isVisible());
     }
@@ -45,7 +45,7 @@ class WindowPanelsTest : public EditorTest {
     // Both panels shown, the rooms in front of their tab group.
     void ShowBothPanels() {
         ShowPanel();
-        window->actRooms->trigger();
+        Trigger(*window, "actRooms");
         QApplication::processEvents();
         ASSERT_TRUE(window->dckSheets->OnRoomsTab());
     }
@@ -122,7 +122,7 @@ TEST_F(WindowPanelsTest, WithoutADockedPanelTheWindowKeepsItsFirstSize) {
     EXPECT_EQ(window->size(), FirstSize());
     EXPECT_EQ(window->ClientArea->geometry(), client);
     window->dckSheets->setFloating(false);
-    window->actBlockSheet->trigger(); // hidden
+    Trigger(*window, "actBlockSheet"); // hidden
     QApplication::processEvents();
     EXPECT_EQ(window->size(), FirstSize());
     EXPECT_EQ(window->ClientArea->geometry(), client);
@@ -137,8 +137,8 @@ TEST_F(WindowPanelsTest, SizePlaceAndZoomSurviveARestart) {
     window->resize(1000, 720);
     const int fit = window->dckSheets->Blocks()->Scale();
     ASSERT_LT(fit, 7);
-    window->actZoomIn->trigger();
-    window->actZoomIn->trigger();
+    Trigger(*window, "actZoomIn");
+    Trigger(*window, "actZoomIn");
     EXPECT_EQ(window->dckSheets->Blocks()->Zoom(), fit + 2);
     EXPECT_EQ(window->dckSheets->Rooms()->Zoom(), 0) << "the rooms' view does not show";
     QApplication::processEvents();
@@ -150,8 +150,8 @@ TEST_F(WindowPanelsTest, SizePlaceAndZoomSurviveARestart) {
     EXPECT_EQ(window->dckSheets->Blocks()->Zoom(), fit + 2);
     EXPECT_EQ(window->dckSheets->Blocks()->Scale(), fit + 2);
     EXPECT_EQ(window->dckSheets->Rooms()->Zoom(), 0);
-    window->actActualSize->trigger();
-    window->actZoomOut->trigger();
+    Trigger(*window, "actActualSize");
+    Trigger(*window, "actZoomOut");
     EXPECT_EQ(window->dckSheets->Blocks()->Zoom(), 1) << "1x at least";
 
     window->dckSheets->setFloating(true);
@@ -170,11 +170,11 @@ TEST_F(WindowPanelsTest, TheTabAndTheRoomsZoomSurviveARestart) {
         dir.Write("rooms.ini", std::string(kDefinition) + "RoomLocation=1050\r\nRoomWidth=4\r\n"
                                                           "RoomHeight=3\r\nNumberOfRooms=3\r\n");
     OpenBoth();
-    window->actRooms->trigger();
+    Trigger(*window, "actRooms");
     QApplication::processEvents();
     const int fit = window->dckSheets->Rooms()->Scale();
     ASSERT_LT(fit, 8);
-    window->actZoomIn->trigger();
+    Trigger(*window, "actZoomIn");
     EXPECT_EQ(window->dckSheets->Rooms()->Zoom(), fit + 1);
     EXPECT_EQ(window->dckSheets->Blocks()->Zoom(), 0);
 
@@ -207,18 +207,18 @@ TEST_F(WindowPanelsTest, TabbedPanelsComeAndGoTogether) {
         EXPECT_EQ(!rooms->isHidden(), roomsShown) << step;
         EXPECT_EQ(window->dckSheets->OnRoomsTab(), roomsInFront) << step;
     };
-    window->actRooms->trigger();
+    Trigger(*window, "actRooms");
     expectShown(true, true, true, "F3");
-    window->actBlockSheet->trigger();
+    Trigger(*window, "actBlockSheet");
     expectShown(false, false, false, "F2 hides both");
-    window->actBlockSheet->trigger();
+    Trigger(*window, "actBlockSheet");
     expectShown(true, true, false, "F2 shows both");
 
     window->addDockWidget(Qt::LeftDockWidgetArea, rooms);
-    window->actBlockSheet->trigger();
+    Trigger(*window, "actBlockSheet");
     expectShown(false, true, true, "F2 apart");
     rooms->close();
-    window->actRooms->trigger();
+    Trigger(*window, "actRooms");
     expectShown(false, true, true, "F3 apart");
 }
 
@@ -366,7 +366,7 @@ TEST_F(WindowPanelsTest, ADevicePixelRatioOf2KeepsPixelsWholeAndFramesTwoPixelsW
     OpenBoth();
     ShowPanel();
     BlockSheetView* sheet = window->dckSheets->Blocks();
-    window->actActualSize->trigger();
+    Trigger(*window, "actActualSize");
     window->Document().SelectBlock(0);
     sheet->horizontalScrollBar()->setValue(0);
     sheet->verticalScrollBar()->setValue(0);
