@@ -159,7 +159,7 @@ TEST_F(EditorTest, NewDefinitionTakesAPositionFromFindBytes) {
         EXPECT_FALSE(dialog.firstRoom->pixmap().isNull()) << "and the rooms found";
         return false;
     };
-    window->actNewDefinition->trigger();
+    Trigger(*window, "actNewDefinition");
     EXPECT_EQ(dialogs->newDefinitionShown, 1);
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
 }

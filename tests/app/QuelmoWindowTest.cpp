@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -155,6 +156,21 @@ TEST(QuelmoWindowLayout, NoTwoCommandsShareAKey) {
                 << action->objectName().toStdString();
             owners.insert(keys, action->objectName());
         }
+}
+
+// Commands are found by name (TfrmQuelmo::Action, and the tests' Trigger):
+// two of one name would hide one of them.
+TEST(QuelmoWindowLayout, NoTwoCommandsShareAName) {
+    TfrmQuelmo window(std::make_unique<FakeDialogs>());
+    QSet<QString> names;
+    for (const QAction* action : window.findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        if (name.isEmpty() || action->isSeparator())
+            continue;
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_TRUE(names.contains("actSaveROM"));
 }
 
 // The keys each document lists for the window's commands: the manual page's
