@@ -94,19 +94,24 @@ TfrmQuelmo::~TfrmQuelmo() {
 void TfrmQuelmo::ConnectDocument() {
     QuelmoDocument* doc = document_;
     connect(doc, &QuelmoDocument::EditingStarted, this, [this] { OnEditingStarted(); });
+    // What the commands' rules read (CurrentActionState): the files and
+    // tables, the level's, and the current palette.
+    connect(doc, &QuelmoDocument::Changed, this, [this](const DocumentChange& change) {
+        if (change.Has(DocumentChange::EditingStarted | DocumentChange::Level |
+                       DocumentChange::Palette))
+            UpdateActions();
+    });
     connect(doc, &QuelmoDocument::LevelChanged, this, [this] {
         ShowGameName();
         DrawPatternTable();
         ShowBlockLabelAndList();
         DrawTSABlock(document_->CurrentBlock());
-        UpdateActions();
         shownUse_.reset();
     });
     connect(doc, &QuelmoDocument::CurrentPaletteChanged, this, [this] {
         if (typingColour_)
             return; // the palette stays, and the box keeps the text being typed
         ShowPalette(true);
-        UpdateActions();
     });
     connect(doc, &QuelmoDocument::BlockChanged, this, [this](int block) {
         ShowBlockNumber();
@@ -182,7 +187,6 @@ void TfrmQuelmo::OnEditingStarted() {
         w->setVisible(true);
     for (QLineEdit* box : txtPal)
         box->setVisible(true);
-    UpdateActions();
     ShowGameName();
     DrawPatternTable();
     ShowBlockLabelAndList();

@@ -263,7 +263,7 @@ bool TfrmQuelmo::OpenDefinitionFile(const QString& path) {
         unloadedDefinition_ = QFileInfo(path).absoluteFilePath();
         StartUnloadedSummary();
     }
-    UpdateActions();
+    UpdateActions(); // Check Definition checks a file that failed to open
     return opened;
 }
 
@@ -320,7 +320,7 @@ bool TfrmQuelmo::OpenRomFile(const QString& path) {
         OfferKeptCopy(rom);
         document_->OpenRom(rom);
         opened = true;
-        UpdateActions();
+        UpdateActions(); // New Definition needs a ROM, not editing
         HideDefinitionHint();
         // Open Recent lists a ROM opened alone until it is used with a definition.
         if (document_->DefinitionFileName().isEmpty())
