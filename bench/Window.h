@@ -34,7 +34,8 @@ class NoDialogs final : public Dialogs {
         return std::nullopt;
     }
     void ShowMessage(QWidget*, const QString&) override {}
-    std::optional<std::size_t> ShowFindings(QWidget*, const std::vector<Finding>&) override {
+    std::optional<FindingChoice> ShowFindings(QWidget*, const std::vector<Finding>&,
+                                              std::int64_t) override {
         return std::nullopt;
     }
     void ShowAbout(QWidget*) override {}

@@ -76,12 +76,12 @@ class QtDialogs final : public Dialogs {
         return lastChosen_;
     }
 
-    std::optional<std::size_t> ShowFindings(QWidget* parent,
-                                            const std::vector<Finding>& findings) override {
-        FindingsDialog dialog(findings, parent);
+    std::optional<FindingChoice> ShowFindings(QWidget* parent, const std::vector<Finding>& findings,
+                                              std::int64_t romSize) override {
+        FindingsDialog dialog(findings, romSize, parent);
         dialog.exec();
-        if (const auto row = dialog.ChosenRow())
-            return std::size_t(*row);
+        if (const auto row = dialog.ChosenRow(); row && *row >= 0)
+            return FindingChoice{std::size_t(*row), dialog.ChosenInBytes()};
         return std::nullopt;
     }
 

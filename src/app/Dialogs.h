@@ -61,10 +61,16 @@ class Dialogs {
     virtual void ShowAbout(QWidget* parent) = 0;
 
     // File > Check Definition...: the findings in a table, one row each;
-    // modal. Returns the index of the finding double-clicked, which closes
-    // it, or nothing when it was closed otherwise.
-    virtual std::optional<std::size_t> ShowFindings(QWidget* parent,
-                                                    const std::vector<Finding>& findings) = 0;
+    // modal. Returns the finding double-clicked, or shown in the bytes view
+    // with Show Bytes (for a finding with a ROM byte below `romSize`, 0
+    // when no ROM is open), either of which closes it, or nothing when it
+    // was closed otherwise.
+    struct FindingChoice {
+        std::size_t index = 0;
+        bool inBytes = false; // Show Bytes, not a double-click
+    };
+    virtual std::optional<FindingChoice>
+    ShowFindings(QWidget* parent, const std::vector<Finding>& findings, std::int64_t romSize) = 0;
 
     // The unsaved-changes question: Save (the default), Discard or Cancel.
     enum class SaveChoice { Save, Discard, Cancel };

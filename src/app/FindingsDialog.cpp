@@ -27,7 +27,8 @@ QTableWidgetItem* Cell(const std::string& text) {
 
 } // namespace
 
-FindingsDialog::FindingsDialog(const std::vector<Finding>& findings, QWidget* parent)
+FindingsDialog::FindingsDialog(const std::vector<Finding>& findings, std::int64_t romSize,
+                               QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("FindingsDialog"));
     setWindowTitle(QStringLiteral("Check Definition"));
@@ -69,6 +70,24 @@ FindingsDialog::FindingsDialog(const std::vector<Finding>& findings, QWidget* pa
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    showBytes_ = buttons->addButton(QStringLiteral("Show Bytes"), QDialogButtonBox::ActionRole);
+    showBytes_->setObjectName(QStringLiteral("btnShowBytes"));
+    showBytes_->setToolTip(QStringLiteral("Show the finding's ROM byte in View > Bytes"));
+    showBytes_->setEnabled(false);
+    // The ROM byte of each row, where it has one inside the image.
+    std::vector<bool> inImage;
+    for (const Finding& f : findings)
+        inImage.push_back(f.place.romPosition && *f.place.romPosition >= 0 &&
+                          *f.place.romPosition < romSize);
+    connect(table_, &QTableWidget::currentCellChanged, this, [this, inImage](int row) {
+        showBytes_->setEnabled(row >= 0 && std::size_t(row) < inImage.size() &&
+                               inImage[std::size_t(row)]);
+    });
+    connect(showBytes_, &QPushButton::clicked, this, [this] {
+        chosenRow_ = table_->currentRow();
+        chosenInBytes_ = true;
+        accept();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_);

@@ -40,6 +40,7 @@
 #include "render/Swatch.h"
 #include "rom/Crc32.h"
 #include "tools/ToolManager.h"
+#include "views/BytesView.h"
 #include "views/ImageView.h"
 #include "views/NumberedListModel.h"
 #include "views/PaletteBoxFilter.h"
@@ -364,9 +365,15 @@ void TfrmQuelmo::actCheckDefinitionExecute() {
                 if (outcome.error)
                     throw QuelmoError(outcome.error->toStdString());
                 const std::vector<Finding>& findings = outcome.findings;
-                if (const auto chosen = dialogs_->ShowFindings(this, findings))
-                    document_->GoToPlace(findings[*chosen].level,
-                                         findings[*chosen].place.romPosition);
+                const auto chosen = dialogs_->ShowFindings(
+                    this, findings, std::int64_t(document_->RomData().size()));
+                if (!chosen)
+                    return;
+                const FindingPlace& place = findings[chosen->index].place;
+                if (chosen->inBytes && place.romPosition)
+                    dckBytes->ShowPosition(*place.romPosition);
+                else
+                    document_->GoToPlace(findings[chosen->index].level, place.romPosition);
             });
         }
         emit DefinitionCheckFinished();
@@ -400,7 +407,11 @@ void TfrmQuelmo::CheckUnloadedDefinition() {
             Guarded([&] {
                 if (outcome.second)
                     throw QuelmoError(outcome.second->toStdString());
-                (void)dialogs_->ShowFindings(this, outcome.first);
+                // Only the bytes view, with the ROM open, can show a place.
+                const auto chosen = dialogs_->ShowFindings(
+                    this, outcome.first, std::int64_t(document_->RomData().size()));
+                if (chosen && chosen->inBytes && outcome.first[chosen->index].place.romPosition)
+                    dckBytes->ShowPosition(*outcome.first[chosen->index].place.romPosition);
             });
         }
         emit DefinitionCheckFinished();

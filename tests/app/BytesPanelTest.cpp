@@ -145,6 +145,29 @@ TEST_F(BytesPanelTest, FindBytesListsThePlacesAndShowsTheOneChosen) {
     EXPECT_FALSE(View()->ByteRect(0x28).isEmpty()) << "the chosen place does not show";
 }
 
+// A finding shown with Show Bytes comes into view in the bytes panel; the
+// current block stays. The dialog is told the image's size, so that it
+// offers the button only for bytes inside it.
+TEST_F(BytesPanelTest, AFindingShowsItsByteInTheBytesView) {
+    Doc().SelectBlock(3);
+    View()->ScrollTo(kPalettesAt);
+    ASSERT_TRUE(View()->ByteRect(kTilesAt).isEmpty());
+    // The header's CHR ROM is not where the tiles are: the check says so,
+    // naming the tiles' first byte.
+    dialogs->findingChosen = 1;
+    dialogs->findingInBytes = true;
+    CheckDefinition();
+    ASSERT_EQ(dialogs->findingsShown.size(), 1u);
+    const std::vector<Finding>& findings = dialogs->findingsShown[0];
+    ASSERT_GE(findings.size(), 2u);
+    ASSERT_EQ(findings[1].code, "pattern-not-in-chr");
+    EXPECT_EQ(findings[1].place.romPosition, kTilesAt);
+    EXPECT_EQ(dialogs->findingsRomSizes[0], std::int64_t(MakeBytesRom().size()));
+    QApplication::processEvents();
+    EXPECT_FALSE(View()->ByteRect(kTilesAt).isEmpty()) << "the finding's byte does not show";
+    EXPECT_EQ(Doc().CurrentBlock(), 3);
+}
+
 // The real dialog searches what is typed when Enter is pressed, lists the
 // places with the first one chosen, and says how many there are or why the
 // text is no byte sequence.

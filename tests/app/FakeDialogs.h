@@ -71,11 +71,17 @@ class FakeDialogs final : public Dialogs {
     }
 
     std::vector<std::vector<Finding>> findingsShown;
-    std::optional<std::size_t> findingChosen; // the next double-click; nothing is Close
-    std::optional<std::size_t> ShowFindings(QWidget*,
-                                            const std::vector<Finding>& findings) override {
+    std::vector<std::int64_t> findingsRomSizes; // the romSize of each
+    std::optional<std::size_t> findingChosen;   // the next double-click; nothing is Close
+    bool findingInBytes = false;                // the next choice is Show Bytes
+    std::optional<FindingChoice> ShowFindings(QWidget*, const std::vector<Finding>& findings,
+                                              std::int64_t romSize) override {
         findingsShown.push_back(findings);
-        return std::exchange(findingChosen, std::nullopt);
+        findingsRomSizes.push_back(romSize);
+        const bool inBytes = std::exchange(findingInBytes, false);
+        if (const auto chosen = std::exchange(findingChosen, std::nullopt))
+            return FindingChoice{*chosen, inBytes};
+        return std::nullopt;
     }
 
     // When set, an error box moves the focus as a real modal box does.

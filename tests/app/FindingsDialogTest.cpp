@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -71,8 +72,46 @@ TEST(FindingsDialog, ADoubleClickChoosesAFindingAndCloses) {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(dialog.ChosenRow(), 1);
+    EXPECT_FALSE(dialog.ChosenInBytes());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Show Bytes is for a finding that names a byte inside the open image: it
+// chooses the selected one and closes, as a double-click does.
+TEST(FindingsDialog, ShowBytesChoosesAFindingWithARomByte) {
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> position;
+        std::int64_t romSize;
+        bool shows;
+    } cases[] = {
+        {"a byte of the image", 0x6010, 0x6020, true},
+        {"its first byte", 0, 0x6020, true},
+        {"no byte", std::nullopt, 0x6020, false},
+        {"past the image's end", 0x6020, 0x6020, false},
+        {"no image open", 0x10, 0, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Finding> findings = {
+            {Severity::Warning, "unknown-key", std::nullopt, {"General", "X", 3, {}}, "A."},
+            {Severity::Error, "cell-outside-file", std::nullopt, {"", "", 0, c.position}, "B."},
+        };
+        FindingsDialog dialog(findings, c.romSize);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QPushButton* button = dialog.ShowBytesButton();
+        EXPECT_FALSE(button->isEnabled()) << c.name << ": nothing is selected";
+        dialog.Table()->setCurrentCell(1, 0);
+        EXPECT_EQ(button->isEnabled(), c.shows) << c.name;
+        if (!c.shows)
+            continue;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(dialog.ChosenRow(), 1) << c.name;
+        EXPECT_TRUE(dialog.ChosenInBytes()) << c.name;
+        EXPECT_FALSE(dialog.isVisible()) << c.name;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
+    }
 }
 
 TEST(FindingsDialog, SaysSoWhenThereIsNothing) {
