@@ -31,14 +31,11 @@
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 #include "editor/DefinitionLookup.h"
-#include "export/ImageExport.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockImage.h"
-#include "render/BlockSheet.h"
 #include "render/HoverText.h"
 #include "render/PatternTableImage.h"
 #include "render/Swatch.h"
-#include "rom/Crc32.h"
 #include "tools/ToolManager.h"
 #include "views/BytesView.h"
 #include "views/ImageView.h"
@@ -218,126 +215,7 @@ void TfrmQuelmo::actGiveQuarterPaletteExecute(int quarter) {
     });
 }
 
-// --- Definition check and exports ------------------------------------------------
-
-void TfrmQuelmo::StartCheckSummary() {
-    // How the definition was found shows at once; what the check has to say
-    // follows it when the check is done.
-    const QString note = foundNote_;
-    foundNote_.clear();
-    if (!note.isEmpty())
-        StatusBar->showMessage(note, kStatusShownMs);
-    // A large definition takes a while to check, and the window must not wait
-    // for advice: the check runs off the GUI thread, on a copy of the
-    // definition and a snapshot of the image. The check of
-    // an older start only remembers its pair; what it found is dropped.
-    auto* watcher = new QFutureWatcher<CheckSummary>(this);
-    checkWatcher_ = watcher;
-    const QString definitionName = document_->DefinitionFileName();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, note, definitionName] {
-        const CheckSummary result = watcher->result();
-        watcher->deleteLater();
-        if (result.romCrc)
-            Remembered().RememberDefinition(*result.romCrc, definitionName);
-        if (watcher != checkWatcher_)
-            return;
-        checkWatcher_ = nullptr;
-        const std::optional<CheckCounts>& summary = result.check;
-        QString check;
-        if (summary && summary->counts.errors > 0)
-            check = QString::fromStdString(FindingCountText(summary->counts)) +
-                    Text(" in the definition");
-        if (summary && summary->otherRom)
-            check = check.isEmpty() ? Text("The definition is for another ROM")
-                                    : check + Text(", which is for another ROM");
-        if (!check.isEmpty())
-            StatusBar->showMessage((note.isEmpty() ? QString() : note + Text(". ")) + check +
-                                       Text(": File > Check Definition"),
-                                   kStatusShownMs);
-        emit CheckFinished();
-    });
-    // The check reads the document's image through a snapshot, so nothing
-    // is copied or read again here. Without unsaved changes the image is the
-    // file's bytes and its thread sums them; with them, the file's CRC-32
-    // comes from the document.
-    std::optional<std::uint32_t> fileCrc;
-    if (document_->IsModified())
-        fileCrc = document_->RomFileCrc32();
-    watcher->setFuture(QtConcurrent::run(
-        [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
-         image = document_->RomSnapshot(), fileCrc, stop = NewSummaryStop()]() -> CheckSummary {
-            CheckSummary result;
-            try {
-                const RomImage& rom = *image;
-                result.romCrc = fileCrc ? *fileCrc : RomCrc32(rom);
-                const std::vector<Finding> findings =
-                    CheckDefinitionFile(fileName, definition, rom, stop);
-                result.check =
-                    CheckCounts{CountFindings(findings),
-                                std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
-                                    return f.code == CodeName(FindingCode::RomMismatch);
-                                })};
-            } catch (const std::exception&) {
-                // Only advice: a file that cannot be read again says so when checked.
-            }
-            return result;
-        }));
-}
-
-std::stop_token TfrmQuelmo::NewSummaryStop() {
-    summaryStop_.request_stop(); // the summary before is no longer wanted
-    summaryStop_ = std::stop_source();
-    return summaryStop_.get_token();
-}
-
-void TfrmQuelmo::StartUnloadedSummary() {
-    auto* watcher = new QFutureWatcher<CheckSummary>(this);
-    checkWatcher_ = watcher;
-    const QString fileName = unloadedDefinition_;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fileName] {
-        const CheckSummary result = watcher->result();
-        watcher->deleteLater();
-        if (watcher != checkWatcher_)
-            return;
-        checkWatcher_ = nullptr;
-        if (fileName == unloadedDefinition_ && result.check && result.check->counts.errors > 0) {
-            const FindingPlace& place = result.firstError;
-            StatusBar->showMessage(
-                Text("%1 line %2, %3: %4 in the definition: File > Check Definition")
-                    .arg(QFileInfo(fileName).fileName())
-                    .arg(place.line)
-                    .arg(QString::fromStdString(place.key),
-                         QString::fromStdString(FindingCountText(result.check->counts))),
-                kStatusShownMs);
-        } else if (fileName == unloadedDefinition_) {
-            // Nothing the check can point at: the error box said it all.
-            unloadedDefinition_.clear();
-            UpdateActions();
-        }
-        emit CheckFinished();
-    });
-    const std::shared_ptr<const RomImage> rom =
-        document_->RomFileName().isEmpty() ? nullptr : document_->RomSnapshot();
-    watcher->setFuture(QtConcurrent::run([fileName, rom,
-                                          stop = NewSummaryStop()]() -> CheckSummary {
-        CheckSummary result;
-        try {
-            const std::vector<Finding> findings =
-                CheckUnloadableDefinitionFile(fileName, rom.get(), stop);
-            result.check = CheckCounts{CountFindings(findings), false};
-            const auto first = std::find_if(findings.begin(), findings.end(), [](const Finding& f) {
-                return f.severity == Severity::Error && f.place.line > 0;
-            });
-            if (first != findings.end())
-                result.firstError = first->place;
-            else
-                result.check.reset();
-        } catch (const std::exception&) {
-            // Only advice: the error box has said why the file did not open.
-        }
-        return result;
-    }));
-}
+// --- File > Check Definition ---------------------------------------------------
 
 void TfrmQuelmo::actCheckDefinitionExecute() {
     if (!unloadedDefinition_.isEmpty() && !definitionCheckWatcher_) {
@@ -429,68 +307,6 @@ void TfrmQuelmo::CheckUnloadedDefinition() {
                 return {{}, QString::fromStdString(e.what())};
             }
         }));
-}
-
-void TfrmQuelmo::actExportPatternTableExecute() {
-    Guarded([this] {
-        if (!document_->IsEditing())
-            return;
-        const QByteArray png = PatternTablePng(document_->PatternStrip(), 1);
-        const auto chosen = dialogs_->ChooseFileToSave(this, Text("Export Pattern Table"),
-                                                       Text("PNG Images (*.png)"));
-        if (chosen)
-            WriteExportFile(*chosen, std::string_view(png.constData(), std::size_t(png.size())));
-    });
-}
-
-void TfrmQuelmo::actExportBlocksExecute() {
-    Guarded([this] {
-        if (!document_->IsEditing())
-            return;
-        // Drawn first, so a table that cannot be drawn asks for no file name.
-        const QByteArray png = BlockSheetPng(
-            document_->TSABlocks(), document_->BlockStrips(),
-            [this](std::size_t b) { return document_->BlockPalettes(std::int32_t(b)); },
-            kDefaultSheetColumns, 1);
-        const auto chosen =
-            dialogs_->ChooseFileToSave(this, Text("Export Blocks"), Text("PNG Images (*.png)"));
-        if (chosen)
-            WriteExportFile(*chosen, std::string_view(png.constData(), std::size_t(png.size())));
-    });
-}
-
-void TfrmQuelmo::actTestInEmulatorExecute() {
-    Guarded([this] {
-        if (!document_->IsEditing())
-            return;
-        EmulatorPreferences preferences = ReadEmulatorPreferences(*settings_);
-        auto program = [&] { return MakeEmulatorCommand(preferences, QString()).program; };
-        if (program().isEmpty()) {
-            dialogs_->ShowMessage(
-                this, Text("No emulator is set, and none of fceux, nestopia and mednafen is on "
-                           "PATH. Install one of the Debian packages fceux, nestopia or mednafen, "
-                           "or name your emulator in the preferences."));
-            if (!actPreferencesExecute())
-                return;
-            preferences = ReadEmulatorPreferences(*settings_);
-            if (program().isEmpty())
-                return;
-        }
-        document_->StoreBlocks(); // as a save would
-        const QString romName = QFileInfo(document_->RomFileName()).fileName();
-        emulator_->Start(*document_->RomSnapshot(), romName, preferences);
-        StatusBar->showMessage(QStringLiteral("Started %1 on a copy of %2")
-                                   .arg(QFileInfo(program()).fileName(), romName),
-                               kStatusShownMs);
-    });
-}
-
-bool TfrmQuelmo::actPreferencesExecute() {
-    const auto chosen = dialogs_->EditPreferences(this, ReadEmulatorPreferences(*settings_));
-    if (!chosen)
-        return false;
-    WriteEmulatorPreferences(*settings_, *chosen);
-    return true;
 }
 
 void TfrmQuelmo::ShowGameName() {
