@@ -4,8 +4,6 @@
 
 namespace quelmo {
 
-// The game's colours on bytes the table also holds: one byte with two
-// meanings, so that editing either changes the other.
 template <typename Table>
 void CheckPalettesOnTable(const TSADataFileStr& def, const Table& table, const TableScope& scope,
                           const RomImage& rom, FindingList& out) {
@@ -37,8 +35,6 @@ void CheckPalettesOnTable(const TSADataFileStr& def, const Table& table, const T
         });
 }
 
-// The game's colours and the blocks' attribute bytes: outside the image, on
-// the table's cells, and colour numbers the NES reads only in part.
 template <typename Table>
 void CheckGamePalettes(const TSADataFileStr& def, const Table& table, const TableScope& scope,
                        bool countsUsable, const RomImage& rom, FindingList& out) {

@@ -7,8 +7,6 @@
 
 namespace quelmo {
 
-// The rooms: counts beyond the limits, cells outside the image or naming no
-// block, and cells on the table's cells or attribute bytes.
 template <typename Table>
 void CheckRooms(const TSADataFileStr& def, const Table& table, const TableScope& scope,
                 bool countsUsable, const RomImage& rom, FindingList& out) {

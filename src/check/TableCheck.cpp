@@ -11,8 +11,6 @@
 
 namespace quelmo {
 
-// The place of a key of the table: the line of the entry that counts, else
-// the line of the section (the key takes its default there).
 FindingPlace PlaceIn(const TableScope& scope, std::string key,
                      std::optional<std::int64_t> romPosition) {
     FindingPlace place;
@@ -28,19 +26,16 @@ FindingPlace PlaceIn(const TableScope& scope, std::string key,
     return place;
 }
 
-// The line of the section of that name that counts; 0 when there is none.
 int LineOfSection(const MemIniFile& ini, std::string_view name) {
     const auto found = ini.CountingSection(name);
     return found ? ini.SectionAt(*found).line : 0;
 }
 
-// "Level 2's table" or "The table", to open a sentence.
 std::string TableName(const TableScope& scope) {
     return scope.level ? "Level " + std::to_string(*scope.level) + "'s table"
                        : std::string("The table");
 }
 
-// "Level 2's " or nothing, before a key that opens a sentence.
 std::string KeyOwner(const TableScope& scope) {
     return scope.level ? "Level " + std::to_string(*scope.level) + "'s " : std::string();
 }
@@ -84,8 +79,6 @@ void CheckPieces(const Table& table, const TableScope& scope, const RomImage& ro
     }
 }
 
-// One flag per byte of an image of `size` bytes: set where a cell of the
-// table lies.
 std::vector<bool> TableBytes(const TSADataFileStr& def, std::int32_t level, std::int64_t size,
                              FindingList& out) {
     out.Walked(size);
@@ -100,8 +93,6 @@ std::vector<bool> TableBytes(const TSADataFileStr& def, std::int32_t level, std:
     return bytes;
 }
 
-// The cells of the table: outside the image, in the CHR area, and shared
-// between blocks.
 void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
                 const RomImage& rom, const std::optional<INesHeader>& header, FindingList& out) {
     const std::int32_t level = scope.level.value_or(0);
@@ -268,7 +259,6 @@ void CheckCells(const TSADataFileStr& def, const TableScope& scope, bool manual,
     }
 }
 
-// Counts the table cannot be loaded with; true when the table is usable.
 bool CheckCounts(const TSADataFileStr& def, const TableScope& scope, std::int32_t blocks,
                  FindingList& out) {
     if (blocks < 0) {

@@ -104,7 +104,6 @@ void UpdateSameSize(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-// The whole content of the open file `fd`; nothing on a read error.
 std::optional<std::string> ContentOf(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
@@ -115,10 +114,6 @@ std::optional<std::string> ContentOf(int fd) {
     return bytes;
 }
 
-// Rewrites the hard-linked file `target` in place. A change of size may
-// leave, on a kill, a file that is neither old nor new, so a synced copy of
-// the old content is put beside it first, under a name that marks it as a
-// copy to keep; it is removed once the file is whole again.
 void ReplaceInPlace(const std::string& target, const QString& fileName, const char* data,
                     std::size_t size) {
     Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));

@@ -16,15 +16,12 @@
 
 namespace quelmo {
 
-// "<folder>/.<name>.quelmo-": how every scratch file of `target` begins.
 std::string ScratchPrefix(const std::string& target) {
     const std::size_t slash = target.rfind('/');
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     return target.substr(0, start) + '.' + target.substr(start) + ".quelmo-";
 }
 
-// Removes the scratch files a killed save of `target` left behind: those
-// whose process is gone. A file that cannot be removed is left alone.
 void RemoveStaleScratchFiles(const std::string& target) {
     const std::string prefix = ScratchPrefix(target);
     const std::size_t slash = prefix.rfind('/');
@@ -96,7 +93,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Copies everything from `from`'s start to `to`'s current position.
 bool CopyContent(int from, int to) {
     if (::lseek(from, 0, SEEK_SET) != 0)
         return false;
@@ -210,7 +206,6 @@ bool CopyIdentity(const char* from, const struct stat& info, int to) {
     return CopyAttributes(from, to);
 }
 
-// The folder's entries reach the disk too, so that a rename survives a crash.
 void SyncFolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -219,8 +214,6 @@ void SyncFolderOf(const std::string& path) {
         ::fsync(dir.Get());
 }
 
-// Follows a chain of symlinks to the name to write, even when the last
-// target does not exist yet.
 std::string FinalName(const QString& fileName) {
     QFileInfo info(fileName);
     int depth = 128;
