@@ -8,13 +8,16 @@
 
 #include "app/AppSetup.h"
 #include "app/Quelmo.h"
+#include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "check/DefinitionCheck.h"
+#include "definitions/Error.h"
 #include "rom/Crc32.h"
+#include "views/BytesView.h"
 
-// The checks the window runs by itself, off the GUI thread: the summary in
-// the status bar after an editing start, and the first malformed value of a
-// definition that did not open.
+// The definition checks, off the GUI thread: the window's own (the summary
+// in the status bar after an editing start, the first malformed value of a
+// definition that did not open) and File > Check Definition.
 
 namespace quelmo {
 
@@ -141,6 +144,100 @@ void TfrmQuelmo::StartUnloadedSummary() {
         }
         return result;
     }));
+}
+
+// --- File > Check Definition ---------------------------------------------------
+
+void TfrmQuelmo::actCheckDefinitionExecute() {
+    if (!unloadedDefinition_.isEmpty() && !definitionCheckWatcher_) {
+        CheckUnloadedDefinition();
+        return;
+    }
+    if (!document_->IsEditing() || definitionCheckWatcher_)
+        return;
+    // The check of a large definition takes a while: it runs on a snapshot, off
+    // the GUI thread, and its findings show when it is done. An editing start
+    // in between makes them stale, so they are dropped.
+    struct Outcome {
+        std::vector<Finding> findings;
+        std::optional<QString> error; // what the check raised
+    };
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    definitionCheckWatcher_ = watcher;
+    const int start = editingStarts_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, start] {
+        const Outcome outcome = watcher->result();
+        definitionCheckWatcher_ = nullptr;
+        watcher->deleteLater();
+        if (start == editingStarts_ && document_->IsEditing()) {
+            Guarded([&] {
+                if (outcome.error)
+                    throw QuelmoError(outcome.error->toStdString());
+                const std::vector<Finding>& findings = outcome.findings;
+                const auto chosen = dialogs_->ShowFindings(
+                    this, findings, std::int64_t(document_->RomData().size()));
+                if (!chosen)
+                    return;
+                const FindingPlace& place = findings[chosen->index].place;
+                if (chosen->inBytes && place.romPosition)
+                    dckBytes->ShowPosition(*place.romPosition);
+                else
+                    document_->GoToPlace(findings[chosen->index].level, place.romPosition);
+            });
+        }
+        emit DefinitionCheckFinished();
+    });
+    definitionCheckStop_ = std::stop_source();
+    watcher->setFuture(QtConcurrent::run(
+        [fileName = document_->DefinitionFileName(), definition = document_->TSADataFile(),
+         rom = document_->RomSnapshot(), stop = definitionCheckStop_.get_token()]() -> Outcome {
+            try {
+                return Outcome{CheckDefinitionFile(fileName, definition, *rom, stop), std::nullopt};
+            } catch (const std::bad_alloc&) {
+                return Outcome{{}, Text("Out of memory")};
+            } catch (const std::exception& e) {
+                return Outcome{{}, QString::fromStdString(e.what())};
+            }
+        }));
+}
+
+void TfrmQuelmo::CheckUnloadedDefinition() {
+    // As the check of the open files, but of the file that failed to open:
+    // its findings show, and none leads anywhere, as no table of it is open.
+    using Outcome = std::pair<std::vector<Finding>, std::optional<QString>>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    definitionCheckWatcher_ = watcher;
+    const QString fileName = unloadedDefinition_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fileName] {
+        const Outcome outcome = watcher->result();
+        definitionCheckWatcher_ = nullptr;
+        watcher->deleteLater();
+        if (fileName == unloadedDefinition_) {
+            Guarded([&] {
+                if (outcome.second)
+                    throw QuelmoError(outcome.second->toStdString());
+                // Only the bytes view, with the ROM open, can show a place.
+                const auto chosen = dialogs_->ShowFindings(
+                    this, outcome.first, std::int64_t(document_->RomData().size()));
+                if (chosen && chosen->inBytes && outcome.first[chosen->index].place.romPosition)
+                    dckBytes->ShowPosition(*outcome.first[chosen->index].place.romPosition);
+            });
+        }
+        emit DefinitionCheckFinished();
+    });
+    const std::shared_ptr<const RomImage> rom =
+        document_->RomFileName().isEmpty() ? nullptr : document_->RomSnapshot();
+    definitionCheckStop_ = std::stop_source();
+    watcher->setFuture(
+        QtConcurrent::run([fileName, rom, stop = definitionCheckStop_.get_token()]() -> Outcome {
+            try {
+                return {CheckUnloadableDefinitionFile(fileName, rom.get(), stop), std::nullopt};
+            } catch (const std::bad_alloc&) {
+                return {{}, Text("Out of memory")};
+            } catch (const std::exception& e) {
+                return {{}, QString::fromStdString(e.what())};
+            }
+        }));
 }
 
 } // namespace quelmo
