@@ -412,24 +412,21 @@ void TfrmQuelmo::sheetBlocksClick(std::int32_t block) {
     Guarded([this, block] { document_->SelectBlock(block); });
 }
 
+void TfrmQuelmo::sheetBlocksMouseUp(std::int32_t block) {
+    ToolEvent event;
+    event.view = ToolView::Sheet;
+    event.block = block;
+    event.button = Qt::LeftButton;
+    event.modifiers = QGuiApplication::keyboardModifiers();
+    Guarded([&] { tools_->Release(event); });
+}
+
 void TfrmQuelmo::sheetBlocksMouseMove(std::int32_t block) {
     hover_ = Hover{Hover::View::Sheet, block, 0};
-    if (!document_->IsEditing() || block < 0 || block >= document_->BlockCount())
-        return;
-    std::optional<SheetPaletteHover> palette;
-    if (const auto at = document_->AttributePositionOf(block)) {
-        const CellPalettes palettes = document_->BlockPalettes(block);
-        palette = SheetPaletteHover{palettes.At(0, 0), palettes.attribute, *at};
-    }
-    std::optional<BlockUsageHover> usage;
-    if (document_->HasRooms() && std::size_t(block) < document_->Usage().Uses.size())
-        usage = BlockUsageHover{document_->Usage().Uses[std::size_t(block)],
-                                document_->Usage().Rooms[std::size_t(block)],
-                                document_->UsageLevels().size() > 1 ? document_->LevelsUsing(block)
-                                                                    : 0};
-    StatusBar->showMessage(BlockSheetHoverText(
-        block, CellPosition(document_->TSADataFile(), document_->CurrentLevel(), block, 0, 0),
-        document_->RomData(), palette, usage));
+    ToolEvent event;
+    event.view = ToolView::Sheet;
+    event.block = block;
+    ShowHoverText(event);
 }
 
 // --- Block and level navigation ------------------------------------------------

@@ -44,6 +44,7 @@ inline constexpr int kVkPageDown = 34;
 
 class ImageView;
 class ToolManager;
+struct RoomViewPointer;
 class NumberedListModel;
 class SheetDock;
 class BytesDock;
@@ -110,19 +111,22 @@ class TfrmQuelmo : public QMainWindow {
     void imgPatternTableMouseMove(int x, int y); // what is under the pointer
     void imgTSABlockMouseMove(int x, int y);
     // The block sheet: a click makes the block current, the pointer names it.
+    // sheetBlocksClick goes to the block as the tools' Pick does.
     void sheetBlocksClick(std::int32_t block);
+    void sheetBlocksMouseUp(std::int32_t block);
     void sheetBlocksMouseMove(std::int32_t block);
-    // The room view (QuelmoRooms.cpp): a click makes the cell's block
-    // current, the pointer names the cell, and a put (Ctrl held, or Edit >
-    // Put Block in Rooms) puts the current block into every cell it passes,
-    // as one undo step, across rooms side by side too; a block dropped from
-    // the sheet becomes current and is put into the cell as one undo step.
-    // `shown` is the room's place in the view (SheetDock::RoomShownAt).
-    void roomCellsClick(int shown, int row, int column);
+    // The room view (QuelmoRooms.cpp): its pointer goes to the tool in charge
+    // (Tools()): a click makes the cell's block current, and the put tool
+    // (Edit > Put Block in Rooms, or Alt held) puts the current block into
+    // every cell a drag passes, as one undo step, across rooms side by side
+    // too. The pointer names the cell; a block dropped from the sheet becomes
+    // current and is put into the cell as one undo step. `shown` is the
+    // room's place in the view (SheetDock::RoomShownAt).
+    void roomCellsMouseDown(const RoomViewPointer& pointer);
+    void roomCellsMouseUp(const RoomViewPointer& pointer);
+    void roomCellsMouseDrag(const RoomViewPointer& pointer);
+    void roomCellsPointerLost();
     void roomCellsMouseMove(int shown, int row, int column);
-    void roomCellsPutStart();
-    void roomCellsPutAt(int shown, int row, int column);
-    void roomCellsPutEnd();
     void roomCellsDrop(std::int32_t block, int shown, int row, int column);
     void cmdNextRoomClick();     // wraps to room 0 after the last
     void cmdPreviousRoomClick(); // wraps to the last before room 0
@@ -357,10 +361,8 @@ class TfrmQuelmo : public QMainWindow {
                          Qt::MouseButton button) const;
     // What the tools say of the place under the pointer, in the status bar.
     void ShowHoverText(const ToolEvent& event);
-
-    std::uint64_t roomStroke_ = 0;  // the room drag under way, numbered from 1; 0: none
-    std::uint64_t roomStrokes_ = 0; // room drags so far
-    bool typingColour_ = false;     // a palette box's edit is on its way: the box keeps its text
+    ToolEvent RoomEvent(const RoomViewPointer& pointer) const;
+    bool typingColour_ = false; // a palette box's edit is on its way: the box keeps its text
     void ShowCellCursor();
     // The use Find Uses of Block showed last; the next search goes on after it.
     struct ShownUse {

@@ -69,6 +69,12 @@ const char* const kRoomsZoomKey = "Zoom/Rooms";
 } // namespace
 
 void TfrmQuelmo::BuildLayout() {
+    // The views' tools: the controls and the panel, made later, forward to them.
+    tools_ = new ToolManager(*document_, this);
+    connect(tools_, &ToolManager::ChosenChanged, this, [this] {
+        if (actPutBlockInRooms)
+            actPutBlockInRooms->setChecked(tools_->Chosen(ToolView::Room) == ToolKind::Put);
+    });
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(Text("ClientArea"));
     ClientArea->setFixedSize(480, 353);
@@ -157,7 +163,6 @@ void TfrmQuelmo::MakeEditingControls() {
     imgTSABlock->SetScaleMode(ImageView::ScaleMode::Stretch);
     imgTSABlock->SetScale(4);
     imgTSABlock->setFocusPolicy(Qt::StrongFocus); // click or Tab, for the keyboard
-    tools_ = new ToolManager(*document_, this);
     connect(tools_, &ToolManager::OverlayChanged, this, [this](ToolView view) {
         if (view == ToolView::Block)
             ShowCellCursor();
@@ -281,27 +286,32 @@ void TfrmQuelmo::ShowStatusTip() {
 void TfrmQuelmo::ConnectSheets() {
     BlockSheetView* blocks = dckSheets->Blocks();
     connect(blocks, &BlockSheetView::BlockClicked, this,
-            [this](std::int32_t block) { sheetBlocksClick(block); });
+            [this](std::int32_t block) { sheetBlocksMouseUp(block); });
     connect(blocks, &BlockSheetView::BlockHovered, this,
             [this](std::int32_t block) { sheetBlocksMouseMove(block); });
     connect(blocks, &BlockSheetView::HoverLeft, this, [this] { HoverLeft(); });
     // The room view's tab.
     RoomView* rooms = dckSheets->Rooms();
-    connect(rooms, &RoomView::CellClicked, this,
-            [this](int shown, int row, int column) { roomCellsClick(shown, row, column); });
+    connect(rooms, &RoomView::Pressed, this,
+            [this](const RoomViewPointer& pointer) { roomCellsMouseDown(pointer); });
+    connect(rooms, &RoomView::Moved, this,
+            [this](const RoomViewPointer& pointer) { roomCellsMouseDrag(pointer); });
+    connect(rooms, &RoomView::Released, this,
+            [this](const RoomViewPointer& pointer) { roomCellsMouseUp(pointer); });
+    connect(rooms, &RoomView::PointerLost, this, [this] { roomCellsPointerLost(); });
     connect(rooms, &RoomView::CellHovered, this,
             [this](int shown, int row, int column) { roomCellsMouseMove(shown, row, column); });
     connect(rooms, &RoomView::HoverLeft, this, [this] { HoverLeft(); });
-    connect(rooms, &RoomView::PutStarted, this, [this] { roomCellsPutStart(); });
-    connect(rooms, &RoomView::PutAt, this,
-            [this](int shown, int row, int column) { roomCellsPutAt(shown, row, column); });
     connect(rooms, &RoomView::BlockDropped, this,
             [this](int block, int shown, int row, int column) {
                 roomCellsDrop(block, shown, row, column);
             });
-    connect(rooms, &RoomView::PutEnded, this, [this] { roomCellsPutEnd(); });
-    rooms->SetPutTool(actPutBlockInRooms->isChecked());
-    connect(actPutBlockInRooms, &QAction::toggled, rooms, &RoomView::SetPutTool);
+    // The put action is the room view's Put tool, chosen or not.
+    const auto choosePut = [this](bool on) {
+        tools_->Choose(ToolView::Room, on ? ToolKind::Put : ToolKind::Pick);
+    };
+    choosePut(actPutBlockInRooms->isChecked());
+    connect(actPutBlockInRooms, &QAction::toggled, this, choosePut);
     connect(dckSheets->cmdNextRoom(), &QPushButton::clicked, this, [this] { cmdNextRoomClick(); });
     connect(dckSheets->cmdPreviousRoom(), &QPushButton::clicked, this,
             [this] { cmdPreviousRoomClick(); });

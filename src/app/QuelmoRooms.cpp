@@ -8,7 +8,9 @@
 #include "app/Quelmo.h"
 #include "app/QuelmoGuarded.h"
 #include "render/HoverText.h"
+#include "tools/ToolManager.h"
 #include "views/BytesView.h"
+#include "views/RoomView.h"
 #include "views/SheetDock.h"
 
 // The window's handlers of the room view and the room commands.
@@ -25,37 +27,41 @@ void TfrmQuelmo::actRoomsExecute() {
     dckSheets->ShowRoomsTab();
 }
 
-void TfrmQuelmo::roomCellsClick(int shown, int row, int column) {
-    Guarded([&] {
-        if (!document_->HasRooms())
-            return;
-        // A cell outside the file, or naming no block of the table, selects nothing.
-        const int block = document_->RoomCellBlock(dckSheets->RoomShownAt(shown), row, column);
-        if (block >= 0 && block < document_->BlockCount())
-            document_->SelectBlock(block);
-    });
+ToolEvent TfrmQuelmo::RoomEvent(const RoomViewPointer& pointer) const {
+    ToolEvent event;
+    event.view = ToolView::Room;
+    if (pointer.cell) {
+        event.room = dckSheets->RoomShownAt(pointer.cell->room);
+        event.row = pointer.cell->row;
+        event.column = pointer.cell->column;
+    }
+    event.button = pointer.button;
+    event.buttons = pointer.buttons;
+    event.modifiers = pointer.modifiers;
+    return event;
+}
+
+void TfrmQuelmo::roomCellsMouseDown(const RoomViewPointer& pointer) {
+    Guarded([&] { tools_->Press(RoomEvent(pointer)); });
+}
+
+void TfrmQuelmo::roomCellsMouseUp(const RoomViewPointer& pointer) {
+    Guarded([&] { tools_->Release(RoomEvent(pointer)); });
+}
+
+void TfrmQuelmo::roomCellsMouseDrag(const RoomViewPointer& pointer) {
+    Guarded([&] { tools_->Move(RoomEvent(pointer)); });
+}
+
+void TfrmQuelmo::roomCellsPointerLost() {
+    tools_->Cancel(ToolView::Room);
 }
 
 void TfrmQuelmo::roomCellsMouseMove(int shown, int row, int column) {
     hover_ = Hover{Hover::View::Room, row, column, shown};
-    if (!document_->IsEditing() || !document_->HasRooms())
-        return;
-    const std::int32_t room = dckSheets->RoomShownAt(shown);
-    StatusBar->showMessage(RoomCellHoverText(room, row, column,
-                                             document_->RoomCellBlock(room, row, column),
-                                             document_->RoomCellPosition(room, row, column),
-                                             document_->RomData(), document_->BlockCount()));
-}
-
-void TfrmQuelmo::roomCellsPutStart() {
-    roomStroke_ = ++roomStrokes_;
-}
-
-void TfrmQuelmo::roomCellsPutAt(int shown, int row, int column) {
-    Guarded([&] {
-        if (document_->HasRooms())
-            document_->PutBlockInRoom(dckSheets->RoomShownAt(shown), row, column, roomStroke_);
-    });
+    RoomViewPointer pointer;
+    pointer.cell = RoomViewCell{row, column, shown};
+    ShowHoverText(RoomEvent(pointer));
 }
 
 void TfrmQuelmo::roomCellsDrop(std::int32_t block, int shown, int row, int column) {
@@ -66,10 +72,6 @@ void TfrmQuelmo::roomCellsDrop(std::int32_t block, int shown, int row, int colum
         document_->SelectBlock(block);
         document_->PutBlockInRoom(room, row, column);
     });
-}
-
-void TfrmQuelmo::roomCellsPutEnd() {
-    roomStroke_ = 0;
 }
 
 void TfrmQuelmo::cmdNextRoomClick() {

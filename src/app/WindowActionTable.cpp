@@ -268,11 +268,11 @@ std::vector<ActionSpec> TfrmQuelmo::ActionTable() {
         // The tool for those who do not know the modifier; its caption names
         // it. Hidden, it is off.
         {.name = "actPutBlockInRooms",
-         .text = "Put Block in Rooms (or Ctrl+Click)",
+         .text = "Put Block in Rooms (or Alt+Click)",
          .menu = "mnuEdit",
          .checkable = true,
          .tip = "Clicks and drags in the room view put the current block into its cells; "
-                "Ctrl+click and Ctrl+drag do so without the tool",
+                "Alt+click and Alt+drag do so without the tool",
          .toolTip = true,
          .enabled = HasRooms,
          .visible = RoomsShown,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QApplication>
 #include <QDropEvent>
@@ -170,47 +171,31 @@ void RoomView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+RoomViewPointer RoomView::PointerOf(const QMouseEvent* event) const {
+    return RoomViewPointer{CellAtViewportPixel(ViewPixel(event)), event->button(), event->buttons(),
+                           event->modifiers()};
+}
+
 void RoomView::mousePressEvent(QMouseEvent* event) {
     event->accept(); // the release and the moves of a drag come here too
-    if (event->button() != Qt::LeftButton || putting_)
-        return;
-    if (!putTool_ && !(event->modifiers() & Qt::ControlModifier))
-        return;
-    putting_ = true;
-    lastPut_.reset();
-    emit PutStarted();
-    if (const auto cell = CellAtViewportPixel(ViewPixel(event))) {
-        lastPut_ = cell;
-        emit PutAt(cell->room, cell->row, cell->column);
-    }
+    pressed_ = true;
+    emit Pressed(PointerOf(event));
 }
 
 void RoomView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (putting_) {
-        EndPut();
-        return;
-    }
-    if (const auto cell = CellAtViewportPixel(ViewPixel(event)))
-        emit CellClicked(cell->room, cell->row, cell->column);
-}
-
-void RoomView::EndPut() {
-    putting_ = false;
-    lastPut_.reset();
-    emit PutEnded();
+    const RoomViewPointer pointer = PointerOf(event);
+    pressed_ = event->buttons() != Qt::NoButton;
+    emit Released(pointer);
+    if (event->button() == Qt::LeftButton && pointer.cell)
+        emit CellClicked(pointer.cell->room, pointer.cell->row, pointer.cell->column);
 }
 
 void RoomView::mouseMoveEvent(QMouseEvent* event) {
-    const auto cell = CellAtViewportPixel(ViewPixel(event));
-    if (putting_ && cell && cell != lastPut_) {
-        lastPut_ = cell;
-        emit PutAt(cell->room, cell->row, cell->column);
-    }
-    if (cell)
-        emit CellHovered(cell->room, cell->row, cell->column);
+    const RoomViewPointer pointer = PointerOf(event);
+    emit Moved(pointer);
+    if (pointer.cell)
+        emit CellHovered(pointer.cell->room, pointer.cell->row, pointer.cell->column);
     else
         emit HoverLeft();
     QAbstractScrollArea::mouseMoveEvent(event);
@@ -219,9 +204,9 @@ void RoomView::mouseMoveEvent(QMouseEvent* event) {
 bool RoomView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave)
         emit HoverLeft();
-    // A drag cut short (the window lost the mouse) still ends its put.
-    if (event->type() == QEvent::UngrabMouse && putting_)
-        EndPut();
+    // A drag cut short (the window lost the mouse) still ends.
+    if (event->type() == QEvent::UngrabMouse && std::exchange(pressed_, false))
+        emit PointerLost();
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -48,6 +48,16 @@ struct RoomViewCell {
 // contents, as the clipboard's copy does).
 inline constexpr char kBlockNumberMimeType[] = "application/x-quelmo-block-number";
 
+// A pointer event over the room view: the cell under the pointer (nothing:
+// over no cell), the button that went down or up, the buttons held and the
+// modifiers.
+struct RoomViewPointer {
+    std::optional<RoomViewCell> cell;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+};
+
 // A scrolling view of one room, or of rooms side by side, that draws only
 // what shows: each paint asks for the part it exposes, enlarged by Scale()
 // with nearest-neighbour scaling. It tells which cell a click, a drag or the
@@ -55,11 +65,10 @@ inline constexpr char kBlockNumberMimeType[] = "application/x-quelmo-block-numbe
 // is given.
 //
 // Every cell it reports names the room by its place in the view (0 when it
-// shows one room). A left click reports CellClicked. With the put tool on,
-// or with Ctrl held as the button goes down, the press starts a put instead:
-// PutStarted, then PutAt for the cell pressed and for every other cell the
-// pointer enters while the button is down, then PutEnded as it comes up. A
-// block dragged from the sheet and dropped on a cell reports BlockDropped.
+// shows one room). Presses, moves and releases are reported for the tools
+// (Pressed, Moved, Released; PointerLost when a drag is cut short), and a
+// left click on a cell as CellClicked too. A block dragged from the sheet and
+// dropped on a cell reports BlockDropped.
 class RoomView : public ZoomedScrollArea {
     Q_OBJECT
   public:
@@ -83,9 +92,6 @@ class RoomView : public ZoomedScrollArea {
     // The room under the middle of the viewport, or nothing.
     std::optional<int> RoomAtMiddle() const;
 
-    void SetPutTool(bool on) { putTool_ = on; }
-    bool IsPutting() const { return putting_; }
-
     // The cell under a viewport pixel, or nothing.
     std::optional<RoomViewCell> CellAtViewportPixel(QPoint pixel) const;
 
@@ -96,9 +102,10 @@ class RoomView : public ZoomedScrollArea {
     void CellClicked(int room, int row, int column);
     void CellHovered(int room, int row, int column);
     void HoverLeft();
-    void PutStarted();
-    void PutAt(int room, int row, int column);
-    void PutEnded();
+    void Pressed(const RoomViewPointer& pointer);
+    void Moved(const RoomViewPointer& pointer);
+    void Released(const RoomViewPointer& pointer);
+    void PointerLost();
     void BlockDropped(int block, int room, int row, int column);
 
   protected:
@@ -119,7 +126,7 @@ class RoomView : public ZoomedScrollArea {
     QRect ViewportPlace(std::int64_t left, std::int64_t top, std::int64_t width,
                         std::int64_t height) const;
     void UpdateScrollBars() override;
-    void EndPut();
+    RoomViewPointer PointerOf(const QMouseEvent* event) const;
 
     RoomViewLayout layout_;
     DrawRegion draw_;
@@ -127,9 +134,7 @@ class RoomView : public ZoomedScrollArea {
     // a room pixel at which the room fits the view, at least 1 to 1.
     int FitScale() const override;
 
-    bool putTool_ = false;
-    bool putting_ = false;
-    std::optional<RoomViewCell> lastPut_; // the cell the put reached last
+    bool pressed_ = false; // a button is down: the pointer is the view's
 };
 
 } // namespace quelmo

@@ -20,6 +20,7 @@
 #include "FakeDialogs.h"
 #include "render/SheetRegion.h"
 #include "support/CaseName.h"
+#include "tools/ToolManager.h"
 #include "views/BlockSheetView.h"
 #include "views/RoomView.h"
 #include "views/SheetDock.h"
@@ -90,6 +91,19 @@ class RoomViewTest : public EditorTest {
     }
 
     QWidget* Viewport() const { return View()->viewport(); }
+    // An Alt+click on a cell of `room`, given to the tools with the pointer
+    // left where it is.
+    void AltClickRoomCell(std::int32_t room, int row, int column) {
+        ToolEvent event;
+        event.view = ToolView::Room;
+        event.room = room;
+        event.row = row;
+        event.column = column;
+        event.button = Qt::LeftButton;
+        event.modifiers = Qt::AltModifier;
+        window->Tools().Press(event);
+        window->Tools().Release(event);
+    }
 
     // View > Rooms Side by Side with `perRow` rooms to a row (0: All).
     void ShowSideBySide(int perRow) {
@@ -298,20 +312,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, RoomsSideBySide,
                                            SideBySideCase{"OneToARow", 1, 1}),
                          CaseName());
 
-// A Ctrl+drag from one room into the next puts the block into the cells of
+// An Alt+drag from one room into the next puts the block into the cells of
 // both, as one undo step.
 TEST_F(RoomViewTest, AStrokeAcrossTwoRoomsSideBySideIsOneStep) {
     OpenAndShowRooms();
     ShowSideBySide(0);
     window->Document().SelectBlock(12);
     const int steps = window->Document().UndoStack().count();
-    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::ControlModifier, CentreIn(0, 1, 3));
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::AltModifier, CentreIn(0, 1, 3));
     for (QPoint at : {CentreIn(1, 1, 0), CentreIn(1, 2, 0)}) {
         QMouseEvent move(QEvent::MouseMove, at, Viewport()->mapToGlobal(at), Qt::NoButton,
-                         Qt::LeftButton, Qt::ControlModifier);
+                         Qt::LeftButton, Qt::AltModifier);
         QApplication::sendEvent(Viewport(), &move);
     }
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::ControlModifier, CentreIn(1, 2, 0));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::AltModifier, CentreIn(1, 2, 0));
     const int changed[][3] = {{0, 1, 3}, {1, 1, 0}, {1, 2, 0}};
     for (const auto& cell : changed)
         EXPECT_EQ(Byte(RoomByte(cell[0], cell[1], cell[2])), 12)
@@ -460,14 +474,15 @@ INSTANTIATE_TEST_SUITE_P(
             "table's 16 blocks"}),
     CaseName());
 
-// A click on a cell makes its block current, after the usual write-back; a
-// cell naming no block of the table selects nothing.
+// A click or a Ctrl+click on a cell makes its block current, after the usual
+// write-back; a cell naming no block of the table selects nothing.
 TEST_F(RoomViewTest, AClickMakesTheCellsBlockCurrent) {
     OpenAndShowRooms();
     window->Document().SelectTile(0x2A);
     window->imgTSABlockMouseUp(0, 0);
     ASSERT_EQ(Byte(kBlocksAt), 0) << "not written back yet";
-    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1, 2));
+    // Ctrl, the eyedropper of every view, picks the same.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, Centre(1, 2));
     EXPECT_EQ(Doc().CurrentBlock(), 6);
     EXPECT_EQ(window->lblTSABlock->text(), "TSA Block: 06");
     EXPECT_EQ(Byte(kBlocksAt), 0x2A);
@@ -486,7 +501,7 @@ struct PutCase {
 
 class RoomPut : public RoomViewTest, public ::testing::WithParamInterface<PutCase> {};
 
-// Ctrl, or the put tool, puts the current block into the cells a press and
+// Alt, or the put tool, puts the current block into the cells a press and
 // a drag pass, as one undo step that goes back to the room; the block
 // selected stays.
 TEST_P(RoomPut, PutsTheCurrentBlockAsOneStep) {
@@ -526,7 +541,7 @@ TEST_P(RoomPut, PutsTheCurrentBlockAsOneStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RoomPut,
-                         ::testing::Values(PutCase{"CtrlDrag", false, Qt::ControlModifier},
+                         ::testing::Values(PutCase{"AltDrag", false, Qt::AltModifier},
                                            PutCase{"PutTool", true, Qt::NoModifier}),
                          CaseName());
 
@@ -559,7 +574,7 @@ TEST_F(RoomViewTest, ThePutToolIsInTheEditMenu) {
     EXPECT_TRUE(window->Menu("mnuEdit")->actions().contains(window->actPutBlockInRooms));
     EXPECT_TRUE(window->actPutBlockInRooms->isCheckable());
     EXPECT_TRUE(window->actPutBlockInRooms->isVisible());
-    EXPECT_TRUE(window->actPutBlockInRooms->text().contains("Ctrl+Click"));
+    EXPECT_TRUE(window->actPutBlockInRooms->text().contains("Alt+Click"));
 }
 
 // An edit of a block shows at once in the room, whichever way it comes.
@@ -637,10 +652,8 @@ TEST_F(RoomViewTest, EditsUndoAndRedoRenewTheHoverText) {
         SCOPED_TRACE(c.name);
         c.hover();
         EXPECT_EQ(Status(), c.before);
-        // A Ctrl+click put on room 2's last cell, with the pointer left where it was.
-        window->roomCellsPutStart();
-        window->roomCellsPutAt(0, 2, 3);
-        window->roomCellsPutEnd();
+        // An Alt+click put on room 2's last cell, with the pointer left where it was.
+        AltClickRoomCell(2, 2, 3);
         ASSERT_EQ(Byte(RoomByte(2, 2, 3)), 12);
         EXPECT_EQ(Status(), c.after);
         Trigger(*window, "actUndo");
@@ -720,9 +733,7 @@ TEST_F(RoomViewTest, TheSheetTellsBlockUsage) {
     for (std::int32_t block = 0; block < 16; ++block)
         EXPECT_EQ(markShown(block), block >= 11) << "block " << block;
     window->Document().SelectBlock(13);
-    window->roomCellsPutStart();
-    window->roomCellsPutAt(0, 2, 3);
-    window->roomCellsPutEnd();
+    AltClickRoomCell(Doc().CurrentRoom(), 2, 3);
     EXPECT_FALSE(markShown(13));
     EXPECT_TRUE(markShown(11));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
