@@ -187,5 +187,23 @@ TEST_F(EditorTest, EditDefinitionWritesOnlyTheChangedValues) {
     EXPECT_EQ(window->Document().TSABlocks().size(), 16u);
 }
 
+// The dialog asks nothing of levels: a definition with levels stays out of
+// its reach, in every level, while another editing start brings it back.
+TEST_F(EditorTest, EditDefinitionWaitsOutADefinitionWithLevels) {
+    const QString levels =
+        dir.Write("levels.ini", "[General]\r\nTSADataHeight=2\r\nTSADataWidth=2\r\n"
+                                "PatternTableLocation=50\r\nNumberOfLevels=2\r\n"
+                                "[Level0]\r\nNumberOfBlocksToLoad=16\r\nTSADataLocation=10\r\n"
+                                "[Level1]\r\nNumberOfBlocksToLoad=3\r\nTSADataLocation=20\r\n");
+    OpenDefinition(levels);
+    OpenRom(romPath);
+    ASSERT_TRUE(window->IsEditing());
+    EXPECT_FALSE(window->Action("actEditDefinition")->isEnabled());
+    window->FormKeyUp(kVkPageUp); // the other level
+    EXPECT_FALSE(window->Action("actEditDefinition")->isEnabled());
+    OpenDefinition(definitionPath);
+    EXPECT_TRUE(window->Action("actEditDefinition")->isEnabled());
+}
+
 } // namespace
 } // namespace quelmo::testing
