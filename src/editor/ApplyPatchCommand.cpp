@@ -26,7 +26,7 @@ void ApplyPatchCommand::Write(bool after) {
     runs.reserve(runs_.size());
     for (const Run& run : runs_)
         runs.push_back({run.position, after ? run.after : run.before});
-    document_.WriteBytes(runs);
+    document_.SetImageBytes(runs, ImageData::Any);
 }
 
 void ApplyPatchCommand::undo() {

@@ -111,6 +111,15 @@ std::optional<std::int64_t> QuelmoDocument::AttributePositionOf(std::int32_t blo
     return AttributePosition(definition_, currentLevel_, block);
 }
 
+std::optional<std::int64_t> QuelmoDocument::ColourPosition(int palette, int colour) const {
+    if (!editing_)
+        return std::nullopt;
+    const auto first = BackgroundPalettePosition(definition_, currentLevel_);
+    if (!first)
+        return std::nullopt;
+    return *first + 4 * palette + colour;
+}
+
 // --- Files -------------------------------------------------------------------
 
 QuelmoDocument::EditingState QuelmoDocument::StartEditing(const TSADataFileStr& definition,
@@ -878,27 +887,6 @@ void QuelmoDocument::PasteBlock(const BlockClip& clip) {
     undoStack_.endMacro();
 }
 
-void QuelmoDocument::WriteCells(std::int32_t level, std::int32_t block,
-                                const std::vector<std::uint8_t>& cells) {
-    if (level != currentLevel_ && LevelsInUse(definition_)) {
-        StoreBlocks();
-        SwitchLevel(level);
-    }
-    if (block != currentBlock_)
-        ShowBlock(block);
-    if (block < 0 || std::size_t(block) >= blocks_.size())
-        return;
-    TSADataStr grid = blocks_[std::size_t(block)];
-    if (cells.size() != grid.Cells().size())
-        return;
-    KeepCells(block);
-    std::copy(cells.begin(), cells.end(), grid.Cells().begin());
-    storeDue_ = true;
-    emit BlockEdited(block);
-    emit Changed(DocumentChange::OfBlockCells(block));
-    UpdateModified();
-}
-
 void QuelmoDocument::SetCell(int row, int column) {
     if (currentBlock_ < 0 || std::size_t(currentBlock_) >= blocks_.size())
         return;
@@ -911,28 +899,6 @@ void QuelmoDocument::SetCell(int row, int column) {
     // push() runs the command's redo(), which writes the cell.
     undoStack_.push(new SetBlockCellCommand(*this, currentLevel_, currentBlock_, row, column,
                                             grid[row][column], tile));
-}
-
-void QuelmoDocument::WriteCell(std::int32_t level, std::int32_t block, int row, int column,
-                               std::uint8_t tile) {
-    if (level != currentLevel_ && LevelsInUse(definition_)) {
-        StoreBlocks();
-        SwitchLevel(level);
-    }
-    if (block != currentBlock_)
-        ShowBlock(block);
-    if (block < 0 || std::size_t(block) >= blocks_.size())
-        return;
-    TSADataStr grid = blocks_[std::size_t(block)];
-    if (row < 0 || column < 0 || row >= grid.Rows() || column >= grid.Columns())
-        return;
-    if (const auto position = CellPosition(definition_, currentLevel_, block, row, column))
-        saved_.Keep(RomData(), *position);
-    grid[row][column] = tile;
-    storeDue_ = true;
-    emit BlockEdited(block);
-    emit Changed(DocumentChange::OfBlockCells(block));
-    UpdateModified();
 }
 
 void QuelmoDocument::SetPaletteByte(int box, std::uint8_t colourNumber) {
@@ -1003,28 +969,167 @@ void QuelmoDocument::ReplaceBlocks(BlockTable blocks) {
     UpdateModified();
 }
 
-void QuelmoDocument::WriteBytes(std::span<const BytesAt> runs) {
+void QuelmoDocument::GoTo(const Place& place) {
     if (!editing_)
         return;
-    StoreBlocks(); // the bytes may be table cells
+    if (place.level != currentLevel_ && LevelsInUse(definition_)) {
+        StoreBlocks(); // the level being left keeps its edits
+        SwitchLevel(place.level);
+    }
+    if (place.block && *place.block != currentBlock_)
+        ShowBlock(*place.block);
+    if (place.room)
+        SelectRoom(*place.room);
+    if (place.palette)
+        SelectPalette(*place.palette);
+}
+
+void QuelmoDocument::SetBlockCells(std::int32_t block, std::span<const CellValue> cells) {
+    if (block < 0 || std::size_t(block) >= blocks_.size())
+        return;
+    TSADataStr grid = blocks_[std::size_t(block)];
+    for (const CellValue& cell : cells) {
+        if (cell.row < 0 || cell.column < 0 || cell.row >= grid.Rows() ||
+            cell.column >= grid.Columns())
+            continue;
+        if (const auto position =
+                CellPosition(definition_, currentLevel_, block, cell.row, cell.column))
+            saved_.Keep(RomData(), *position);
+        grid[cell.row][cell.column] = cell.tile;
+    }
+    storeDue_ = true;
+    emit BlockEdited(block);
+    emit Changed(DocumentChange::OfBlockCells(block));
+    UpdateModified();
+}
+
+void QuelmoDocument::SetRoomCells(std::span<const RoomCellValue> changes) {
+    if (!HasRooms() || changes.empty())
+        return;
+    const RoomLayout& layout = *roomLayout_;
+    const bool onTable =
+        blocksOnRooms_ && std::any_of(changes.begin(), changes.end(), [&](const RoomCellValue& c) {
+            return OnTableCells(::quelmo::RoomCellPosition(layout, c.room, c.row, c.column));
+        });
+    StoreBlocksBeforeWrite(onTable); // before the counts are taken apart
+    // The rooms whose bytes change are taken out of the counts before the
+    // writes and put back after them; with many (rooms laid over each other)
+    // all are counted afresh.
+    constexpr std::size_t kMostRooms = 64;
+    std::vector<std::int32_t> touched;
+    bool recount = false;
+    for (const RoomCellValue& change : changes) {
+        const std::int64_t position =
+            ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column);
+        if (OtherLevelRoomsAt(position)) { // counted apart: all are counted again
+            recount = true;
+            break;
+        }
+        const auto range = RoomsAt(layout, position);
+        if (!range)
+            continue;
+        // A room dropped here would be neither taken out nor put back.
+        if (std::size_t(range->last - range->first) >= kMostRooms) {
+            recount = true;
+            break;
+        }
+        for (std::int32_t r = range->first; r <= range->last; ++r)
+            touched.push_back(r);
+        if (touched.size() > 4 * kMostRooms) { // the same rooms again and again
+            std::sort(touched.begin(), touched.end());
+            touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+            if (touched.size() > kMostRooms) {
+                recount = true;
+                break;
+            }
+        }
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    recount = recount || touched.size() > kMostRooms;
+    if (!recount)
+        for (const std::int32_t r : touched)
+            AddRoomUsage(RomData(), layout, r, -1, usage_);
+    for (const RoomCellValue& change : changes)
+        WriteRom(::quelmo::RoomCellPosition(layout, change.room, change.row, change.column),
+                 change.block);
+    if (recount)
+        RecountUsage();
+    else
+        for (const std::int32_t r : touched)
+            AddRoomUsage(RomData(), layout, r, +1, usage_);
+    ReadBlocksAfterWrite(onTable);
+    std::vector<std::int32_t> rooms;
+    for (const RoomCellValue& change : changes)
+        rooms.push_back(change.room);
+    std::sort(rooms.begin(), rooms.end());
+    rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
+    for (const std::int32_t room : rooms) {
+        emit RoomEdited(room);
+        emit Changed(DocumentChange::OfRoomCells(room));
+    }
+    emit UsageChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Usage));
+    UpdateModified();
+}
+
+void QuelmoDocument::SetImageBytes(std::span<const BytesAt> runs, ImageData data) {
+    if (!editing_)
+        return;
+    if (data == ImageData::Any) {
+        StoreBlocks(); // the bytes may be table cells
+        for (const BytesAt& run : runs)
+            for (std::size_t k = 0; k < run.bytes.size(); ++k)
+                WriteRom(run.position + std::int64_t(k), run.bytes[k]);
+        ReadBlocksAfterWrite(true);
+        if (HasGamePalettes()) {
+            currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
+            emit CurrentPaletteChanged(currentPalette_);
+            emit Changed(DocumentChange::OfPalette(currentPalette_));
+        }
+        DecodeTiles();
+        emit PaletteChanged();
+        emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
+        if (HasRooms()) {
+            RecountUsage();
+            emit RoomEdited(-1);
+            emit Changed(DocumentChange::OfRoomCells(-1));
+            emit UsageChanged();
+            emit Changed(DocumentChange::Of(DocumentChange::Usage));
+        }
+        UpdateModified();
+        return;
+    }
+    bool onTable = false;
+    bool inRooms = false;
+    for (const BytesAt& run : runs)
+        for (std::size_t k = 0; k < run.bytes.size(); ++k) {
+            const std::int64_t position = run.position + std::int64_t(k);
+            onTable = onTable || OnTableCells(position);
+            inRooms = inRooms || RoomBytesAt(position);
+        }
+    StoreBlocksBeforeWrite(onTable);
     for (const BytesAt& run : runs)
         for (std::size_t k = 0; k < run.bytes.size(); ++k)
             WriteRom(run.position + std::int64_t(k), run.bytes[k]);
-    ReadBlocksAfterWrite(true);
-    if (HasGamePalettes()) {
-        currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
-        emit CurrentPaletteChanged(currentPalette_);
-        emit Changed(DocumentChange::OfPalette(currentPalette_));
-    }
-    DecodeTiles();
-    emit PaletteChanged();
-    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
-    if (HasRooms()) {
+    ReadBlocksAfterWrite(onTable);
+    if (inRooms) {
         RecountUsage();
         emit RoomEdited(-1);
         emit Changed(DocumentChange::OfRoomCells(-1));
         emit UsageChanged();
         emit Changed(DocumentChange::Of(DocumentChange::Usage));
+    }
+    if (data == ImageData::Attribute) {
+        emit BlockEdited(currentBlock_);
+        emit Changed(DocumentChange::OfBlockCells(currentBlock_, DocumentChange::Attribute));
+        FollowBlockPalette();
+    } else {
+        DecodeTiles();
+        emit PaletteChanged();
+        emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
+        emit CurrentPaletteChanged(currentPalette_);
+        emit Changed(DocumentChange::OfPalette(currentPalette_));
     }
     UpdateModified();
 }
@@ -1123,96 +1228,34 @@ void QuelmoDocument::SetBlockPalette(int palette) {
     PushAttribute(attribute, palette);
 }
 
-void QuelmoDocument::WriteAttribute(std::int32_t level, std::int32_t block,
-                                    std::uint8_t attribute) {
-    if (level != currentLevel_ && LevelsInUse(definition_)) {
-        StoreBlocks();
-        SwitchLevel(level);
-    }
-    if (block != currentBlock_)
-        ShowBlock(block);
-    const auto position = AttributePositionOf(block);
-    if (!position || !InImage(RomData(), *position))
-        return;
-    const bool onTable = OnTableCells(*position);
-    StoreBlocksBeforeWrite(onTable);
-    WriteRom(*position, attribute);
-    ReadBlocksAfterWrite(onTable);
-    RoomBytesWritten(*position);
-    emit BlockEdited(block);
-    emit Changed(DocumentChange::OfBlockCells(block, DocumentChange::Attribute));
-    FollowBlockPalette();
-    UpdateModified();
-}
-
 void QuelmoDocument::ReplaceGamePalettes(const std::vector<std::optional<std::uint8_t>>& attributes,
                                          const std::optional<BackgroundPalettes>& palettes) {
     if (!editing_)
         return;
     undoStack_.clear();
-    StoreBlocks(); // the bytes may be table cells
-    bool onTable = false;
-    const auto write = [&](std::int64_t position, std::uint8_t value) {
-        onTable = onTable || OnTableCells(position);
-        WriteRom(position, value);
-    };
+    std::vector<std::int64_t> positions;
+    std::vector<std::uint8_t> values;
     if (HasAttributes()) {
         for (std::size_t b = 0; b < attributes.size() && b < blocks_.size(); ++b) {
             const auto position = AttributePositionOf(std::int32_t(b));
-            if (attributes[b] && position)
-                write(*position, *attributes[b]);
+            if (attributes[b] && position) {
+                positions.push_back(*position);
+                values.push_back(*attributes[b]);
+            }
         }
     }
     const auto first = BackgroundPalettePosition(definition_, currentLevel_);
     if (palettes && first) {
         for (int p = 0; p < 4; ++p)
-            for (int c = 0; c < 4; ++c)
-                write(*first + 4 * p + c, (*palettes)[std::size_t(p)][std::size_t(c)]);
+            for (int c = 0; c < 4; ++c) {
+                positions.push_back(*first + 4 * p + c);
+                values.push_back((*palettes)[std::size_t(p)][std::size_t(c)]);
+            }
     }
-    ReadBlocksAfterWrite(onTable);
-    if (HasGamePalettes()) {
-        currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
-        DecodeTiles();
-        emit PaletteChanged();
-        emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
-        emit CurrentPaletteChanged(currentPalette_);
-        emit Changed(DocumentChange::OfPalette(currentPalette_));
-    }
-    emit BlockEdited(currentBlock_);
-    emit Changed(DocumentChange::OfBlockCells(currentBlock_));
-    if (HasRooms()) {
-        RecountUsage();
-        emit RoomEdited(-1);
-        emit Changed(DocumentChange::OfRoomCells(-1));
-        emit UsageChanged();
-        emit Changed(DocumentChange::Of(DocumentChange::Usage));
-    }
-    UpdateModified();
-}
-
-void QuelmoDocument::WriteColour(std::int32_t level, int palette, int colour, std::uint8_t number) {
-    if (level != currentLevel_ && LevelsInUse(definition_)) {
-        StoreBlocks();
-        SwitchLevel(level);
-    }
-    const auto first = BackgroundPalettePosition(definition_, currentLevel_);
-    if (!first || !editing_)
-        return;
-    const std::int64_t position = *first + 4 * palette + colour;
-    if (!InImage(RomData(), position))
-        return;
-    const bool onTable = OnTableCells(position);
-    StoreBlocksBeforeWrite(onTable);
-    WriteRom(position, number);
-    ReadBlocksAfterWrite(onTable);
-    RoomBytesWritten(position);
-    currentPalette_ = palette;
-    DecodeTiles();
-    emit PaletteChanged();
-    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
-    emit CurrentPaletteChanged(palette);
-    emit Changed(DocumentChange::OfPalette(palette));
-    UpdateModified();
+    std::vector<BytesAt> runs;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        runs.push_back({positions[k], std::span(values).subspan(k, 1)});
+    SetImageBytes(runs, ImageData::Any);
 }
 
 // --- Rooms ---------------------------------------------------------------------
@@ -1341,25 +1384,13 @@ std::optional<FoundUse> QuelmoDocument::NextUse(std::int32_t block,
 }
 
 void QuelmoDocument::GoToUse(std::int32_t block, const BlockUse& use) {
-    if (!editing_)
-        return;
-    if (use.level != currentLevel_ && LevelsInUse(definition_)) {
-        StoreBlocks();
-        SwitchLevel(use.level);
-    }
-    if (block != currentBlock_)
-        ShowBlock(block);
-    SelectRoom(use.place.room);
+    Place place = Place::OfBlock(use.level, block);
+    place.room = use.place.room;
+    GoTo(place);
 }
 
-void QuelmoDocument::RoomBytesWritten(std::int64_t position) {
-    if (!HasRooms() || (!RoomsAt(*roomLayout_, position) && !OtherLevelRoomsAt(position)))
-        return;
-    RecountUsage();
-    emit RoomEdited(-1);
-    emit Changed(DocumentChange::OfRoomCells(-1));
-    emit UsageChanged();
-    emit Changed(DocumentChange::Of(DocumentChange::Usage));
+bool QuelmoDocument::RoomBytesAt(std::int64_t position) const {
+    return HasRooms() && (RoomsAt(*roomLayout_, position) || OtherLevelRoomsAt(position));
 }
 
 void QuelmoDocument::SelectRoom(std::int32_t room) {
@@ -1407,90 +1438,6 @@ std::vector<RoomCellPlace> QuelmoDocument::FindUses(std::int32_t block) const {
     if (!HasRooms())
         return {};
     return FindBlockInRooms(RomData(), *roomLayout_, block);
-}
-
-void QuelmoDocument::WriteRoomCells(std::int32_t level, const std::vector<RoomCellChange>& changes,
-                                    bool forward) {
-    if (level != currentLevel_ && LevelsInUse(definition_)) {
-        StoreBlocks();
-        SwitchLevel(level);
-    }
-    if (!HasRooms() || changes.empty())
-        return;
-    const RoomLayout& layout = *roomLayout_;
-    SelectRoom(changes.front().room);
-    const bool onTable =
-        blocksOnRooms_ && std::any_of(changes.begin(), changes.end(), [&](const RoomCellChange& c) {
-            return OnTableCells(::quelmo::RoomCellPosition(layout, c.room, c.row, c.column));
-        });
-    StoreBlocksBeforeWrite(onTable); // before the counts are taken apart
-    // The rooms whose bytes change are taken out of the counts before the
-    // writes and put back after them; with many (rooms laid over each other)
-    // all are counted afresh.
-    constexpr std::size_t kMostRooms = 64;
-    std::vector<std::int32_t> touched;
-    bool recount = false;
-    for (const RoomCellChange& change : changes) {
-        const std::int64_t position =
-            ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column);
-        if (OtherLevelRoomsAt(position)) { // counted apart: all are counted again
-            recount = true;
-            break;
-        }
-        const auto range = RoomsAt(layout, position);
-        if (!range)
-            continue;
-        // A room dropped here would be neither taken out nor put back.
-        if (std::size_t(range->last - range->first) >= kMostRooms) {
-            recount = true;
-            break;
-        }
-        for (std::int32_t r = range->first; r <= range->last; ++r)
-            touched.push_back(r);
-        if (touched.size() > 4 * kMostRooms) { // the same rooms again and again
-            std::sort(touched.begin(), touched.end());
-            touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-            if (touched.size() > kMostRooms) {
-                recount = true;
-                break;
-            }
-        }
-    }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    recount = recount || touched.size() > kMostRooms;
-    if (!recount)
-        for (const std::int32_t r : touched)
-            AddRoomUsage(RomData(), layout, r, -1, usage_);
-    const auto write = [&](const RoomCellChange& change, std::uint8_t value) {
-        const std::int64_t position =
-            ::quelmo::RoomCellPosition(layout, change.room, change.row, change.column);
-        WriteRom(position, value);
-    };
-    if (forward)
-        for (const RoomCellChange& change : changes)
-            write(change, change.after);
-    else
-        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            write(*it, it->before);
-    if (recount)
-        RecountUsage();
-    else
-        for (const std::int32_t r : touched)
-            AddRoomUsage(RomData(), layout, r, +1, usage_);
-    ReadBlocksAfterWrite(onTable);
-    std::vector<std::int32_t> rooms;
-    for (const RoomCellChange& change : changes)
-        rooms.push_back(change.room);
-    std::sort(rooms.begin(), rooms.end());
-    rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
-    for (const std::int32_t room : rooms) {
-        emit RoomEdited(room);
-        emit Changed(DocumentChange::OfRoomCells(room));
-    }
-    emit UsageChanged();
-    emit Changed(DocumentChange::Of(DocumentChange::Usage));
-    UpdateModified();
 }
 
 std::vector<std::vector<std::int32_t>> QuelmoDocument::RoomsUsingEachBlock() const {

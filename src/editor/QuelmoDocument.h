@@ -31,7 +31,56 @@
 
 namespace quelmo {
 
-struct RoomCellChange;
+// Where a change is, for its undo and redo to show it there: a level, and
+// there a block, a room or a palette (0..3).
+struct Place {
+    std::int32_t level = 0;
+    std::optional<std::int32_t> block;
+    std::optional<std::int32_t> room;
+    std::optional<int> palette;
+
+    static Place OfBlock(std::int32_t level, std::int32_t block) {
+        Place place;
+        place.level = level;
+        place.block = block;
+        return place;
+    }
+    static Place OfRoom(std::int32_t level, std::int32_t room) {
+        Place place;
+        place.level = level;
+        place.room = room;
+        return place;
+    }
+    static Place OfPalette(std::int32_t level, int palette) {
+        Place place;
+        place.level = level;
+        place.palette = palette;
+        return place;
+    }
+};
+
+// A cell of a block, and the tile it is to hold.
+struct CellValue {
+    int row = 0;
+    int column = 0;
+    std::uint8_t tile = 0;
+};
+
+// A cell of a room, and the block number it is to hold.
+struct RoomCellValue {
+    std::int32_t room = 0;
+    int row = 0;
+    int column = 0;
+    std::uint8_t block = 0;
+};
+
+// What image bytes written at once hold: it says what is read and shown
+// again after them.
+enum class ImageData {
+    Attribute, // the attribute byte of the current block
+    Colour,    // colours of the current palette
+    Any,       // bytes of any kind, as a patch writes: everything is read again
+};
 
 // The rooms of one level.
 struct LevelRooms {
@@ -132,6 +181,9 @@ class QuelmoDocument : public QObject {
     CellPalettes BlockPalettes(std::int32_t block) const;
     // The ROM position of block `block`'s attribute byte, or nothing.
     std::optional<std::int64_t> AttributePositionOf(std::int32_t block) const;
+    // The ROM position of colour 0..3 of game palette 0..3, or nothing
+    // without game palettes.
+    std::optional<std::int64_t> ColourPosition(int palette, int colour) const;
     // Whether the image, with the blocks written back, differs from the
     // bytes last read from or saved to the ROM file. Bytes are compared, so
     // an edit that is undone is no change.
@@ -248,16 +300,10 @@ class QuelmoDocument : public QObject {
     // undoable step ("Paste Block"). A clip of another shape, no current
     // block, or a clip the block matches already changes and records nothing.
     void PasteBlock(const BlockClip& clip);
-    // Goes to `level` and `block` as WriteCell does, then gives the block
-    // `cells` (row by row, as many as it has). What undo and redo call.
-    void WriteCells(std::int32_t level, std::int32_t block, const std::vector<std::uint8_t>& cells);
     // Puts the picked tile into a cell of the current block, as an undoable
     // edit; a cell outside the block, no current block, or a cell that
     // already holds the tile changes nothing and records nothing.
     void SetCell(int row, int column);
-    // Goes to `level` and `block` (writing back as a level switch or a block
-    // step does), then sets the cell. What undo and redo call; not recorded.
-    void WriteCell(std::int32_t level, std::int32_t block, int row, int column, std::uint8_t tile);
     // Sets PaletteByte1..4 and decodes the tiles again in the new colours.
     // With game palettes, changes colour box - 1 of the current palette in
     // the ROM image instead, as an undoable step (a byte outside the image
@@ -271,16 +317,6 @@ class QuelmoDocument : public QObject {
     // shape, else "Range check error" is raised and nothing changes. Not
     // recorded: the undo history is cleared.
     void ReplaceBlocks(BlockTable blocks);
-    // Writes each run of bytes at its image position, after the table's
-    // edits, then reads the table, the tiles and the rooms from the image
-    // again: a change of any bytes at once, as a patch makes. Bytes outside
-    // the image are left out. The undo steps that record it call this
-    // (ApplyPatchCommand).
-    struct BytesAt {
-        std::int64_t position;
-        std::span<const std::uint8_t> bytes;
-    };
-    void WriteBytes(std::span<const BytesAt> runs);
     // The ROM file's content as last read or saved.
     [[nodiscard]] RomImage RomFileContent() const;
 
@@ -295,12 +331,6 @@ class QuelmoDocument : public QObject {
     void SetCellPalette(int row, int column, int palette);
     // As SetCellPalette, for every cell of the current block at once.
     void SetBlockPalette(int palette);
-    // Goes to `level` and `block` as WriteCell does, then puts `attribute` in
-    // the block's attribute byte. What undo and redo call; not recorded.
-    void WriteAttribute(std::int32_t level, std::int32_t block, std::uint8_t attribute);
-    // Goes to `level`, makes `palette` current and puts `number` in its
-    // colour `colour` (0..3) in the ROM image. What undo and redo call.
-    void WriteColour(std::int32_t level, int palette, int colour, std::uint8_t number);
 
     // Puts the given bytes into the attribute bytes of the current table's
     // blocks (entry b for block b; nothing leaves a byte as it is) and, when
@@ -371,17 +401,35 @@ class QuelmoDocument : public QObject {
     // are not recorded, and nothing is when none changes. Says whether a step
     // was recorded.
     bool PutRoomCells(const std::vector<RoomCellValues>& rooms, const QString& text);
-    // Goes to `level` (as WriteCell does) and to the room of the first change,
-    // then writes each change's value (`after`, or `before` in reverse order
-    // when `forward` is false). What undo and redo call; not recorded.
-    void WriteRoomCells(std::int32_t level, const std::vector<RoomCellChange>& changes,
-                        bool forward);
     // Drawing a room as the room view and the command-line tool show it:
     // the block table as it is now, in the block sheet's palettes.
     RoomPainter Painter(bool grid) const;
     Bitmap32 ComposeRoomImage(std::int32_t room, bool grid) const;
     Bitmap32 ComposeRoomImageRegion(std::int32_t room, const SheetRegion& region, bool grid) const;
     Bitmap32 ComposeRoomSheetImage(int columns, bool grid) const;
+
+    // --- Writing ------------------------------------------------------------
+    // What undo and redo do: go to the place of the change, then write it
+    // with one of the writes below. None of them is recorded.
+    //
+    // Goes to the place's level (writing the blocks back, as a level switch
+    // does), then to its block, room and palette, each as the step that
+    // shows it does. Before editing starts, does nothing.
+    void GoTo(const Place& place);
+    // Gives cells of block `block` of the current table their tiles; cells
+    // outside the block, or a block the table lacks, are left out.
+    void SetBlockCells(std::int32_t block, std::span<const CellValue> cells);
+    // Puts block numbers into room cells of the current table, in the order
+    // given; the usage follows.
+    void SetRoomCells(std::span<const RoomCellValue> cells);
+    // Writes each run of bytes at its image position, after the table's
+    // edits, then reads and shows again what `data` says the bytes hold.
+    // Bytes outside the image are left out.
+    struct BytesAt {
+        std::int64_t position;
+        std::span<const std::uint8_t> bytes;
+    };
+    void SetImageBytes(std::span<const BytesAt> runs, ImageData data);
 
     // Frees the decoded tiles (the window does so as it closes).
     void ReleasePatternStrip();
@@ -456,9 +504,9 @@ class QuelmoDocument : public QObject {
     // The rooms of the table now current, their usage counted afresh.
     void TakeRooms();
     void RecountUsage();
-    // After a write to the image at `position` other than a put: the rooms
-    // that hold it are counted and shown anew.
-    void RoomBytesWritten(std::int64_t position);
+    // Whether rooms of UsageLevels hold `position`: a write there is counted
+    // and shown anew.
+    bool RoomBytesAt(std::int64_t position) const;
     // Whether the rooms of UsageLevels other than the current one hold
     // `position` (their counts are kept apart from the current level's).
     bool OtherLevelRoomsAt(std::int64_t position) const;

@@ -2,6 +2,7 @@
 #include "editor/SetBlockAttributeCommand.h"
 
 #include "editor/QuelmoDocument.h"
+#include "rom/Attributes.h"
 
 namespace quelmo {
 
@@ -13,12 +14,21 @@ SetBlockAttributeCommand::SetBlockAttributeCommand(QuelmoDocument& document, std
     setText(QStringLiteral("Give Palette %1").arg(palette));
 }
 
+void SetBlockAttributeCommand::Write(const std::uint8_t& attribute) {
+    document_.GoTo(Place::OfBlock(level_, block_));
+    const auto position = document_.AttributePositionOf(block_);
+    if (!position || !InImage(document_.RomData(), *position))
+        return;
+    const QuelmoDocument::BytesAt run{*position, {&attribute, 1}};
+    document_.SetImageBytes({&run, 1}, ImageData::Attribute);
+}
+
 void SetBlockAttributeCommand::undo() {
-    document_.WriteAttribute(level_, block_, oldAttribute_);
+    Write(oldAttribute_);
 }
 
 void SetBlockAttributeCommand::redo() {
-    document_.WriteAttribute(level_, block_, newAttribute_);
+    Write(newAttribute_);
 }
 
 } // namespace quelmo

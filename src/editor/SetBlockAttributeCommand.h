@@ -21,6 +21,8 @@ class SetBlockAttributeCommand : public QUndoCommand {
     void redo() override;
 
   private:
+    void Write(const std::uint8_t& attribute);
+
     QuelmoDocument& document_;
     std::int32_t level_;
     std::int32_t block_;

@@ -14,12 +14,18 @@ SetBlockCellCommand::SetBlockCellCommand(QuelmoDocument& document, std::int32_t 
     setText(QStringLiteral("Put Tile $") + BlockNumberText(newTile));
 }
 
+void SetBlockCellCommand::Write(std::uint8_t tile) {
+    document_.GoTo(Place::OfBlock(level_, block_));
+    const CellValue cell{row_, column_, tile};
+    document_.SetBlockCells(block_, {&cell, 1});
+}
+
 void SetBlockCellCommand::undo() {
-    document_.WriteCell(level_, block_, row_, column_, oldTile_);
+    Write(oldTile_);
 }
 
 void SetBlockCellCommand::redo() {
-    document_.WriteCell(level_, block_, row_, column_, newTile_);
+    Write(newTile_);
 }
 
 } // namespace quelmo

@@ -21,6 +21,8 @@ class SetBlockCellCommand : public QUndoCommand {
     void redo() override;
 
   private:
+    void Write(std::uint8_t tile);
+
     QuelmoDocument& document_;
     std::int32_t level_;
     std::int32_t block_;

@@ -15,12 +15,24 @@ SetBlockCellsCommand::SetBlockCellsCommand(QuelmoDocument& document, std::int32_
     setText(text);
 }
 
+void SetBlockCellsCommand::Write(const std::vector<std::uint8_t>& tiles) {
+    document_.GoTo(Place::OfBlock(level_, block_));
+    const int columns = document_.TSABlocks().Columns();
+    if (columns <= 0)
+        return;
+    std::vector<CellValue> cells;
+    cells.reserve(tiles.size());
+    for (std::size_t k = 0; k < tiles.size(); ++k)
+        cells.push_back({int(k) / columns, int(k) % columns, tiles[k]});
+    document_.SetBlockCells(block_, cells);
+}
+
 void SetBlockCellsCommand::undo() {
-    document_.WriteCells(level_, block_, oldCells_);
+    Write(oldCells_);
 }
 
 void SetBlockCellsCommand::redo() {
-    document_.WriteCells(level_, block_, newCells_);
+    Write(newCells_);
 }
 
 } // namespace quelmo

@@ -25,6 +25,8 @@ class SetBlockCellsCommand : public QUndoCommand {
     void redo() override;
 
   private:
+    void Write(const std::vector<std::uint8_t>& tiles);
+
     QuelmoDocument& document_;
     std::int32_t level_;
     std::int32_t block_;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SetColourCommand.h"
 
+#include "editor/CommandIds.h"
 #include "editor/QuelmoDocument.h"
 #include "render/Captions.h"
+#include "rom/Attributes.h"
 
 namespace quelmo {
 
@@ -13,12 +15,25 @@ SetColourCommand::SetColourCommand(QuelmoDocument& document, std::int32_t level,
     setText(QStringLiteral("Set Colour $") + BlockNumberText(newNumber));
 }
 
+void SetColourCommand::Write(const std::uint8_t& number) {
+    document_.GoTo(Place::OfPalette(level_, palette_));
+    const auto position = document_.ColourPosition(palette_, colour_);
+    if (!position || !InImage(document_.RomData(), *position))
+        return;
+    const QuelmoDocument::BytesAt run{*position, {&number, 1}};
+    document_.SetImageBytes({&run, 1}, ImageData::Colour);
+}
+
 void SetColourCommand::undo() {
-    document_.WriteColour(level_, palette_, colour_, oldNumber_);
+    Write(oldNumber_);
 }
 
 void SetColourCommand::redo() {
-    document_.WriteColour(level_, palette_, colour_, newNumber_);
+    Write(newNumber_);
+}
+
+int SetColourCommand::id() const {
+    return int(CommandId::Colour);
 }
 
 bool SetColourCommand::mergeWith(const QUndoCommand* other) {

@@ -21,10 +21,12 @@ class SetColourCommand : public QUndoCommand {
 
     void undo() override;
     void redo() override;
-    int id() const override { return 1; }
+    int id() const override;
     bool mergeWith(const QUndoCommand* other) override;
 
   private:
+    void Write(const std::uint8_t& number);
+
     QuelmoDocument& document_;
     std::int32_t level_;
     int palette_;

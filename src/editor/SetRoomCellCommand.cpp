@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SetRoomCellCommand.h"
 
+#include "editor/CommandIds.h"
 #include "editor/QuelmoDocument.h"
 #include "render/Captions.h"
 
 namespace quelmo {
-
-namespace {
-
-// Any number the other commands do not use; they do not merge.
-constexpr int kRoomCellCommandId = 0x526F6F6D; // "Room"
-
-} // namespace
 
 SetRoomCellCommand::SetRoomCellCommand(QuelmoDocument& document, std::int32_t level,
                                        std::uint64_t stroke, const RoomCellChange& change)
@@ -26,16 +20,32 @@ SetRoomCellCommand::SetRoomCellCommand(QuelmoDocument& document, std::int32_t le
     setText(text);
 }
 
+void SetRoomCellCommand::Write(bool forward) {
+    if (changes_.empty())
+        return;
+    // The room of the first put, either way.
+    document_.GoTo(Place::OfRoom(level_, changes_.front().room));
+    std::vector<RoomCellValue> cells;
+    cells.reserve(changes_.size());
+    if (forward)
+        for (const RoomCellChange& change : changes_)
+            cells.push_back({change.room, change.row, change.column, change.after});
+    else
+        for (auto it = changes_.rbegin(); it != changes_.rend(); ++it)
+            cells.push_back({it->room, it->row, it->column, it->before});
+    document_.SetRoomCells(cells);
+}
+
 void SetRoomCellCommand::undo() {
-    document_.WriteRoomCells(level_, changes_, false);
+    Write(false);
 }
 
 void SetRoomCellCommand::redo() {
-    document_.WriteRoomCells(level_, changes_, true);
+    Write(true);
 }
 
 int SetRoomCellCommand::id() const {
-    return stroke_ != 0 ? kRoomCellCommandId : -1; // a step of its own merges with nothing
+    return stroke_ != 0 ? int(CommandId::RoomStroke) : -1; // a step of its own merges with nothing
 }
 
 bool SetRoomCellCommand::mergeWith(const QUndoCommand* other) {

@@ -39,6 +39,8 @@ class SetRoomCellCommand : public QUndoCommand {
     bool mergeWith(const QUndoCommand* other) override;
 
   private:
+    void Write(bool forward);
+
     QuelmoDocument& document_;
     std::int32_t level_;
     std::uint64_t stroke_;
