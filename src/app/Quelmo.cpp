@@ -178,13 +178,8 @@ void TfrmQuelmo::OnEditingStarted() {
     definitionCheckStop_.request_stop(); // its findings would be dropped
     MakeEditingControls();               // may come before the first frame
     FitPatternTableLabel();              // so may this
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{imgPalette[0], imgPalette[1], imgPalette[2], imgPalette[3],
-                                         imgTSABlock, imgPatternTable, lblTSABlock, lblPatternTable,
-                                         cmdPreviousBlock, cbBlock, lblGameName, cmdNext})
+    for (QWidget* w : editingControls_)
         w->setVisible(true);
-    for (QLineEdit* box : txtPal)
-        box->setVisible(true);
     ShowGameName();
     DrawPatternTable();
     ShowBlockLabelAndList();

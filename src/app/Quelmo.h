@@ -337,6 +337,7 @@ class TfrmQuelmo : public QMainWindow {
     bool stateRemembered_ = false;           // RememberWindowState ran: the window closed
     bool painted_ = false;                   // the first frame was painted
     NumberedListModel* blockList_ = nullptr; // the entries of cbBlock
+    std::vector<QWidget*> editingControls_;  // MakeEditingControls's, hidden until editing starts
     bool saving_ = false;                    // SaveRomInBackground runs
     bool closeAfterSave_ = false;            // the window was closed meanwhile
     bool exitConfirmed_ = false;             // Exit asked already; closing asks no more

@@ -254,15 +254,13 @@ void TfrmQuelmo::MakeEditingControls() {
     for (int k = 0; k < 3; ++k)
         setTabOrder(txtPal[std::size_t(k)], txtPal[std::size_t(k + 1)]);
 
-    // They wait for editing to start.
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{lblGameName, lblTSABlock, lblPatternTable, imgTSABlock,
-                                         imgPatternTable, cmdPreviousBlock, cbBlock, cmdNext})
+    // They wait for editing to start (OnEditingStarted shows them, in this order).
+    editingControls_ = {imgPalette[0],    imgPalette[1],   imgPalette[2], imgPalette[3],
+                        imgTSABlock,      imgPatternTable, lblTSABlock,   lblPatternTable,
+                        cmdPreviousBlock, cbBlock,         lblGameName,   cmdNext,
+                        txtPal[0],        txtPal[1],       txtPal[2],     txtPal[3]};
+    for (QWidget* w : editingControls_)
         w->setVisible(false);
-    for (int k = 0; k < 4; ++k) {
-        imgPalette[std::size_t(k)]->setVisible(false);
-        txtPal[std::size_t(k)]->setVisible(false);
-    }
 
     // In front of them, as when the window is built in one go: the hint in
     // the middle, and the panel's contents in the tab order (a floating
