@@ -292,25 +292,29 @@ void TfrmQuelmo::actNewDefinitionExecute() {
 
 void TfrmQuelmo::actEditDefinitionExecute() {
     const QString fileName = document_->DefinitionFileName();
-    if (!document_->IsEditing() || LevelsInUse(document_->TSADataFile()) ||
-        !MayDiscardChanges(Leaving::Definition))
+    if (!document_->IsEditing() || !MayDiscardChanges(Leaving::Definition))
         return;
+    // With levels, the dialog shows the current level's table, as it opens again.
+    const std::optional<std::int32_t> level = LevelsInUse(document_->TSADataFile())
+                                                  ? std::optional(document_->CurrentLevel())
+                                                  : std::nullopt;
     bool written = false;
     Guarded([&] {
         MemIniFile ini = MemIniFile::FromFile(fileName);
-        const NewDefinitionFields before = FieldsOfDefinition(ini);
+        const NewDefinitionFields before = FieldsOfDefinition(ini, level);
         NewDefinitionDialog dialog(document_->RomData(), QFileInfo(fileName).absolutePath(),
                                    *dialogs_, this);
         dialog.setWindowTitle(Text("Edit Definition"));
         dialog.SetFields(before);
         if (!dialogs_->RunNewDefinition(this, dialog))
             return;
-        WriteChangedKeys(ini, before, dialog.Fields());
+        WriteChangedKeys(ini, before, dialog.Fields(), level);
         ini.UpdateFile(fileName);
         written = true;
     });
-    if (written)
-        OpenDefinitionFile(fileName);
+    if (written && OpenDefinitionFile(fileName) && level &&
+        *level < document_->TSADataFile().NumberOfLevels)
+        document_->OpenLevel(*level);
 }
 
 bool TfrmQuelmo::OpenRomFile(const QString& path) {

@@ -105,7 +105,7 @@ std::vector<ActionSpec> TfrmQuelmo::ActionTable() {
          .menu = "mnuFile",
          .item = "mnuEditDefinition",
          .execute = &TfrmQuelmo::actEditDefinitionExecute,
-         .enabled = [](const ActionState& s) { return s.editing && !s.levelsInUse; }},
+         .enabled = [](const ActionState& s) { return s.editing; }},
         {.kind = Kind::Menu, .name = "mnuOpenRecent", .text = "Open Recent", .menu = "mnuFile"},
         {.name = "actSaveROM",
          .text = "Save ROM",
@@ -415,7 +415,6 @@ ActionState TfrmQuelmo::CurrentActionState() const {
     if (!s.editing)
         return s;
     const TSADataFileStr& definition = doc.TSADataFile();
-    s.levelsInUse = LevelsInUse(definition);
     s.roomsInDefinition = DefinitionHasRooms(definition);
     s.hasRooms = s.roomsInDefinition && doc.HasRooms();
     s.gamePalettes = doc.HasGamePalettes();

@@ -24,7 +24,6 @@ struct ActionState {
     bool romOpen = false;
     bool editing = false;
     bool unloadedDefinition = false; // a definition failed to open: Check Definition checks it
-    bool levelsInUse = false;        // more than Edit Definition's dialog asks about
     bool roomsInDefinition = false;  // the room commands show
     bool hasRooms = false;           // ... and the current table has rooms
     bool gamePalettes = false;

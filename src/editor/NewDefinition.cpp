@@ -82,14 +82,34 @@ std::string NewDefinitionText(const NewDefinitionFields& fields) {
     return text;
 }
 
-NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini) {
+std::string SectionOfKey(const MemIniFile& ini, const DefinitionKey& key,
+                         std::optional<std::int32_t> level) {
+    if (!level)
+        return std::string(kGeneralSection);
+    const std::string own = std::string(kLevelSectionPrefix) + std::to_string(*level);
+    switch (key.sections) {
+    case KeySections::GeneralAndLevel:
+    case KeySections::Table:
+    case KeySections::Level:
+        return own;
+    case KeySections::GeneralOverridable:
+        if (!ini.Value(own, key.name) && ini.Value(kGeneralSection, key.name))
+            return std::string(kGeneralSection);
+        return own;
+    case KeySections::General:
+    case KeySections::OneTable:
+        break;
+    }
+    return std::string(kGeneralSection);
+}
+
+NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini, std::optional<std::int32_t> level) {
     NewDefinitionFields fields;
-    const std::string_view general = kGeneralSection;
     auto text = [&](const DefinitionKey& key) {
-        return ini.Value(general, key.name).value_or(std::string());
+        return ini.Value(SectionOfKey(ini, key, level), key.name).value_or(std::string());
     };
     auto number = [&](const DefinitionKey& key, int fallback) {
-        return int(ini.ReadInteger(general, key.name, fallback));
+        return int(ini.ReadInteger(SectionOfKey(ini, key, level), key.name, fallback));
     };
     fields.gameName = text(key::GameName);
     fields.width = number(key::TSADataWidth, 1);
@@ -113,7 +133,7 @@ NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini) {
 }
 
 void WriteChangedKeys(MemIniFile& ini, const NewDefinitionFields& before,
-                      const NewDefinitionFields& after) {
+                      const NewDefinitionFields& after, std::optional<std::int32_t> level) {
     const auto old = NewDefinitionKeys(before);
     for (const auto& [key, value] : NewDefinitionKeys(after)) {
         const auto was = std::find_if(old.begin(), old.end(),
@@ -122,10 +142,11 @@ void WriteChangedKeys(MemIniFile& ini, const NewDefinitionFields& before,
             continue;
         // A value the dialog did not show as written (spacing no layout
         // gives) stays the file's own.
-        const std::optional<std::string> written = ini.Value(kGeneralSection, key->name);
+        const std::string section = SectionOfKey(ini, *key, level);
+        const std::optional<std::string> written = ini.Value(section, key->name);
         if (was != old.end() && written && *written != was->second)
             continue;
-        ini.WriteString(kGeneralSection, key->name, value);
+        ini.WriteString(section, key->name, value);
     }
 }
 

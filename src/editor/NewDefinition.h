@@ -52,17 +52,29 @@ NewDefinitionKeys(const NewDefinitionFields& fields);
 // above it.
 [[nodiscard]] std::string NewDefinitionText(const NewDefinitionFields& fields);
 
-// The fields an existing definition's [General] gives, for editing it
-// again: the layout is the one its spacing keys match best (Interleaved
-// when none does).
-[[nodiscard]] NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini);
+// The section of `ini` that a key of the fields is read from and written
+// to. Without `level`: [General]. With it (a definition with levels), for
+// level `level`: a key of the level's own table (the positions of the table
+// and pattern table, the block count) is its section's; a palette,
+// attribute or room key its section's where the section gives it, else
+// [General]'s where [General] gives it (it holds for every level there),
+// else the section's; any other key [General]'s.
+[[nodiscard]] std::string SectionOfKey(const MemIniFile& ini, const DefinitionKey& key,
+                                       std::optional<std::int32_t> level);
 
-// Writes into [General] of `ini` only the keys whose values differ between
-// `before` and `after` (as NewDefinitionKeys gives them), as the palette
-// save does: every other line and comment stays. A key `after` no longer
-// has is left as it is.
+// The fields an existing definition gives, for editing it again, each key
+// read from SectionOfKey: the layout is the one its spacing keys match best
+// (Interleaved when none does).
+[[nodiscard]] NewDefinitionFields
+FieldsOfDefinition(const MemIniFile& ini, std::optional<std::int32_t> level = std::nullopt);
+
+// Writes into `ini` only the keys whose values differ between `before` and
+// `after` (as NewDefinitionKeys gives them), each in its SectionOfKey, as
+// the palette save does: every other line and comment stays. A key `after`
+// no longer has is left as it is.
 void WriteChangedKeys(MemIniFile& ini, const NewDefinitionFields& before,
-                      const NewDefinitionFields& after);
+                      const NewDefinitionFields& after,
+                      std::optional<std::int32_t> level = std::nullopt);
 
 // The definition read from the fields' text against `rom`, its labels files
 // in `directory`, and the block sheet and first room it gives; `error` says why the load or

@@ -187,9 +187,9 @@ TEST_F(EditorTest, EditDefinitionWritesOnlyTheChangedValues) {
     EXPECT_EQ(window->Document().TSABlocks().size(), 16u);
 }
 
-// The dialog asks nothing of levels: a definition with levels stays out of
-// its reach, in every level, while another editing start brings it back.
-TEST_F(EditorTest, EditDefinitionWaitsOutADefinitionWithLevels) {
+// A definition with levels is in the dialog's reach in every level, and
+// stays so as another editing start comes.
+TEST_F(EditorTest, EditDefinitionTakesADefinitionWithLevels) {
     const QString levels =
         dir.Write("levels.ini", "[General]\r\nTSADataHeight=2\r\nTSADataWidth=2\r\n"
                                 "PatternTableLocation=50\r\nNumberOfLevels=2\r\n"
@@ -198,11 +198,56 @@ TEST_F(EditorTest, EditDefinitionWaitsOutADefinitionWithLevels) {
     OpenDefinition(levels);
     OpenRom(romPath);
     ASSERT_TRUE(window->IsEditing());
-    EXPECT_FALSE(window->Action("actEditDefinition")->isEnabled());
+    EXPECT_TRUE(window->Action("actEditDefinition")->isEnabled());
     window->FormKeyUp(kVkPageUp); // the other level
-    EXPECT_FALSE(window->Action("actEditDefinition")->isEnabled());
+    EXPECT_TRUE(window->Action("actEditDefinition")->isEnabled());
     OpenDefinition(definitionPath);
     EXPECT_TRUE(window->Action("actEditDefinition")->isEnabled());
+}
+
+// On a definition with levels, Edit Definition... shows the current level's
+// table, writes a change of it into that level's section, in place, and
+// opens the definition again at that level.
+TEST_F(EditorTest, EditDefinitionOfALevelWritesItsSection) {
+    const std::string text = "; Two levels of the sample's blocks.\r\n"
+                             "[General]\r\n"
+                             "GameName=Levels\r\n"
+                             "TSADataWidth=2\r\n"
+                             "TSADataHeight=2\r\n"
+                             "NumberOfLevels=2\r\n"
+                             "\r\n"
+                             "[Level0]\r\n"
+                             "TSADataLocation=410\r\n"
+                             "PatternTableLocation=4010\r\n"
+                             "NumberOfBlocksToLoad=64\r\n"
+                             "\r\n"
+                             "[Level1]\r\n"
+                             "; the castle\r\n"
+                             "TSADataLocation=610\r\n"
+                             "PatternTableLocation=5010\r\n"
+                             "NumberOfBlocksToLoad=16\r\n";
+    const QString definition = dir.Write("levels.ini", text);
+    OpenDefinition(definition);
+    OpenRom(dir.Write("sample.nes", ReadFileBytes(Example("sample.nes"))));
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
+    ASSERT_TRUE(window->Action("actEditDefinition")->isEnabled());
+    window->Document().NextLevel();
+    ASSERT_EQ(window->Document().CurrentLevel(), 1);
+    dialogs->newDefinition = [](NewDefinitionDialog& dialog) {
+        EXPECT_EQ(dialog.tableLocation->text(), "610");
+        EXPECT_EQ(dialog.patternTableLocation->text(), "5010");
+        EXPECT_EQ(dialog.blocks->value(), 16);
+        EXPECT_FALSE(dialog.sheet->pixmap().isNull()) << "the level's blocks are previewed";
+        dialog.blocks->setValue(8);
+        return true;
+    };
+    Trigger(*window, "actEditDefinition");
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
+    std::string expected = text;
+    expected.replace(expected.rfind("NumberOfBlocksToLoad=16"), 23, "NumberOfBlocksToLoad=8");
+    EXPECT_EQ(ReadFileBytes(definition), expected);
+    EXPECT_EQ(window->Document().CurrentLevel(), 1);
+    EXPECT_EQ(window->Document().TSABlocks().size(), 8u);
 }
 
 } // namespace

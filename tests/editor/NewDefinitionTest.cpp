@@ -148,6 +148,68 @@ TEST(NewDefinitionEdit, KeepsSpacingNoLayoutGives) {
     EXPECT_EQ(arrays.Value("General", "SkipBytesAfterTSA"), "-79");
 }
 
+// With levels, each key is read from and written to the section that gives
+// it for the level edited: the table's own keys to the level's section, the
+// palette, attribute and room keys where they are given ([General]'s holding
+// for every level), and new ones to the level's section.
+TEST(NewDefinitionEdit, ALevelsKeysGoToTheirSections) {
+    const std::string text = "[General]\nTSADataWidth=2\nTSADataHeight=2\nNumberOfLevels=2\n"
+                             "BackgroundPaletteLocation=790\nRoomLocation=1010\nNumberOfRooms=4\n"
+                             "\n[Level0]\nTSADataLocation=410\nNumberOfBlocksToLoad=64\n"
+                             "\n[Level1]\n; its own rooms\nTSADataLocation=610\n"
+                             "NumberOfBlocksToLoad=16\nRoomLocation=1410\n";
+    const struct {
+        const char* name;
+        std::int32_t level;
+        void (*change)(NewDefinitionFields&);
+        const char* section; // where the change is written
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"the table's own", 1, [](NewDefinitionFields& f) { f.blocks = 8; }, "Level1",
+         "NumberOfBlocksToLoad", "8"},
+        {"given by the level", 1, [](NewDefinitionFields& f) { f.roomLocation = "1510"; }, "Level1",
+         "RoomLocation", "1510"},
+        {"given for every level", 0, [](NewDefinitionFields& f) { f.roomLocation = "1510"; },
+         "General", "RoomLocation", "1510"},
+        {"given for every level, seen from a level", 1,
+         [](NewDefinitionFields& f) { f.paletteLocation = "7A0"; }, "General",
+         "BackgroundPaletteLocation", "7A0"},
+        {"given nowhere", 0, [](NewDefinitionFields& f) { f.attributeLocation = "814"; }, "Level0",
+         "AttributeLocation", "814"},
+        {"the shape, for every level", 1, [](NewDefinitionFields& f) { f.width = 4; }, "General",
+         "TSADataWidth", "4"},
+    };
+    for (const auto& c : cases) {
+        MemIniFile ini = MemIniFile::FromBytes(text);
+        const NewDefinitionFields fields = FieldsOfDefinition(ini, c.level);
+        NewDefinitionFields edited = fields;
+        c.change(edited);
+        WriteChangedKeys(ini, fields, edited, c.level);
+        EXPECT_EQ(ini.Value(c.section, c.key), c.value) << c.name;
+        // Only that value changed: the old one written back gives the old file.
+        const std::optional<std::string> old = MemIniFile::FromBytes(text).Value(c.section, c.key);
+        if (!old)
+            continue; // a new line
+        ini.WriteString(c.section, c.key, *old);
+        EXPECT_EQ(std::string(ini.Bytes().begin(), ini.Bytes().end()), text) << c.name;
+    }
+
+    // What the dialog shows of each level.
+    const MemIniFile ini = MemIniFile::FromBytes(text);
+    const NewDefinitionFields first = FieldsOfDefinition(ini, 0);
+    const NewDefinitionFields second = FieldsOfDefinition(ini, 1);
+    EXPECT_EQ(first.tableLocation, "410");
+    EXPECT_EQ(first.blocks, 64);
+    EXPECT_EQ(first.roomLocation, "1010");
+    EXPECT_EQ(second.tableLocation, "610");
+    EXPECT_EQ(second.blocks, 16);
+    EXPECT_EQ(second.roomLocation, "1410");
+    EXPECT_EQ(second.paletteLocation, "790");
+    EXPECT_EQ(second.rooms, 4) << "[General]'s, where the level gives none";
+    EXPECT_EQ(second.width, 2);
+}
+
 // Each key line has its meaning on the comment line above it, and optional
 // keys left empty are left out.
 TEST(NewDefinitionText, CommentsEveryKeyAndLeavesOutEmptyOnes) {
