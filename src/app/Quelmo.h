@@ -44,6 +44,7 @@ inline constexpr int kVkPageDown = 34;
 
 class ImageView;
 class ToolManager;
+class ToolPalette;
 struct RoomViewPointer;
 class NumberedListModel;
 class SheetDock;
@@ -357,6 +358,7 @@ class TfrmQuelmo : public QMainWindow {
     void ShowRefusal(const QString& text);
     QString refusal_;
     ToolManager* tools_ = nullptr;
+    ToolPalette* toolPalette_ = nullptr; // the tools' row under the block
     // An event of the pattern table or the block view, at its pixel (x, y).
     ToolEvent ImageEvent(ToolView view, int x, int y, Qt::KeyboardModifiers modifiers,
                          Qt::MouseButton button) const;

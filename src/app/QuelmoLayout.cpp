@@ -36,6 +36,7 @@
 #include "views/PaletteBoxFilter.h"
 #include "views/RoomView.h"
 #include "views/SheetDock.h"
+#include "views/ToolPalette.h"
 
 // The window's fixed layout, its menus and shortcuts, and the key preview.
 
@@ -253,6 +254,11 @@ void TfrmQuelmo::MakeEditingControls() {
     }
     for (int k = 0; k < 3; ++k)
         setTabOrder(txtPal[std::size_t(k)], txtPal[std::size_t(k + 1)]);
+    // A strip under the block, clear of the largest block the view shows; it shows
+    // itself as editing starts.
+    toolPalette_ = new ToolPalette(*tools_, *document_, ClientArea);
+    toolPalette_->setOrientation(Qt::Vertical);
+    toolPalette_->setGeometry(8, 176, 80, 112);
 
     // They wait for editing to start (OnEditingStarted shows them, in this order).
     editingControls_ = {imgPalette[0],    imgPalette[1],   imgPalette[2], imgPalette[3],

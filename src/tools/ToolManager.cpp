@@ -15,6 +15,14 @@
 
 namespace quelmo {
 
+namespace {
+
+// Each view's tool until another is chosen, by ToolView.
+constexpr std::array<ToolKind, 4> kDefaultTools = {ToolKind::Pick, ToolKind::Put, ToolKind::Pick,
+                                                   ToolKind::Pick};
+
+} // namespace
+
 ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
     : QObject(parent),
       document_(document), chosen_{ToolKind::Pick, ToolKind::Put, ToolKind::Pick, ToolKind::Pick},
@@ -68,11 +76,8 @@ Tool* ToolManager::InCharge(ToolView view, Qt::KeyboardModifiers modifiers) cons
     if (Tool* tool = Find(view, Chosen(view), true))
         return tool;
     // The chosen tool cannot work now (a palette without attribute bytes):
-    // the view's first tool does.
-    for (const ToolKind kind : kToolKinds)
-        if (Tool* tool = Find(view, kind, true))
-            return tool;
-    return nullptr;
+    // the view's first one does.
+    return Find(view, kDefaultTools[Index(view)], true);
 }
 
 ToolKind ToolManager::KindInCharge(ToolView view, Qt::KeyboardModifiers modifiers) const {

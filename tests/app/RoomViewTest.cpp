@@ -24,6 +24,7 @@
 #include "views/BlockSheetView.h"
 #include "views/RoomView.h"
 #include "views/SheetDock.h"
+#include "views/ToolPalette.h"
 
 namespace quelmo::testing {
 namespace {
@@ -575,6 +576,28 @@ TEST_F(RoomViewTest, ThePutToolIsInTheEditMenu) {
     EXPECT_TRUE(window->actPutBlockInRooms->isCheckable());
     EXPECT_TRUE(window->actPutBlockInRooms->isVisible());
     EXPECT_TRUE(window->actPutBlockInRooms->text().contains("Alt+Click"));
+}
+
+// The tool palette and Edit > Put Block in Rooms are one choice for the room
+// view; the palette ticks the room view's tool once the pointer is there.
+TEST_F(RoomViewTest, ThePaletteAndThePutCommandAgree) {
+    OpenAndShowRooms();
+    auto* palette = window->findChild<ToolPalette*>("ToolPalette");
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_TRUE(palette->Action(ToolKind::Put)->isChecked()) << "the block view's tool";
+    QTest::mouseMove(Viewport(), Centre(0, 1));
+    EXPECT_TRUE(palette->Action(ToolKind::Pick)->isChecked());
+    window->actPutBlockInRooms->trigger();
+    EXPECT_TRUE(palette->Action(ToolKind::Put)->isChecked());
+    palette->Action(ToolKind::Pick)->trigger();
+    EXPECT_FALSE(window->actPutBlockInRooms->isChecked());
+    palette->Action(ToolKind::Put)->trigger();
+    EXPECT_TRUE(window->actPutBlockInRooms->isChecked());
+    window->Document().SelectBlock(12);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0, 1));
+    EXPECT_EQ(Byte(RoomByte(0, 0, 1)), 12);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
 
 // An edit of a block shows at once in the room, whichever way it comes.

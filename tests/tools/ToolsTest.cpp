@@ -164,6 +164,9 @@ TEST_F(ToolsTest, WithoutARomNothingIsTakenOrFramed) {
     EXPECT_EQ(none.KindInCharge(ToolView::Block, Qt::ControlModifier | Qt::ShiftModifier),
               ToolKind::Put)
         << "no palette to give without attribute bytes";
+    none.Choose(ToolKind::Palette);
+    EXPECT_EQ(none.KindInCharge(ToolView::Block, Qt::NoModifier), ToolKind::Put)
+        << "the chosen palette cannot work: the view's first tool does";
 }
 
 TEST_F(ToolsTest, TheHoverTextNamesThePlace) {
