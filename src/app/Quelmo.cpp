@@ -241,10 +241,10 @@ void TfrmQuelmo::ShowBlockLabelAndList() {
 // --- Pattern table view --------------------------------------------------------
 
 void TfrmQuelmo::DrawPatternTable() {
-    const PatternPixel corner = TileCorner(document_->SelectedTile());
-    imgPatternTable->SetBitmap(ComposePatternTable(document_->PatternStrip(), corner.x, corner.y,
-                                                   document_->SelectionColumns(),
-                                                   document_->SelectionRows()));
+    // The frame is what the tools frame there: the picked rectangle of tiles.
+    const QRect frame = tools_->Overlay(ToolView::PatternTable).cells.value_or(QRect());
+    imgPatternTable->SetBitmap(ComposePatternTable(document_->PatternStrip(), 8 * frame.x(),
+                                                   8 * frame.y(), frame.width(), frame.height()));
 }
 
 ToolEvent TfrmQuelmo::ImageEvent(ToolView view, int x, int y, Qt::KeyboardModifiers modifiers,

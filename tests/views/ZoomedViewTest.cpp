@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <vector>
+
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -90,6 +92,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"ScrolledByPartOfACell", 4, 6, 250, 170, {2, 45}},
                       ClickCase{"NearTheEnd", 14, 18, 700, 560, {10, 10}}),
     CaseName());
+
+// The tools get every press, move and release with its cell (or none), its
+// buttons and its modifiers; a drag cut short says so, once.
+TEST_F(ZoomedRoom, ReportsThePointerForTheTools) {
+    std::vector<RoomViewPointer> pressed, moved, released;
+    QObject::connect(&view, &RoomView::Pressed,
+                     [&](const RoomViewPointer& p) { pressed.push_back(p); });
+    QObject::connect(&view, &RoomView::Moved,
+                     [&](const RoomViewPointer& p) { moved.push_back(p); });
+    QObject::connect(&view, &RoomView::Released,
+                     [&](const RoomViewPointer& p) { released.push_back(p); });
+    QSignalSpy lost(&view, &RoomView::PointerLost);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::AltModifier, QPoint(20, 35));
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 5),
+                     view.viewport()->mapToGlobal(QPoint(150, 5)), Qt::NoButton, Qt::LeftButton,
+                     Qt::AltModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 5));
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].cell, (RoomViewCell{2, 1, 0}));
+    EXPECT_EQ(pressed[0].button, Qt::LeftButton);
+    EXPECT_EQ(pressed[0].modifiers, Qt::AltModifier);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].cell, (RoomViewCell{0, 9, 0}));
+    EXPECT_EQ(moved[0].buttons, Qt::LeftButton);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].cell, std::nullopt) << "outside the view";
+    EXPECT_EQ(lost.count(), 0);
+
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 35));
+    QEvent ungrab(QEvent::UngrabMouse);
+    QApplication::sendEvent(view.viewport(), &ungrab);
+    QApplication::sendEvent(view.viewport(), &ungrab);
+    EXPECT_EQ(lost.count(), 1);
+}
 
 // The block sheet's click at zoom 3 too: blocks of 16 x 8 pixels, 16 to a row.
 TEST(ZoomedSheet, AClickAtZoom3LandsOnTheBlockUnderThePointer) {
