@@ -66,7 +66,7 @@ struct ActionSpec {
     // (enabled, shown, unticked).
     std::function<bool(const ActionState&)> enabled = {};
     std::function<bool(const ActionState&)> visible = {};
-    std::function<bool(const ActionState&)> tipShown = {};
+    std::function<bool(const ActionState&)> tipShown = {}; // the tip only while this holds
     // Ticked or not; none leaves it as the user set it.
     std::function<std::optional<bool>(const ActionState&)> checked = {};
 };
