@@ -19,6 +19,7 @@
 #include "definitions/AtomicFileFixtures.h"
 #include "definitions/Error.h"
 #include "support/CaseName.h"
+#include "support/ErrorText.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
@@ -27,6 +28,7 @@ namespace {
 QUELMO_PRINT_CASES_BY_NAME()
 
 using ::quelmo::testing::CaseName;
+using ::quelmo::testing::ErrorText;
 using ::quelmo::testing::FolderEntries;
 using ::quelmo::testing::Native;
 using ::quelmo::testing::Pattern;
@@ -34,17 +36,6 @@ using ::quelmo::testing::ReadFileBytes;
 using ::quelmo::testing::Replace;
 using ::quelmo::testing::SameBytes;
 using ::quelmo::testing::TempDir;
-
-// Runs `action`, which must raise a QuelmoError, and returns its text.
-template <typename F> std::string ErrorText(F&& action) {
-    try {
-        action();
-    } catch (const QuelmoError& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no error raised";
-    return {};
-}
 
 // Everything about a file that a save must keep, apart from its content.
 struct Identity {

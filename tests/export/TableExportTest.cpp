@@ -10,19 +10,12 @@
 #include "export/TableExport.h"
 #include "export/TableImport.h"
 #include "support/CaseName.h"
-#include "support/TempDir.h"
+#include "support/ReadDefinition.h"
 
 namespace quelmo::testing {
 namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
-
-TSADataFileStr Read(const std::string& ini) {
-    TempDir dir;
-    TSADataFileStr def;
-    LoadDefinitionFile(dir.Write("d.ini", ini), def);
-    return def;
-}
 
 // Two blocks of 1 x 2 cells at $4: the last cell lies past the end of the
 // 7-byte image.
@@ -42,7 +35,7 @@ class TableTextTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(TableTextTest, WritesTheCellsRowByRow) {
     const FormatCase& c = GetParam();
-    const TSADataFileStr def = Read(c.definition);
+    const TSADataFileStr def = ReadDefinition(c.definition);
     BlockTable blocks;
     LoadTSABlocks(def, c.level, kRom, blocks);
     EXPECT_EQ(TableText(c.format, def, c.level, blocks, kRom), c.expected);
@@ -97,7 +90,7 @@ class StoredTextTest : public ::testing::TestWithParam<StoredCase> {};
 // and the text shows the edit.
 TEST_P(StoredTextTest, WritesTheSpanAsTheImageHoldsIt) {
     const StoredCase& c = GetParam();
-    const TSADataFileStr def = Read(c.definition);
+    const TSADataFileStr def = ReadDefinition(c.definition);
     RomImage rom;
     for (std::uint8_t i = 0; i < 16; ++i)
         rom.push_back(std::uint8_t(0x10 + i));
@@ -187,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(TableText, JsonEscapesTheName) {
-    const TSADataFileStr def = Read("[General]\nGameName=Say \"hi\" \\ Caf\xE9\n");
+    const TSADataFileStr def = ReadDefinition("[General]\nGameName=Say \"hi\" \\ Caf\xE9\n");
     const std::string text = TableText(TableFormat::Json, def, 0, {}, kRom);
     EXPECT_EQ(text.substr(0, 30), "{\"game\":\"Say \\\"hi\\\" \\\\ Caf\xC3\xA9\",");
 }
@@ -202,7 +195,7 @@ TEST(TableFormatNamed, KnowsTheFourNamesInAnyCase) {
 }
 
 TEST(ReadTableJson, GivesBackTheExportedCellsAndLevel) {
-    const TSADataFileStr def = Read(kLevels);
+    const TSADataFileStr def = ReadDefinition(kLevels);
     BlockTable blocks;
     LoadTSABlocks(def, 1, kRom, blocks);
     const std::string json = TableText(TableFormat::Json, def, 1, blocks, kRom);

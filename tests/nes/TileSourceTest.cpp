@@ -7,7 +7,7 @@
 #include "definitions/Definition.h"
 #include "nes/PatternStrip.h"
 #include "support/CaseName.h"
-#include "support/TempDir.h"
+#include "support/ReadDefinition.h"
 
 namespace quelmo::testing {
 namespace {
@@ -26,9 +26,7 @@ class TileSourcePositionTest : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(TileSourcePositionTest, FollowsThePieceRules) {
     const SourceCase& c = GetParam();
-    TempDir dir;
-    TSADataFileStr def;
-    LoadDefinitionFile(dir.Write("d.ini", c.definition), def);
+    const TSADataFileStr def = ReadDefinition(c.definition);
     EXPECT_EQ(TileSourcePosition(def, c.level, c.slot), c.position);
 }
 

@@ -7,19 +7,12 @@
 #include "rom/BlockTable.h"
 #include "rom/INesHeader.h"
 #include "support/CaseName.h"
-#include "support/TempDir.h"
+#include "support/ReadDefinition.h"
 
 namespace quelmo::testing {
 namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
-
-TSADataFileStr Read(const std::string& ini) {
-    TempDir dir;
-    TSADataFileStr def;
-    LoadDefinitionFile(dir.Write("d.ini", ini), def);
-    return def;
-}
 
 struct LayoutCase {
     const char* name;
@@ -31,7 +24,7 @@ class CellPositionTest : public ::testing::TestWithParam<LayoutCase> {};
 // Every cell's position is where the block walk reads it from: marking that
 // one byte shows up in that cell.
 TEST_P(CellPositionTest, AgreesWithTheWalkForEveryCell) {
-    const TSADataFileStr def = Read(GetParam().definition);
+    const TSADataFileStr def = ReadDefinition(GetParam().definition);
     const std::int32_t level = def.NumberOfLevels > 0 ? 1 : 0;
     const std::int32_t blocks = CurrentBlockCount(def, level);
     ASSERT_GT(blocks, 0);
@@ -80,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(CellPositionTest, NoTableNoPosition) {
-    const TSADataFileStr def = Read("[General]\nNumberOfLevels=-1\n");
+    const TSADataFileStr def = ReadDefinition("[General]\nNumberOfLevels=-1\n");
     EXPECT_FALSE(CellPosition(def, 0, 0, 0, 0).has_value());
 }
 

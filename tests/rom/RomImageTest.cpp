@@ -15,6 +15,7 @@
 #include "definitions/Error.h"
 #include "definitions/FileFixtures.h"
 #include "support/CaseName.h"
+#include "support/ErrorText.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
@@ -23,6 +24,7 @@ namespace {
 QUELMO_PRINT_CASES_BY_NAME()
 
 using ::quelmo::testing::CaseName;
+using ::quelmo::testing::ErrorText;
 
 using quelmo::testing::FifoRelease;
 using quelmo::testing::MakeFifo;
@@ -45,17 +47,6 @@ RomImage AsImage(const std::string& bytes) {
 
 std::string AsBytes(const RomImage& image) {
     return std::string(image.begin(), image.end());
-}
-
-// Runs `action`, which must raise a QuelmoError, and returns its text.
-template <typename F> std::string ErrorText(F&& action) {
-    try {
-        action();
-    } catch (const QuelmoError& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no error raised";
-    return {};
 }
 
 struct RoundTripCase {

@@ -9,19 +9,12 @@
 #include "definitions/Error.h"
 #include "rom/BlockTable.h"
 #include "support/CaseName.h"
-#include "support/TempDir.h"
+#include "support/ReadDefinition.h"
 
 namespace quelmo::testing {
 namespace {
 
 QUELMO_PRINT_CASES_BY_NAME()
-
-TSADataFileStr Read(const std::string& ini) {
-    TempDir dir;
-    TSADataFileStr def;
-    LoadDefinitionFile(dir.Write("d.ini", ini), def);
-    return def;
-}
 
 struct LayoutCase {
     const char* name;
@@ -36,7 +29,7 @@ class TableCellPositionsTest : public ::testing::TestWithParam<LayoutCase> {};
 // i, every cell read holds its own position.
 TEST_P(TableCellPositionsTest, AreWhereTheWalkReadsEachCell) {
     const LayoutCase& c = GetParam();
-    const TSADataFileStr def = Read(c.definition);
+    const TSADataFileStr def = ReadDefinition(c.definition);
     const std::vector<std::int32_t> positions = TableCellPositions(def, c.level);
     EXPECT_EQ(positions, c.expected);
 
@@ -110,7 +103,7 @@ TEST(TableCellPositions, RefusesWhatTheLoadRefuses) {
          {"[General]\nNumberOfBlocksToLoad=-2\n", "[General]\nNumberOfBlocksToLoad=$100001\n",
           "[General]\nTSADataHeight=255\nTSADataWidth=255\n"
           "NumberOfBlocksToLoad=300\n"}) {
-        const TSADataFileStr def = Read(ini);
+        const TSADataFileStr def = ReadDefinition(ini);
         std::string loadText, positionsText;
         try {
             BlockTable blocks;
