@@ -46,6 +46,14 @@ NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory,
     setWindowTitle(tr("New Definition"));
     const NewDefinitionFields defaults;
     gameName = new QLineEdit;
+    labels = new QLineEdit;
+    labels->setToolTip(tr("The game's labels files beside the definition, separated by ';' "
+                          "(ld65 -Ln, FCEUX .nl or Mesen .mlb), for label: positions"));
+    prgBankSize = new QComboBox;
+    prgBankSize->addItems(
+        {tr("The mapper's"), QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("32")});
+    prgBankSize->setToolTip(tr("KiB of the PRG banks the mapper switches, for cpu: and label: "
+                               "positions"));
     width = MakeSpinBox(1, 8, defaults.width);
     height = MakeSpinBox(1, 8, defaults.height);
     layout = new QComboBox;
@@ -91,6 +99,8 @@ NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory,
 
     auto* form = new QFormLayout;
     form->addRow(tr("Game name:"), gameName);
+    form->addRow(tr("Labels files (optional):"), labels);
+    form->addRow(tr("PRG bank KiB:"), prgBankSize);
     auto* shape = new QHBoxLayout;
     shape->addWidget(width);
     shape->addWidget(new QLabel(tr("across by")));
@@ -136,18 +146,22 @@ NewDefinitionDialog::NewDefinitionDialog(const RomImage& rom, QString directory,
     whole->addLayout(columns);
     whole->addWidget(buttons);
 
-    for (QLineEdit* edit : {gameName, tableLocation, patternTableLocation, paletteLocation,
+    for (QLineEdit* edit : {gameName, labels, tableLocation, patternTableLocation, paletteLocation,
                             attributeLocation, roomLocation})
         connect(edit, &QLineEdit::textChanged, this, [this] { Refresh(); });
     for (QSpinBox* box : {width, height, blocks, roomWidth, roomHeight, rooms})
         connect(box, &QSpinBox::valueChanged, this, [this] { Refresh(); });
-    connect(layout, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    for (QComboBox* box : {layout, prgBankSize})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     Refresh();
 }
 
 NewDefinitionFields NewDefinitionDialog::Fields() const {
     NewDefinitionFields fields;
     fields.gameName = Text(gameName);
+    fields.labels = Text(labels);
+    if (prgBankSize->currentIndex() > 0)
+        fields.prgBankSize = prgBankSize->currentText().toStdString();
     fields.width = width->value();
     fields.height = height->value();
     fields.layout = BlockLayout(layout->currentIndex());
@@ -166,6 +180,12 @@ NewDefinitionFields NewDefinitionDialog::Fields() const {
 void NewDefinitionDialog::SetFields(const NewDefinitionFields& fields) {
     filling_ = true;
     gameName->setText(QString::fromStdString(fields.gameName));
+    labels->setText(QString::fromStdString(fields.labels));
+    // A size the box does not offer is kept as typed, for the load to judge.
+    const QString bank = QString::fromStdString(fields.prgBankSize);
+    if (!bank.isEmpty() && prgBankSize->findText(bank) < 0)
+        prgBankSize->addItem(bank);
+    prgBankSize->setCurrentIndex(bank.isEmpty() ? 0 : prgBankSize->findText(bank));
     width->setValue(fields.width);
     height->setValue(fields.height);
     layout->setCurrentIndex(int(fields.layout));

@@ -37,6 +37,8 @@ class NewDefinitionDialog : public QDialog {
     const std::vector<Finding>& Findings() const { return findings_; }
 
     QLineEdit* gameName = nullptr;
+    QLineEdit* labels = nullptr;      // Labels
+    QComboBox* prgBankSize = nullptr; // PrgBankSize: the mapper's, 8, 16 or 32
     QSpinBox* width = nullptr;
     QSpinBox* height = nullptr;
     QComboBox* layout = nullptr; // in BlockLayout's order

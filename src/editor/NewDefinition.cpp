@@ -8,6 +8,7 @@
 #include "definitions/Positions.h"
 #include "nes/NesPalette.h"
 #include "nes/PatternStrip.h"
+#include "render/BlockImage.h"
 #include "render/BlockSheet.h"
 #include "render/RoomImage.h"
 #include "rom/BlockTable.h"
@@ -29,6 +30,8 @@ NewDefinitionKeys(const NewDefinitionFields& fields) {
     const int cells = fields.width * fields.height;
     if (!fields.gameName.empty())
         add(key::GameName, fields.gameName);
+    addIfGiven(key::Labels, fields.labels);
+    addIfGiven(key::PrgBankSize, fields.prgBankSize);
     add(key::TSADataHeight, std::to_string(fields.height));
     add(key::TSADataWidth, std::to_string(fields.width));
     add(key::TSABlockSizeMultiplier, "4");
@@ -112,6 +115,8 @@ NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini, std::optional<std:
         return int(ini.ReadInteger(SectionOfKey(ini, key, level), key.name, fallback));
     };
     fields.gameName = text(key::GameName);
+    fields.labels = text(key::Labels);
+    fields.prgBankSize = text(key::PrgBankSize);
     fields.width = number(key::TSADataWidth, 1);
     fields.height = number(key::TSADataHeight, 1);
     fields.blocks = number(key::NumberOfBlocksToLoad, 1);
@@ -164,12 +169,17 @@ NewDefinitionPreview PreviewNewDefinition(const NewDefinitionFields& fields, con
         BuildNESPalette(palette);
         std::unique_ptr<Bitmap32> strip;
         BuildPatternStrip(strip, preview.definition, 0, rom, palette);
-        preview.sheet = ComposeBlockSheet(blocks, strip.get(), kDefaultSheetColumns);
+        // In the game's palettes and the blocks' attributes, where given.
+        const GameStrips game = BuildGameStrips(preview.definition, 0, rom, palette);
+        const PaletteStrips strips = StripsFor(game, strip.get());
+        const auto palettesOf = [&](std::size_t block) {
+            return BlockCellPalettes(preview.definition, 0, rom, std::int64_t(block));
+        };
+        preview.sheet = ComposeBlockSheet(blocks, strips, palettesOf, kDefaultSheetColumns);
         if (const auto rooms = RoomLayoutOf(CurrentRoomKeys(preview.definition, 0))) {
             CheckRoomLayoutLimits(*rooms);
             const std::vector<int> cells = ReadRoom(rom, *rooms, 0);
-            const RoomPainter painter{blocks, StripsFor({}, strip.get()),
-                                      [](std::size_t) { return CellPalettes{}; }};
+            const RoomPainter painter{blocks, strips, palettesOf};
             preview.firstRoom = ComposeRoom(cells, rooms->Width, rooms->Height, painter);
         }
     } catch (const std::bad_alloc&) {

@@ -30,8 +30,10 @@ enum class BlockLayout {
 // optional one is left out.
 struct NewDefinitionFields {
     std::string gameName;
-    int width = 2;  // tiles across a block
-    int height = 2; // tiles down a block
+    std::string labels;      // Labels: the labels files, for label: positions
+    std::string prgBankSize; // PrgBankSize, as typed; empty: the mapper's
+    int width = 2;           // tiles across a block
+    int height = 2;          // tiles down a block
     BlockLayout layout = BlockLayout::Interleaved;
     int blocks = 64;
     std::string tableLocation;

@@ -123,6 +123,75 @@ TEST_F(EditorTest, NewDefinitionWritesAndOpensWhatTheDialogShows) {
         << "the preview is the sheet of the definition written";
 }
 
+// Every kind of field moves the preview or the findings as it changes, one
+// answer after another: the shape, layout and count, the game palettes and
+// attributes, the rooms' place, shape and count, the labels files and the
+// bank size.
+TEST_F(EditorTest, NewDefinitionPreviewFollowsEveryKindOfField) {
+    OpenRom(dir.Write("sample.nes", ReadFileBytes(Example("sample.nes"))));
+    dir.Write("sample.labels.txt", "al 00C400 .metatiles\n");
+    enum Moves { kSheet = 1, kRoom = 2, kFindings = 4 };
+    using Dialog = NewDefinitionDialog;
+    const struct {
+        const char* what;
+        void (*change)(Dialog&);
+        int moves; // what must differ from before the answer
+    } steps[] = {
+        {"width", [](Dialog& d) { d.width->setValue(4); }, kSheet},
+        {"width back", [](Dialog& d) { d.width->setValue(2); }, kSheet},
+        {"height", [](Dialog& d) { d.height->setValue(1); }, kSheet},
+        {"height back", [](Dialog& d) { d.height->setValue(2); }, kSheet},
+        {"layout", [](Dialog& d) { d.layout->setCurrentIndex(int(BlockLayout::PaletteByte)); },
+         kSheet},
+        {"layout back", [](Dialog& d) { d.layout->setCurrentIndex(int(BlockLayout::Interleaved)); },
+         kSheet},
+        {"count", [](Dialog& d) { d.blocks->setValue(16); }, kSheet},
+        {"game palettes", [](Dialog& d) { d.paletteLocation->setText("410"); }, kSheet | kFindings},
+        {"attributes", [](Dialog& d) { d.attributeLocation->setText("414"); }, kSheet | kFindings},
+        {"rooms", [](Dialog& d) { d.roomLocation->setText("410"); }, kRoom},
+        {"room width", [](Dialog& d) { d.roomWidth->setValue(8); }, kRoom},
+        {"room height", [](Dialog& d) { d.roomHeight->setValue(4); }, kRoom},
+        {"room count", [](Dialog& d) { d.rooms->setValue(256); }, kFindings},
+        {"a label", [](Dialog& d) { d.tableLocation->setText("label:metatiles"); },
+         kSheet | kFindings},
+        {"the labels files", [](Dialog& d) { d.labels->setText("sample.labels.txt"); },
+         kSheet | kFindings},
+        {"the bank size", [](Dialog& d) { d.prgBankSize->setCurrentIndex(3); }, // 32 KiB
+         kSheet | kFindings},
+        {"the mapper's bank size", [](Dialog& d) { d.prgBankSize->setCurrentIndex(0); },
+         kSheet | kFindings},
+    };
+    dialogs->newDefinition = [&](Dialog& dialog) {
+        dialog.tableLocation->setText("410");
+        dialog.patternTableLocation->setText("4010");
+        Shown before = ShownBy(dialog);
+        QImage room = dialog.firstRoom->pixmap().toImage();
+        for (const auto& step : steps) {
+            step.change(dialog);
+            const Shown now = ShownBy(dialog);
+            const QImage nowRoom = dialog.firstRoom->pixmap().toImage();
+            if (step.moves & kSheet) {
+                EXPECT_NE(now.sheet, before.sheet) << step.what;
+            }
+            if (step.moves & kRoom) {
+                EXPECT_NE(nowRoom, room) << step.what;
+            }
+            if (step.moves & kFindings) {
+                EXPECT_NE(now.findings, before.findings) << step.what;
+            }
+            before = now;
+            room = nowRoom;
+        }
+        EXPECT_EQ(dialog.Fields().tableLocation, "label:metatiles");
+        EXPECT_EQ(dialog.Fields().labels, "sample.labels.txt");
+        EXPECT_TRUE(dialog.Fields().prgBankSize.empty());
+        EXPECT_FALSE(before.sheet.isNull()) << "the label is read from the labels file";
+        return false;
+    };
+    Trigger(*window, "actNewDefinition");
+    EXPECT_EQ(dialogs->newDefinitionShown, 1);
+}
+
 // A position's Find... button runs Find Bytes on the open ROM and writes the
 // place chosen into that position alone, as a hex file position; Cancel
 // leaves the field as it was.
@@ -185,6 +254,29 @@ TEST_F(EditorTest, EditDefinitionWritesOnlyTheChangedValues) {
     expected.replace(expected.find("NumberOfBlocksToLoad=64"), 23, "NumberOfBlocksToLoad=16");
     EXPECT_EQ(ReadFileBytes(definition), expected);
     EXPECT_EQ(window->Document().TSABlocks().size(), 16u);
+}
+
+// A definition written with labels keeps its labels files in the dialog, so
+// that its label: positions preview as they open; Cancel writes nothing.
+TEST_F(EditorTest, EditDefinitionPreviewsADefinitionWrittenWithLabels) {
+    const QString definition =
+        dir.Write("rooms-labels.ini", ReadFileBytes(Example("rooms-labels.ini")));
+    dir.Write("rooms.labels.txt", ReadFileBytes(Example("rooms.labels.txt")));
+    OpenDefinition(definition);
+    OpenRom(dir.Write("rooms.nes", ReadFileBytes(Example("rooms.nes"))));
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
+    const std::string before = ReadFileBytes(definition);
+    dialogs->newDefinition = [](NewDefinitionDialog& dialog) {
+        EXPECT_EQ(dialog.labels->text(), "rooms.labels.txt");
+        EXPECT_EQ(dialog.tableLocation->text(), "label:metatiles");
+        EXPECT_TRUE(dialog.Preview().error.empty()) << dialog.Preview().error;
+        EXPECT_FALSE(dialog.sheet->pixmap().isNull());
+        EXPECT_FALSE(dialog.firstRoom->pixmap().isNull());
+        return false;
+    };
+    Trigger(*window, "actEditDefinition");
+    EXPECT_EQ(dialogs->newDefinitionShown, 1);
+    EXPECT_EQ(ReadFileBytes(definition), before);
 }
 
 // A definition with levels is in the dialog's reach in every level, and

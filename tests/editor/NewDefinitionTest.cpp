@@ -30,6 +30,9 @@ struct LayoutCase {
     const char* name;
     const char* example; // examples/<example>.ini and .nes
     NewDefinitionFields fields;
+    // The hexadecimal example whose ROM and blocks it shares, when the
+    // example itself writes positions as CPU addresses or labels.
+    const char* sameAs = nullptr;
 };
 
 NewDefinitionFields Fields(int width, BlockLayout layout, int blocks, const char* table,
@@ -52,14 +55,34 @@ NewDefinitionFields RoomsFields() {
     return fields;
 }
 
+// rooms.ini's answers as rooms-labels.ini (labels) and rooms-cpu.ini (CPU
+// addresses) write them.
+NewDefinitionFields RoomsFieldsAt(const char* prefix, const char* table, const char* palettes,
+                                  const char* attributes, const char* rooms) {
+    NewDefinitionFields fields = RoomsFields();
+    const std::string p = prefix;
+    fields.tableLocation = p + table;
+    fields.paletteLocation = p + palettes;
+    fields.attributeLocation = p + attributes;
+    fields.roomLocation = p + rooms;
+    return fields;
+}
+NewDefinitionFields LabelFields() {
+    NewDefinitionFields fields =
+        RoomsFieldsAt("label:", "metatiles", "game_palettes", "metatiles+4", "room_maps");
+    fields.labels = "rooms.labels.txt";
+    return fields;
+}
+
 class NewDefinitionLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(NewDefinitionLayoutTest, ReadsTheBlocksOfTheExample) {
     const LayoutCase& c = GetParam();
+    const std::string hexadecimal = c.sameAs ? c.sameAs : c.example;
     RomImage rom;
-    LoadRomFile(Example(std::string(c.example) + ".nes"), rom);
+    LoadRomFile(Example(hexadecimal + ".nes"), rom);
     TSADataFileStr expected;
-    LoadDefinitionFile(Example(std::string(c.example) + ".ini"), expected, true);
+    LoadDefinitionFile(Example(hexadecimal + ".ini"), expected, true);
 
     const NewDefinitionPreview preview =
         PreviewNewDefinition(c.fields, rom, Example(std::string()));
@@ -88,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  Fields(4, BlockLayout::CornerArrays, 24, "C10", "4010")},
                       LayoutCase{"ColumnOrder", "columns",
                                  Fields(2, BlockLayout::ColumnOrder, 64, "1010", "4010")},
-                      LayoutCase{"PalettesAttributesAndRooms", "rooms", RoomsFields()}),
+                      LayoutCase{"PalettesAttributesAndRooms", "rooms", RoomsFields()},
+                      LayoutCase{"Labels", "rooms-labels", LabelFields(), "rooms"},
+                      LayoutCase{"CpuAddresses", "rooms-cpu",
+                                 RoomsFieldsAt("cpu:", "C800", "C780", "C804", "D000"), "rooms"}),
     CaseName());
 
 // Read back from the example it stands for, a case's answers are its
