@@ -65,11 +65,11 @@ TEST_F(BlockEditingTest, AShiftDragPicksARectangleAndPutsItWhereItEnds) {
 
     // The rectangle stays picked for a later click, until a plain pick.
     Trigger(*window, "actNextBlock");
-    window->imgTSABlockMouseUp(0, 0);
+    QTest::mouseClick(window->imgTSABlock, Qt::LeftButton, {}, QPoint(0, 0));
     EXPECT_EQ(Current(), (Cells{0x21, 0x22, 0x31, 0x32}));
-    window->imgPatternTableMouseUp(16 * 5, 0);
+    QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(16 * 5, 0));
     EXPECT_EQ(window->Document().SelectionColumns(), 1);
-    window->imgTSABlockMouseUp(0, 0);
+    QTest::mouseClick(window->imgTSABlock, Qt::LeftButton, {}, QPoint(0, 0));
     EXPECT_EQ(Current(), (Cells{5, 0x22, 0x31, 0x32}));
 }
 

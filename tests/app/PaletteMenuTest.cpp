@@ -9,6 +9,7 @@
 
 #include "FakeDialogs.h"
 #include "support/CaseName.h"
+#include "views/ImageView.h"
 
 namespace quelmo::testing {
 namespace {
@@ -65,6 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
                       QuarterCase{"TwoColumns", 4, 2, {true, false, true, false}},
                       QuarterCase{"TwoByTwo", 2, 2, {true, false, false, false}}),
     CaseName());
+
+// Ctrl+Shift+click on a cell gives its quarter the current palette; Shift
+// alone names no tool of the block view, so the click puts the picked tile.
+TEST_F(EditorTest, ACtrlShiftClickGivesTheCellsQuarterThePalette) {
+    romPath = dir.Write("quarters.nes", PaletteRom());
+    definitionPath = dir.Write("quarters.ini", PaletteDefinition(4, 4, true));
+    OpenBoth();
+    ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    window->Document().SelectPalette(2);
+    window->Document().SelectTile(9);
+    const QPoint bottomRight(3 * 16 + 4, 2 * 16 + 4); // row 2, column 3
+    QTest::mouseClick(window->imgTSABlock, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+                      bottomRight);
+    EXPECT_EQ(window->Document().RomData()[0x1050], 0x80) << "bits 7-6: the bottom right";
+    EXPECT_NE(window->Document().TSABlocks()[0][2][3], 9) << "no tile is put";
+    QTest::mouseClick(window->imgTSABlock, Qt::LeftButton, Qt::ShiftModifier, bottomRight);
+    EXPECT_EQ(window->Document().TSABlocks()[0][2][3], 9);
+    EXPECT_EQ(window->Document().RomData()[0x1050], 0x80);
+}
 
 // With game palettes the palette boxes edit the game's colours, which Save
 // ROM writes: Save Current Palette Config would write keys that colour

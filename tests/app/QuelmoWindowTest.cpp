@@ -360,15 +360,20 @@ TEST_F(EditorTest, PickingATileMovesTheFrameAndCellEditsUseIt) {
         << "only the table changes";
 }
 
+// A press in a view and its release outside it (the view keeps the mouse).
 TEST_F(EditorTest, ReleasesOutsideTheViewsDoNothing) {
     OpenBoth();
-    window->imgPatternTableMouseUp(37, 100);
+    QTest::mouseClick(window->imgPatternTable, Qt::LeftButton, {}, QPoint(37, 100));
     const QPoint outsideTable[] = {{-1, 5}, {5, -3}, {256, 0}, {0, 256}};
-    for (const QPoint& p : outsideTable)
-        window->imgPatternTableMouseUp(p.x(), p.y());
+    for (const QPoint& p : outsideTable) {
+        QTest::mousePress(window->imgPatternTable, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(window->imgPatternTable, Qt::LeftButton, {}, p);
+    }
     const QPoint outsideBlock[] = {{-1, 5}, {5, -1}, {32, 5}, {5, 32}};
-    for (const QPoint& p : outsideBlock)
-        window->imgTSABlockMouseUp(p.x(), p.y());
+    for (const QPoint& p : outsideBlock) {
+        QTest::mousePress(window->imgTSABlock, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(window->imgTSABlock, Qt::LeftButton, {}, p);
+    }
     EXPECT_EQ(window->Document().SelectedTile(), 98);
     EXPECT_EQ(window->Document().TSABlocks()[0][0][0], 0);
     EXPECT_EQ(window->Document().TSABlocks()[0][1][1], 3);
