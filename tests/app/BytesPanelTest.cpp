@@ -90,6 +90,32 @@ TEST_F(BytesPanelTest, AClickOnARoomCellGoesToItAndItsBlock) {
     EXPECT_FALSE(View()->ByteRect(0x10 + 6 * 4).isEmpty()) << "block 6's cells do not show";
 }
 
+// A click on a byte of the current block (a cell or its attribute) keeps
+// that block and the bytes in front; a palette byte or an unmarked one
+// leads nowhere.
+TEST_F(BytesPanelTest, AClickOnAnotherByteKeepsTheBlock) {
+    Doc().SelectBlock(3);
+    QApplication::processEvents();
+    const struct {
+        const char* what;
+        std::int64_t position;
+    } cases[] = {
+        {"a cell of the block", 0x10 + 3 * 4 + 1},
+        {"its attribute", kAttributesAt + 3},
+        {"a palette byte", kPalettesAt + 5},
+        {"an unmarked byte", 0x10 + 5 * 4},
+    };
+    for (const auto& c : cases) {
+        View()->ScrollTo(c.position);
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                          View()->ByteRect(c.position).center());
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().CurrentBlock(), 3) << c.what;
+        EXPECT_TRUE(View()->isVisible()) << c.what;
+        EXPECT_FALSE(window->dckSheets->OnRoomsTab()) << c.what;
+    }
+}
+
 // Edit > Find Bytes... lists the places of what was typed, in any of its
 // notations, or says why it is no byte sequence; the place chosen shows in
 // the bytes view.
