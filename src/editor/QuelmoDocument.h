@@ -17,8 +17,11 @@
 
 #include "definitions/Definition.h"
 #include "editor/BlockClipboard.h"
+#include "editor/BlockTableEdits.h"
 #include "editor/DocumentChange.h"
-#include "editor/FileWatch.h"
+#include "editor/GamePaletteEdits.h"
+#include "editor/RomSession.h"
+#include "editor/RoomEdits.h"
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
 #include "render/BlockImage.h"
@@ -59,21 +62,6 @@ struct Place {
     }
 };
 
-// A cell of a block, and the tile it is to hold.
-struct CellValue {
-    int row = 0;
-    int column = 0;
-    std::uint8_t tile = 0;
-};
-
-// A cell of a room, and the block number it is to hold.
-struct RoomCellValue {
-    std::int32_t room = 0;
-    int row = 0;
-    int column = 0;
-    std::uint8_t block = 0;
-};
-
 // What image bytes written at once hold: it says what is read and shown
 // again after them.
 enum class ImageData {
@@ -82,56 +70,15 @@ enum class ImageData {
     Any,       // bytes of any kind, as a patch writes: everything is read again
 };
 
-// The rooms of one level.
-struct LevelRooms {
-    std::int32_t level = 0;
-    RoomLayout layout;
-};
-
-// A room cell of a level that holds a block.
-struct BlockUse {
-    std::int32_t level = 0;
-    RoomCellPlace place;
-    bool operator==(const BlockUse&) const = default;
-};
-
-// A use as Find Uses steps to it: use `number` (from 1) of `count`.
-struct FoundUse {
-    BlockUse use;
-    std::size_t number = 0;
-    std::size_t count = 0;
-};
-
-// What SaveRom did.
-enum class SaveOutcome {
-    Saved,         // the user's changes are in the file
-    ChangedOnDisk, // nothing written: the file changed where the user did, or in size
-};
-
-// A save of the ROM file, cut where the file's work can go to another
-// thread: QuelmoDocument::BeginRomSave and FinishRomSave run on the
-// document's thread, RunRomSave anywhere, as it touches no document.
-struct RomSaveJob {
-    QString fileName;
-    std::shared_ptr<const RomImage> image;
-    // Where the image differs from the file as last read or saved, with the
-    // file's byte there, in increasing order.
-    std::vector<ChangedByte> changes;
-    bool overwrite = false; // the whole image, whatever the file holds
-};
-
-struct RomSaveResult {
-    SaveOutcome outcome = SaveOutcome::ChangedOnDisk;
-    std::optional<RomImage> merged; // the file's new content, when it is not the image
-    bool clash = false;             // another program's byte was left out for the user's
-    bool overwrite = false;
-    std::exception_ptr error; // raised again by FinishRomSave
-};
-
 // The editing state of one definition and one ROM, and every operation on it.
 // Each operation is a whole step: it either succeeds, or raises QuelmoError
 // (or std::bad_alloc) and leaves the document exactly as it was, except where
 // its comment says otherwise. A signal tells what must be shown anew.
+//
+// The document holds what its parts share (the definition, the image, the
+// place and the undo stack) and hands each step to the part it is about: the
+// files (RomSession), the block table (BlockTableEdits), the palettes and
+// attributes (GamePaletteEdits) and the rooms (RoomEdits).
 class QuelmoDocument : public QObject {
     Q_OBJECT
   public:
@@ -139,14 +86,14 @@ class QuelmoDocument : public QObject {
     ~QuelmoDocument() override;
 
     // --- State ----------------------------------------------------------
-    const QString& DefinitionFileName() const { return definitionFileName_; }
-    const QString& RomFileName() const { return romFileName_; }
+    const QString& DefinitionFileName() const { return files_.definitionFileName_; }
+    const QString& RomFileName() const { return files_.romFileName_; }
     const TSADataFileStr& TSADataFile() const { return definition_; }
     const RomImage& RomData() const { return *image_; }
     // The image as it is now, for reading on another thread: an edit made
     // meanwhile goes to a copy, so what the holder sees never changes.
     std::shared_ptr<const RomImage> RomSnapshot() const { return image_; }
-    const BlockTable& TSABlocks() const { return blocks_; }
+    const BlockTable& TSABlocks() const { return table_.blocks_; }
     const NESPaletteTable& NESPalette() const { return palette_; }
     // The decoded tiles of the current pattern table; null before editing
     // starts and after ReleasePatternStrip.
@@ -165,25 +112,29 @@ class QuelmoDocument : public QObject {
     // What palette box 1..4 shows: PaletteByte1..4 of the definition, or,
     // with game palettes, colours 0..3 of the current palette as the ROM
     // image holds them.
-    std::uint8_t PaletteByte(int box) const;
+    std::uint8_t PaletteByte(int box) const { return palettes_.PaletteByte(box); }
 
     // --- Game palettes ----------------------------------------------------
     // Whether the current table has game palettes (BackgroundPaletteLocation)
     // and attribute bytes (AttributeLocation); both false before editing.
-    bool HasGamePalettes() const;
-    bool HasAttributes() const;
+    bool HasGamePalettes() const { return palettes_.HasGamePalettes(); }
+    bool HasAttributes() const { return palettes_.HasAttributes(); }
     // The current palette, 0..3; always 0 without game palettes.
     int CurrentPalette() const { return currentPalette_; }
     // The strips the table's blocks are drawn from, by palette, and the
     // palettes of a block's cells: what ComposeBlock, DrawBlock and
     // ComposeBlockSheet take to draw block `block` as the game shows it.
-    PaletteStrips BlockStrips() const { return StripsFor(gameStrips_, strip_.get()); }
-    CellPalettes BlockPalettes(std::int32_t block) const;
+    PaletteStrips BlockStrips() const { return StripsFor(palettes_.gameStrips_, strip_.get()); }
+    CellPalettes BlockPalettes(std::int32_t block) const { return palettes_.BlockPalettes(block); }
     // The ROM position of block `block`'s attribute byte, or nothing.
-    std::optional<std::int64_t> AttributePositionOf(std::int32_t block) const;
+    std::optional<std::int64_t> AttributePositionOf(std::int32_t block) const {
+        return palettes_.AttributePositionOf(block);
+    }
     // The ROM position of colour 0..3 of game palette 0..3, or nothing
     // without game palettes.
-    std::optional<std::int64_t> ColourPosition(int palette, int colour) const;
+    std::optional<std::int64_t> ColourPosition(int palette, int colour) const {
+        return palettes_.ColourPosition(palette, colour);
+    }
     // Whether the image, with the blocks written back, differs from the
     // bytes last read from or saved to the ROM file. Bytes are compared, so
     // an edit that is undone is no change.
@@ -192,7 +143,7 @@ class QuelmoDocument : public QObject {
     std::uint32_t RomFileCrc32() const;
     // Whether the four palette bytes differ from those last read from or
     // saved to the definition file.
-    bool IsPaletteModified() const;
+    bool IsPaletteModified() const { return files_.IsPaletteModified(); }
     // The cell edits; cleared by opening either file.
     QUndoStack& UndoStack() { return undoStack_; }
 
@@ -201,10 +152,10 @@ class QuelmoDocument : public QObject {
     // All of it is one transaction: on any error nothing changes, the file
     // name included. A file that does not exist gives every key its default,
     // and Notice says so.
-    void OpenDefinition(const QString& path);
+    void OpenDefinition(const QString& path) { files_.OpenDefinition(path); }
     // Reads the ROM and, when a definition is open, starts editing with it;
     // one transaction, as OpenDefinition.
-    void OpenRom(const QString& path);
+    void OpenRom(const QString& path) { files_.OpenRom(path); }
     // Writes the blocks back, then re-reads the ROM file. When its size, and
     // its bytes at every position the user changed (where the image differs
     // from the bytes last read or saved), are still those last read or saved,
@@ -212,37 +163,43 @@ class QuelmoDocument : public QObject {
     // which the document then holds. Otherwise nothing is written and
     // ChangedOnDisk is returned: the caller asks, then calls OverwriteRom or
     // ReloadRom. On a failed write the file on disk is left as it was.
-    SaveOutcome SaveRom();
+    SaveOutcome SaveRom() { return files_.SaveRom(); }
     // SaveRom (or, with `overwrite`, OverwriteRom) in its three steps. Begin
     // writes the blocks back and returns the job, or nothing when the save
     // must ask first (ChangedOnDisk). From Begin to Finish the document must
     // not be edited; the file watch's looks wait for Finish.
-    std::optional<RomSaveJob> BeginRomSave(bool overwrite);
-    [[nodiscard]] static RomSaveResult RunRomSave(RomSaveJob job);
-    SaveOutcome FinishRomSave(RomSaveResult&& result);
-    bool IsSaving() const { return saving_; }
+    std::optional<RomSaveJob> BeginRomSave(bool overwrite) {
+        return files_.BeginRomSave(overwrite);
+    }
+    [[nodiscard]] static RomSaveResult RunRomSave(RomSaveJob job) {
+        return RomSession::RunRomSave(std::move(job));
+    }
+    SaveOutcome FinishRomSave(RomSaveResult&& result) {
+        return files_.FinishRomSave(std::move(result));
+    }
+    bool IsSaving() const { return files_.saving_; }
     // Writes the whole image over the ROM file, whatever the file holds now.
-    void OverwriteRom();
+    void OverwriteRom() { files_.OverwriteRom(); }
     // Reads the ROM file again, dropping the unsaved edits; the level, block,
     // picked tile and palette are kept. On an error nothing changes.
-    void ReloadRom();
+    void ReloadRom() { files_.ReloadRom(); }
     // Writes the palette bytes that differ from those last read or saved into
     // the definition file; the file's other entries are left as they are on
     // disk. On an error they still count as unsaved.
-    void SavePaletteConfig();
+    void SavePaletteConfig() { files_.SavePaletteConfig(); }
     // Looks at both files on disk, as a change the watcher reports does: a
     // ROM with no unsaved edits is reloaded, a definition with no unsaved
     // palette change is re-read, each keeping the place; otherwise Notice
     // says the file changed.
-    void CheckFilesOnDisk();
+    void CheckFilesOnDisk() { files_.CheckFilesOnDisk(); }
     // As CheckFilesOnDisk, for each change the watcher sees, but the ROM is
     // read and compared on another thread. What that finds is taken in only
     // if the image and the file's known content are still those it compared
     // (no edit, no open, reload or save came meanwhile); otherwise, and when
     // this is called again meanwhile, it looks again.
-    void LookAtFilesOnDisk();
+    void LookAtFilesOnDisk() { files_.LookAtFilesOnDisk(); }
     // Whether such a look at the ROM is under way.
-    bool IsLookingAtRom() const { return lookedAtImage_ != nullptr; }
+    bool IsLookingAtRom() const { return files_.IsLookingAtRom(); }
 
     // --- Navigation -----------------------------------------------------
     // Each move writes every block of the table back into the ROM image.
@@ -263,7 +220,7 @@ class QuelmoDocument : public QObject {
     // nothing but the write-back.
     void OpenLevel(std::int32_t level);
     // Writes every block of the current table back into the ROM image.
-    void StoreBlocks();
+    void StoreBlocks() { table_.StoreBlocks(); }
     // Goes to what a finding of the check names: `level`, when levels are in
     // use and it is one of them, as a level switch does; then the first block
     // of the current table with a cell at `romPosition`. A part that is absent
@@ -283,54 +240,60 @@ class QuelmoDocument : public QObject {
     // as SetCell puts it; a rectangle is one undoable step ("Put 2x2 Tiles",
     // with the size put). Nothing changes or is recorded for a cell outside
     // the block, without a current block, or when the cells hold those tiles.
-    void PutTiles(int row, int column);
+    void PutTiles(int row, int column) { table_.PutTiles(row, column); }
     // Picks the tile cell (row, column) of the current block holds, as
     // SelectTile does; a cell whose ROM position lies outside the file picks
     // tile 0. Writes nothing. A cell outside the block picks nothing.
     void PickCellTile(int row, int column);
     // Puts the picked tile into every cell of the current block: one
     // undoable step; nothing is recorded when every cell holds it already.
-    void FillBlock();
+    void FillBlock() { table_.FillBlock(); }
     // The current block's cells and, when the table has attribute bytes and
     // the block's lies inside the image, its attribute byte. Nothing without
     // a current block.
-    std::optional<BlockClip> CopyBlock() const;
+    std::optional<BlockClip> CopyBlock() const { return table_.CopyBlock(); }
     // Gives the current block the clip's cells and, when the clip has an
     // attribute and the table has attribute bytes, that attribute: one
     // undoable step ("Paste Block"). A clip of another shape, no current
     // block, or a clip the block matches already changes and records nothing.
-    void PasteBlock(const BlockClip& clip);
+    void PasteBlock(const BlockClip& clip) { table_.PasteBlock(clip); }
     // Puts the picked tile into a cell of the current block, as an undoable
     // edit; a cell outside the block, no current block, or a cell that
     // already holds the tile changes nothing and records nothing.
-    void SetCell(int row, int column);
+    void SetCell(int row, int column) { table_.SetCell(row, column); }
     // Sets PaletteByte1..4 and decodes the tiles again in the new colours.
     // With game palettes, changes colour box - 1 of the current palette in
     // the ROM image instead, as an undoable step (a byte outside the image
     // changes nothing).
-    void SetPaletteByte(int box, std::uint8_t colourNumber);
+    void SetPaletteByte(int box, std::uint8_t colourNumber) {
+        palettes_.SetPaletteByte(box, colourNumber);
+    }
     // Sets all four palette bytes at once; while editing, the tiles are
     // decoded again, once.
-    void SetPalette(const std::array<std::uint8_t, 4>& colourNumbers);
+    void SetPalette(const std::array<std::uint8_t, 4>& colourNumbers) {
+        palettes_.SetPalette(colourNumbers);
+    }
     // Puts `blocks` in place of every block of the current table, as applying
     // an imported table does; they must be as many as the table's, of its
     // shape, else "Range check error" is raised and nothing changes. Not
     // recorded: the undo history is cleared.
-    void ReplaceBlocks(BlockTable blocks);
+    void ReplaceBlocks(BlockTable blocks) { table_.ReplaceBlocks(std::move(blocks)); }
     // The ROM file's content as last read or saved.
     [[nodiscard]] RomImage RomFileContent() const;
 
     // Makes palette 0..3 current: the pattern table and the palette boxes
     // show it. Without game palettes, does nothing.
-    void SelectPalette(int palette);
+    void SelectPalette(int palette) { palettes_.SelectPalette(palette); }
     // Gives the palette `palette` to cell (row, column) of the current block:
     // with Palette, bits 1-0 of its attribute byte (the whole block); with
     // Quadrants, the pair of the cell's quarter. One undoable step; nothing
     // changes or is recorded without an attribute byte inside the image, for
     // a cell outside the block, or when the byte already says so.
-    void SetCellPalette(int row, int column, int palette);
+    void SetCellPalette(int row, int column, int palette) {
+        palettes_.SetCellPalette(row, column, palette);
+    }
     // As SetCellPalette, for every cell of the current block at once.
-    void SetBlockPalette(int palette);
+    void SetBlockPalette(int palette) { palettes_.SetBlockPalette(palette); }
 
     // Puts the given bytes into the attribute bytes of the current table's
     // blocks (entry b for block b; nothing leaves a byte as it is) and, when
@@ -339,18 +302,20 @@ class QuelmoDocument : public QObject {
     // Without attributes (or game palettes) those parts change nothing. Not
     // recorded: the undo history is cleared.
     void ReplaceGamePalettes(const std::vector<std::optional<std::uint8_t>>& attributes,
-                             const std::optional<BackgroundPalettes>& palettes);
+                             const std::optional<BackgroundPalettes>& palettes) {
+        palettes_.ReplaceGamePalettes(attributes, palettes);
+    }
 
     // --- Rooms ------------------------------------------------------------
     // Whether the current table has rooms (RoomLocation); false before
     // editing. Rooms are read from and written to the ROM image directly.
-    bool HasRooms() const { return editing_ && roomLayout_.has_value(); }
+    bool HasRooms() const { return rooms_.HasRooms(); }
     // The current table's room layout, or nothing without rooms.
-    const std::optional<RoomLayout>& Rooms() const { return roomLayout_; }
+    const std::optional<RoomLayout>& Rooms() const { return rooms_.roomLayout_; }
     // 0 without rooms.
-    std::int32_t RoomCount() const { return HasRooms() ? roomLayout_->Count : 0; }
-    int RoomWidth() const { return HasRooms() ? roomLayout_->Width : 0; }
-    int RoomHeight() const { return HasRooms() ? roomLayout_->Height : 0; }
+    std::int32_t RoomCount() const { return HasRooms() ? rooms_.roomLayout_->Count : 0; }
+    int RoomWidth() const { return HasRooms() ? rooms_.roomLayout_->Width : 0; }
+    int RoomHeight() const { return HasRooms() ? rooms_.roomLayout_->Height : 0; }
     // The room shown; 0 after editing starts and after a level switch.
     std::int32_t CurrentRoom() const { return currentRoom_; }
     // Shows room `room` (emits RoomChanged); a room the table lacks changes
@@ -358,55 +323,73 @@ class QuelmoDocument : public QObject {
     void SelectRoom(std::int32_t room);
     // The block number in a cell of a room; -1 outside the file, and for a
     // room or cell the table lacks.
-    int RoomCellBlock(std::int32_t room, int row, int column) const;
+    int RoomCellBlock(std::int32_t room, int row, int column) const {
+        return rooms_.RoomCellBlock(room, row, column);
+    }
     // The file position of a cell of a room (it may lie outside the file);
     // -1 without rooms.
-    std::int64_t RoomCellPosition(std::int32_t room, int row, int column) const;
+    std::int64_t RoomCellPosition(std::int32_t room, int row, int column) const {
+        return rooms_.RoomCellPosition(room, row, column);
+    }
     // Room `room`'s cells, ReadRoom's way: row by row, -1 outside the file.
-    std::vector<int> RoomCells(std::int32_t room) const;
+    std::vector<int> RoomCells(std::int32_t room) const { return rooms_.RoomCells(room); }
     // Puts the current block's number into a cell of a room, as an undoable
     // step. Nothing changes or is recorded for a cell outside the room or the
     // file, a block number above 255 (a cell is one byte), or a cell that
     // already holds it. Puts of one nonzero `stroke` (the caller numbers its
     // strokes) grow one step, as a drag paints; 0 is a put of its own.
-    void PutBlockInRoom(std::int32_t room, int row, int column, std::uint64_t stroke = 0);
+    void PutBlockInRoom(std::int32_t room, int row, int column, std::uint64_t stroke = 0) {
+        rooms_.PutBlockInRoom(room, row, column, stroke);
+    }
     // How often each block of the current table is used by the rooms of
     // UsageLevels, kept up to date; empty without rooms.
-    const BlockUsage& Usage() const { return usage_; }
+    const BlockUsage& Usage() const { return rooms_.usage_; }
     // The levels whose rooms Usage counts, by level: the current one and,
     // with levels in use, every other whose table is the same bytes
     // (LevelsShareTable) and whose rooms lie elsewhere. Empty without rooms.
-    const std::vector<LevelRooms>& UsageLevels() const { return roomLevels_; }
+    const std::vector<LevelRooms>& UsageLevels() const { return rooms_.roomLevels_; }
     // How many of UsageLevels have rooms using `block`.
-    std::uint32_t LevelsUsing(std::int32_t block) const;
+    std::uint32_t LevelsUsing(std::int32_t block) const { return rooms_.LevelsUsing(block); }
     // The use of `block` after `after` in level, room, row and column order
     // over UsageLevels, wrapping to the first (the first of all without
     // `after`); nothing when no room uses the block. Builds no list.
-    std::optional<FoundUse> NextUse(std::int32_t block, std::optional<BlockUse> after) const;
+    std::optional<FoundUse> NextUse(std::int32_t block, std::optional<BlockUse> after) const {
+        return rooms_.NextUse(block, after);
+    }
     // Shows a use: its level (as a level switch does, `block` staying
     // current) and its room.
     void GoToUse(std::int32_t block, const BlockUse& use);
     // Every room cell holding `block`, room by room, each row by row.
-    std::vector<RoomCellPlace> FindUses(std::int32_t block) const;
+    std::vector<RoomCellPlace> FindUses(std::int32_t block) const { return rooms_.FindUses(block); }
     // The rooms using each block of the current table (RoomsUsingBlocks).
-    std::vector<std::vector<std::int32_t>> RoomsUsingEachBlock() const;
+    std::vector<std::vector<std::int32_t>> RoomsUsingEachBlock() const {
+        return rooms_.RoomsUsingEachBlock();
+    }
     // Puts `rooms` (room by room, each row by row) into the rooms of the
     // current table, as applying an imported table does; a cell left empty,
     // or outside the file, stays as it is. They must be as many as the
     // table's rooms, each of its cells, else "Range check error" is raised
     // and nothing changes. Not recorded: the undo history is cleared.
-    void ReplaceRooms(const std::vector<RoomCellValues>& rooms);
+    void ReplaceRooms(const std::vector<RoomCellValues>& rooms) { rooms_.ReplaceRooms(rooms); }
     // As ReplaceRooms, as one undoable step named `text` ("Apply Tiled Map
     // level.tmx") that undo takes back whole; cells that keep their value
     // are not recorded, and nothing is when none changes. Says whether a step
     // was recorded.
-    bool PutRoomCells(const std::vector<RoomCellValues>& rooms, const QString& text);
+    bool PutRoomCells(const std::vector<RoomCellValues>& rooms, const QString& text) {
+        return rooms_.PutRoomCells(rooms, text);
+    }
     // Drawing a room as the room view and the command-line tool show it:
     // the block table as it is now, in the block sheet's palettes.
-    RoomPainter Painter(bool grid) const;
-    Bitmap32 ComposeRoomImage(std::int32_t room, bool grid) const;
-    Bitmap32 ComposeRoomImageRegion(std::int32_t room, const SheetRegion& region, bool grid) const;
-    Bitmap32 ComposeRoomSheetImage(int columns, bool grid) const;
+    RoomPainter Painter(bool grid) const { return rooms_.Painter(grid); }
+    Bitmap32 ComposeRoomImage(std::int32_t room, bool grid) const {
+        return rooms_.ComposeRoomImage(room, grid);
+    }
+    Bitmap32 ComposeRoomImageRegion(std::int32_t room, const SheetRegion& region, bool grid) const {
+        return rooms_.ComposeRoomImageRegion(room, region, grid);
+    }
+    Bitmap32 ComposeRoomSheetImage(int columns, bool grid) const {
+        return rooms_.ComposeRoomSheetImage(columns, grid);
+    }
 
     // --- Writing ------------------------------------------------------------
     // What undo and redo do: go to the place of the change, then write it
@@ -418,10 +401,12 @@ class QuelmoDocument : public QObject {
     void GoTo(const Place& place);
     // Gives cells of block `block` of the current table their tiles; cells
     // outside the block, or a block the table lacks, are left out.
-    void SetBlockCells(std::int32_t block, std::span<const CellValue> cells);
+    void SetBlockCells(std::int32_t block, std::span<const CellValue> cells) {
+        table_.SetBlockCells(block, cells);
+    }
     // Puts block numbers into room cells of the current table, in the order
     // given; the usage follows.
-    void SetRoomCells(std::span<const RoomCellValue> cells);
+    void SetRoomCells(std::span<const RoomCellValue> cells) { rooms_.SetRoomCells(cells); }
     // Writes each run of bytes at its image position, after the table's
     // edits, then reads and shows again what `data` says the bytes hold.
     // Bytes outside the image are left out.
@@ -472,7 +457,19 @@ class QuelmoDocument : public QObject {
     void ReloadFailed(const QString& error);
 
   private:
-    struct EditingState;
+    friend class RomSession;
+    friend class BlockTableEdits;
+    friend class GamePaletteEdits;
+    friend class RoomEdits;
+
+    // What a level or a new pair of files gives the editor. Built aside, so
+    // that a failure anywhere leaves the document untouched.
+    struct EditingState {
+        std::int32_t level = 0;
+        BlockTable blocks;
+        std::unique_ptr<Bitmap32> strip;
+        NESPaletteTable palette{};
+    };
     // Everything editing needs, built aside from the given inputs; raises on
     // any error and changes nothing.
     // `freshTiles`: decode into a blank strip rather than over the current one.
@@ -483,53 +480,9 @@ class QuelmoDocument : public QObject {
     void ShowBlock(std::int32_t block);
     void UpdateModified();
     void Restart(EditingState&& state, std::int32_t block, int tile);
-    void OpenDefinitionFile(const QString& path);
-    void WatchFiles();
-    void CheckRomOnDisk();
-    void LookAtRomLater();
-    void RomLookDone(const RomOnDisk& found);
-    void AdoptRomOnDisk(const RomOnDisk& found);
-    // Where the image differs from the file's content, with the file's bytes.
-    std::vector<FileByte> FileChanges() const;
-    void CheckDefinitionOnDisk();
-    void TellReloadFailed(const std::exception& error);
-    // Decodes the tiles afresh in the current colours: the strip of the
-    // pattern table and, with game palettes, one strip per palette.
-    void DecodeTiles();
-    // Makes the current block's palette current (that of its rows 0-1 and
-    // columns 0-1 with Quadrants).
-    void FollowBlockPalette();
-    void SetPaletteNow(int palette);
-    void PushAttribute(std::uint8_t attribute, int palette);
-    // The rooms of the table now current, their usage counted afresh.
-    void TakeRooms();
-    void RecountUsage();
-    // Whether rooms of UsageLevels hold `position`: a write there is counted
-    // and shown anew.
-    bool RoomBytesAt(std::int64_t position) const;
-    // Whether the rooms of UsageLevels other than the current one hold
-    // `position` (their counts are kept apart from the current level's).
-    bool OtherLevelRoomsAt(std::int64_t position) const;
-    // The current block, or nothing when there is none.
-    std::optional<TSADataStr> CurrentGrid();
-    // Records a change of the current block's cells as one step, unless it
-    // changes nothing.
-    void PushCells(std::vector<std::uint8_t> cells, const QString& text);
-    // Every write to the image goes through these, so that the file's bytes
+    // Every write to the image goes through this, so that the file's bytes
     // are set aside first (the table's write-back aside: see UpdateModified).
     void WriteRom(std::int64_t position, std::uint8_t value);
-    // Whether `position` is a cell of the current table inside the image.
-    bool OnTableCells(std::int64_t position) const;
-    // Around a write to image bytes of which some are table cells: first the
-    // table's own edits go into the image, then the table is read again, so
-    // that neither the write nor the table's write-back undoes the other.
-    void StoreBlocksBeforeWrite(bool onTable);
-    void ReadBlocksAfterWrite(bool onTable);
-    // Before an edit reads the byte it changes: when the byte is a table
-    // cell, the table's edits go into the image first, so that the edit (and
-    // its undo) starts from the cell's value rather than an older one.
-    void StoreBlocksBeforeRead(std::int64_t position);
-    void KeepCells(std::int32_t block);
     // The image is the file's content again.
     void ClearSavedBytes();
     // The image to write to, no longer shared with a snapshot.
@@ -538,57 +491,31 @@ class QuelmoDocument : public QObject {
     // it is changed yet.
     void TakeRom(RomImage&& image);
 
-    QString definitionFileName_;
-    QString romFileName_;
+    // What the parts share: the definition and the image.
     TSADataFileStr definition_;
     std::shared_ptr<RomImage> image_ = std::make_shared<RomImage>(); // shared by RomSnapshot
-    BlockTable blocks_;
+    SavedBytes saved_; // beside the image: the bytes last read from or saved to the ROM file
+    mutable std::optional<std::uint32_t> savedCrc_; // of those bytes, once asked for
+    std::uint64_t fileEpoch_ = 0; // counts the times the file's content was read or saved
+    bool modified_ = false;
+    bool editing_ = false;
     NESPaletteTable palette_{};
     std::unique_ptr<Bitmap32> strip_;
-    GameStrips gameStrips_; // all null without game palettes
-    int currentPalette_ = 0;
+    // The place.
     std::int32_t currentLevel_ = 0;
     std::int32_t currentBlock_ = 0;
+    std::int32_t currentRoom_ = 0;
+    int currentPalette_ = 0;
     std::int32_t selectedTile_ = 0;
     int selectionColumns_ = 1;
     int selectionRows_ = 1;
-    bool editing_ = false;
-    SavedBytes saved_; // beside the image: the bytes last read from or saved to the ROM file
-    mutable std::optional<std::uint32_t> savedCrc_; // of those bytes, once asked for
-    std::array<std::uint8_t, 4> savedPalette_{};    // as last read from or saved to the definition
-    bool modified_ = false;
-    // The table's write-back may change the image: a cell was edited or an
-    // image byte written since the table was read or last written back.
-    bool storeDue_ = false;
-    // The ROM changed on disk in a way no reload took in: the next save asks.
-    bool romChangedOnDisk_ = false;
-    bool saving_ = false;         // between BeginRomSave and FinishRomSave
-    bool checkAfterSave_ = false; // a change the watch told of meanwhile
-    bool reloadFailureTold_ = false;
-    std::optional<RoomLayout> roomLayout_; // of the current table
-    std::int32_t currentRoom_ = 0;
-    BlockUsage usage_;
-    std::vector<LevelRooms> roomLevels_;          // UsageLevels
-    std::vector<std::uint32_t> otherUses_;        // the uses of the other levels' rooms, by block
-    std::vector<std::uint32_t> otherLevelsUsing_; // how many other levels use each block
-    bool blocksOnRooms_ = false;                  // the block table's cells lie among room bytes
-    // The image bytes the table's cells lie on, from `first` on; built at the
-    // first write after the table was read, as most tables are never asked.
-    struct TableBytes {
-        std::int64_t first = 0;
-        std::vector<bool> cells;
-    };
-    mutable std::optional<TableBytes> tableBytes_;
-    FileWatch* watch_; // a child
-    // What the ROM look under way on another thread compares: the image,
-    // held so that a write meanwhile goes to a copy and shows, and the file's
-    // content it measures against, counted by fileEpoch_.
-    std::shared_ptr<const RomImage> lookedAtImage_;
-    QString lookedAtPath_;
-    std::uint64_t lookedAtEpoch_ = 0;
-    std::uint64_t fileEpoch_ = 0; // counts the times the file's content was read or saved
-    bool lookAgain_ = false;      // a change came while the look was under way
-    QUndoStack undoStack_;
+
+    // The parts, each with its own state.
+    RomSession files_;
+    BlockTableEdits table_;
+    GamePaletteEdits palettes_;
+    RoomEdits rooms_;
+    QUndoStack undoStack_; // last: it goes first, while the parts its steps use are whole
 };
 
 } // namespace quelmo
