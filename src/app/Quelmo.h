@@ -420,11 +420,10 @@ class TfrmQuelmo : public QMainWindow {
     SheetDock* dckSheets = nullptr;      // the block sheet's panel, owning the rooms'
     BytesDock* dckBytes = nullptr;       // the ROM's bytes around the current place
 
-    // The room view's put tool (checkable); every other command is found
-    // by its name (Action).
-    QAction* actPutBlockInRooms = nullptr;
-
   private:
+    // Edit > Put Block in Rooms, which the room view's tool follows; the
+    // commands are found by name (Action).
+    QAction* actPutBlockInRooms = nullptr;
     PaletteBoxFilter* paletteFilter_ = nullptr;
     // The key release the filter took last, and the control it has reached.
     struct SeenRelease {

@@ -193,7 +193,7 @@ TEST_F(RoomViewTest, WithoutRoomsTheWindowIsAsBefore) {
     EXPECT_FALSE(window->dckSheets->HasRoomsTab());
     for (QAction* action : {window->Action("actRooms"), window->Action("actNextRoom"),
                             window->Action("actPreviousRoom"), window->Action("actFindUses"),
-                            window->actPutBlockInRooms})
+                            window->Action("actPutBlockInRooms")})
         EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
     window->sheetBlocksMouseMove(1);
     EXPECT_EQ(Status(), "Block $01: first cell at ROM $0014 (PRG $0004, CPU $8004)");
@@ -511,7 +511,7 @@ TEST_P(RoomPut, PutsTheCurrentBlockAsOneStep) {
     window->Document().SelectBlock(12);
     window->cbRoomChange(2);
     if (c.tool)
-        window->actPutBlockInRooms->trigger();
+        Trigger(*window, "actPutBlockInRooms");
     const int steps = window->Document().UndoStack().count();
     QTest::mousePress(Viewport(), Qt::LeftButton, c.modifiers, Centre(0, 1));
     for (QPoint at : {Centre(0, 2), Centre(1, 2), Centre(1, 2), Centre(2, 2)}) {
@@ -556,7 +556,7 @@ TEST_F(RoomViewTest, ThePanelMadeAfterTheEditingStartShowsAndPutsAsBefore) {
     ASSERT_FALSE(window->dckSheets->HasContent());
     window->Document().SelectBlock(12);
     window->cbRoomChange(2);
-    window->actPutBlockInRooms->trigger();
+    Trigger(*window, "actPutBlockInRooms");
     ShowFirstFrame();
     Trigger(*window, "actRooms");
     QApplication::processEvents();
@@ -572,10 +572,10 @@ TEST_F(RoomViewTest, ThePanelMadeAfterTheEditingStartShowsAndPutsAsBefore) {
 // The put tool is in the Edit menu, its caption naming the modifier.
 TEST_F(RoomViewTest, ThePutToolIsInTheEditMenu) {
     OpenBoth();
-    EXPECT_TRUE(window->Menu("mnuEdit")->actions().contains(window->actPutBlockInRooms));
-    EXPECT_TRUE(window->actPutBlockInRooms->isCheckable());
-    EXPECT_TRUE(window->actPutBlockInRooms->isVisible());
-    EXPECT_TRUE(window->actPutBlockInRooms->text().contains("Alt+Click"));
+    EXPECT_TRUE(window->Menu("mnuEdit")->actions().contains(window->Action("actPutBlockInRooms")));
+    EXPECT_TRUE(window->Action("actPutBlockInRooms")->isCheckable());
+    EXPECT_TRUE(window->Action("actPutBlockInRooms")->isVisible());
+    EXPECT_TRUE(window->Action("actPutBlockInRooms")->text().contains("Alt+Click"));
 }
 
 // The tool palette and Edit > Put Block in Rooms are one choice for the room
@@ -588,12 +588,12 @@ TEST_F(RoomViewTest, ThePaletteAndThePutCommandAgree) {
     EXPECT_TRUE(palette->Action(ToolKind::Put)->isChecked()) << "the block view's tool";
     QTest::mouseMove(Viewport(), Centre(0, 1));
     EXPECT_TRUE(palette->Action(ToolKind::Pick)->isChecked());
-    window->actPutBlockInRooms->trigger();
+    Trigger(*window, "actPutBlockInRooms");
     EXPECT_TRUE(palette->Action(ToolKind::Put)->isChecked());
     palette->Action(ToolKind::Pick)->trigger();
-    EXPECT_FALSE(window->actPutBlockInRooms->isChecked());
+    EXPECT_FALSE(window->Action("actPutBlockInRooms")->isChecked());
     palette->Action(ToolKind::Put)->trigger();
-    EXPECT_TRUE(window->actPutBlockInRooms->isChecked());
+    EXPECT_TRUE(window->Action("actPutBlockInRooms")->isChecked());
     window->Document().SelectBlock(12);
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0, 1));
     EXPECT_EQ(Byte(RoomByte(0, 0, 1)), 12);
