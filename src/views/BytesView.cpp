@@ -254,15 +254,15 @@ BytesDock::BytesDock(QuelmoDocument& document, QWidget* parent)
         if (shown)
             ShowPlace(std::exchange(movedWhileHidden_, false));
     });
-    connect(&document_, &QuelmoDocument::EditingStarted, this, moved);
-    connect(&document_, &QuelmoDocument::LevelChanged, this, moved);
-    connect(&document_, &QuelmoDocument::BlockChanged, this, moved);
-    connect(&document_, &QuelmoDocument::RoomChanged, this, edited);
-    connect(&document_, &QuelmoDocument::BlockEdited, this, edited);
-    connect(&document_, &QuelmoDocument::BlocksEdited, this, edited);
-    connect(&document_, &QuelmoDocument::RoomEdited, this, edited);
-    connect(&document_, &QuelmoDocument::PaletteChanged, this, edited);
-    connect(&document_, &QuelmoDocument::CurrentPaletteChanged, this, edited);
+    connect(&document_, &QuelmoDocument::Changed, this,
+            [moved, edited](const DocumentChange& change) {
+                using C = DocumentChange;
+                if (change.Has(C::EditingStarted | C::Level | C::Block))
+                    moved();
+                else if (change.Has(C::Room | C::BlockCells | C::RoomCells | C::Colours | C::Tiles |
+                                    C::Palette))
+                    edited();
+            });
 }
 
 void BytesDock::ShowPlace(bool scroll) {

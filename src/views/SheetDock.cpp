@@ -80,26 +80,40 @@ SheetDock::SheetDock(QuelmoDocument& document, QWidget* parent)
     connect(sideBySide_, &QAction::toggled, this, [this] { ShowRoomsAnew(); });
 
     // What shows follows the document once there is something to show it in.
-    const QuelmoDocument* doc = &document_;
-    const auto showTableAndRooms = [this] {
-        if (HasContent())
-            ShowTableAndRooms();
-    };
-    connect(doc, &QuelmoDocument::EditingStarted, this, showTableAndRooms);
-    connect(doc, &QuelmoDocument::LevelChanged, this, showTableAndRooms);
-    connect(doc, &QuelmoDocument::RoomChanged, this, [this](int room) {
-        if (HasContent())
-            ShowRoom(room);
-    });
-    connect(doc, &QuelmoDocument::RoomEdited, this, [this](int room) {
-        if (HasContent() && (room < 0 || room == document_.CurrentRoom() || // -1: any room
-                             RoomsSideBySide()))
+    connect(&document_, &QuelmoDocument::Changed, this,
+            [this](const DocumentChange& change) { Follow(change); });
+}
+
+void SheetDock::Follow(const DocumentChange& change) {
+    if (!HasContent())
+        return;
+    using C = DocumentChange;
+    if (change.Has(C::EditingStarted | C::Level)) {
+        ShowTableAndRooms();
+        return;
+    }
+    if (change.Has(C::Room))
+        ShowRoom(change.room);
+    if (change.Has(C::RoomCells) &&
+        (change.room < 0 || change.room == document_.CurrentRoom() || RoomsSideBySide()))
+        rooms_->RedrawAll();
+    if (change.Has(C::BlockCells)) {
+        if (change.block >= 0) {
+            RedrawRoomIfItShows(change.block);
+            blocks_->RedrawBlock(change.block);
+        } else { // any block
+            blocks_->RedrawAll();
             rooms_->RedrawAll();
-    });
-    connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) {
-        if (HasContent())
-            RedrawRoomIfItShows(block);
-    });
+        }
+    }
+    if (change.Has(C::Block))
+        blocks_->SetCurrentBlock(change.block);
+    if (change.Has(C::Colours | C::Tiles)) {
+        blocks_->RedrawAll();
+        rooms_->RedrawAll();
+    }
+    if (change.Has(C::Usage)) // which blocks are unused may have changed
+        blocks_->RedrawAll();
 }
 
 void SheetDock::setVisible(bool visible) {
@@ -170,16 +184,6 @@ void SheetDock::MakeContent() {
     connect(roomsPerRow_, &QSpinBox::valueChanged, this, [this] { ShowRoomsAnew(); });
     for (QScrollBar* scrollBar : {rooms_->horizontalScrollBar(), rooms_->verticalScrollBar()})
         connect(scrollBar, &QScrollBar::valueChanged, this, [this] { FollowScroll(); });
-
-    const QuelmoDocument* doc = &document_;
-    connect(doc, &QuelmoDocument::BlockChanged, blocks_, &BlockSheetView::SetCurrentBlock);
-    connect(doc, &QuelmoDocument::BlockEdited, blocks_, &BlockSheetView::RedrawBlock);
-    connect(doc, &QuelmoDocument::PaletteChanged, blocks_, &BlockSheetView::RedrawAll);
-    connect(doc, &QuelmoDocument::PaletteChanged, rooms_, &RoomView::RedrawAll);
-    connect(doc, &QuelmoDocument::BlocksEdited, blocks_, &BlockSheetView::RedrawAll);
-    connect(doc, &QuelmoDocument::BlocksEdited, rooms_, &RoomView::RedrawAll);
-    // Which blocks are unused may have changed.
-    connect(doc, &QuelmoDocument::UsageChanged, blocks_, &BlockSheetView::RedrawAll);
 
     if (document_.IsEditing())
         ShowTableAndRooms();

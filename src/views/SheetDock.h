@@ -17,6 +17,7 @@ namespace quelmo {
 
 class BlockSheetView;
 class QuelmoDocument;
+struct DocumentChange;
 class NumberedListModel;
 class RoomView;
 struct TSADataFileStr;
@@ -99,6 +100,8 @@ class SheetDock : public QDockWidget {
     void ShowRoom(std::int32_t room);
     bool TabbedWithRooms();
     void RedrawRoomIfItShows(std::int32_t block);
+    // Draws anew what a step of the document changed.
+    void Follow(const DocumentChange& change);
     void ShowRoomsAnew(); // side by side or not, or a new count to a row
     void FollowScroll();
     // Scrolls, or lays out, without the current room following.
