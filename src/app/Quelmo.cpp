@@ -391,7 +391,8 @@ void TfrmQuelmo::RefreshHover() {
     }
 }
 
-void TfrmQuelmo::HoverLeft() {
+void TfrmQuelmo::HoverLeft(ToolView view) {
+    tools_->Leave(view);
     hover_.reset();
     StatusBar->clearMessage(); // the ROM's name comes back
 }

@@ -353,7 +353,7 @@ class TfrmQuelmo : public QMainWindow {
     };
     std::optional<Hover> hover_;
     void RefreshHover();
-    void HoverLeft(); // the pointer left a view
+    void HoverLeft(ToolView view); // the pointer left a view, or is over nothing in it
     // A refusal in the status bar, until a later edit succeeds.
     void ShowRefusal(const QString& text);
     QString refusal_;

@@ -198,8 +198,9 @@ void TfrmQuelmo::MakeEditingControls() {
     connect(imgPatternTable, &ImageView::MouseMoved, this,
             [this](int x, int y) { imgPatternTableMouseMove(x, y); });
     // Leaving a view brings the ROM name back.
-    for (ImageView* view : {imgTSABlock, imgPatternTable})
-        connect(view, &ImageView::MouseLeft, this, [this] { HoverLeft(); });
+    connect(imgTSABlock, &ImageView::MouseLeft, this, [this] { HoverLeft(ToolView::Block); });
+    connect(imgPatternTable, &ImageView::MouseLeft, this,
+            [this] { HoverLeft(ToolView::PatternTable); });
 
     cmdPreviousBlock = new QPushButton(Text("<"), ClientArea);
     cmdPreviousBlock->setObjectName(Text("cmdPreviousBlock"));
@@ -293,7 +294,7 @@ void TfrmQuelmo::ConnectSheets() {
             [this](std::int32_t block) { sheetBlocksMouseUp(block); });
     connect(blocks, &BlockSheetView::BlockHovered, this,
             [this](std::int32_t block) { sheetBlocksMouseMove(block); });
-    connect(blocks, &BlockSheetView::HoverLeft, this, [this] { HoverLeft(); });
+    connect(blocks, &BlockSheetView::HoverLeft, this, [this] { HoverLeft(ToolView::Sheet); });
     // The room view's tab.
     RoomView* rooms = dckSheets->Rooms();
     connect(rooms, &RoomView::Pressed, this,
@@ -305,7 +306,7 @@ void TfrmQuelmo::ConnectSheets() {
     connect(rooms, &RoomView::PointerLost, this, [this] { roomCellsPointerLost(); });
     connect(rooms, &RoomView::CellHovered, this,
             [this](int shown, int row, int column) { roomCellsMouseMove(shown, row, column); });
-    connect(rooms, &RoomView::HoverLeft, this, [this] { HoverLeft(); });
+    connect(rooms, &RoomView::HoverLeft, this, [this] { HoverLeft(ToolView::Room); });
     connect(rooms, &RoomView::BlockDropped, this,
             [this](int block, int shown, int row, int column) {
                 roomCellsDrop(block, shown, row, column);

@@ -38,6 +38,9 @@ class Tool {
     virtual bool Holding() const { return false; }
     // The pointer was taken away mid-drag (another window took the mouse).
     virtual void Cancel() {}
+    // The pointer left the view, or is over nothing of it: what a tool shows
+    // of where it would act goes.
+    virtual void Leave() {}
     // What the status bar says while this tool has the pointer; nothing: it
     // says what is under the pointer (PlaceText).
     virtual std::optional<QString> HoverText(const ToolEvent&) const { return std::nullopt; }

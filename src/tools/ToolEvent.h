@@ -13,6 +13,8 @@ namespace quelmo {
 
 // The views a tool works in.
 enum class ToolView { PatternTable, Block, Sheet, Room };
+inline constexpr ToolView kToolViews[] = {ToolView::PatternTable, ToolView::Block, ToolView::Sheet,
+                                          ToolView::Room};
 
 // What a tool does, as the tool palette and the modifier table name it. Each
 // view has at most one tool of a kind (the pattern table's Pick picks a

@@ -18,8 +18,8 @@ namespace quelmo {
 namespace {
 
 // Each view's tool until another is chosen, by ToolView.
-constexpr std::array<ToolKind, 4> kDefaultTools = {ToolKind::Pick, ToolKind::Put, ToolKind::Pick,
-                                                   ToolKind::Pick};
+constexpr std::array<ToolKind, std::size(kToolViews)> kDefaultTools = {
+    ToolKind::Pick, ToolKind::Put, ToolKind::Pick, ToolKind::Pick};
 
 } // namespace
 
@@ -50,8 +50,7 @@ bool ToolManager::Has(ToolView view, ToolKind kind) const {
 
 void ToolManager::Choose(ToolKind kind) {
     bool changed = false;
-    for (const ToolView view :
-         {ToolView::PatternTable, ToolView::Block, ToolView::Sheet, ToolView::Room})
+    for (const ToolView view : kToolViews)
         if (Has(view, kind) && chosen_[Index(view)] != kind) {
             chosen_[Index(view)] = kind;
             changed = true;
@@ -130,8 +129,10 @@ void ToolManager::Cancel(ToolView view) {
     std::exchange(holder_, nullptr)->Cancel();
 }
 
-void ToolManager::Leave(ToolView) {
-    // The pointer is held by a drag, or no tool cares where it went.
+void ToolManager::Leave(ToolView view) {
+    for (const auto& tool : tools_)
+        if (tool->Serves(view))
+            tool->Leave();
 }
 
 bool ToolManager::Key(ToolView view, const ToolKey& key) {

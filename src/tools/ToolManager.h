@@ -24,8 +24,8 @@ class QuelmoDocument;
 // forward their events here and ask it what the status bar says and what the
 // views frame.
 //
-// Each view starts with the tool it had before tools could be chosen: Pick
-// in the pattern table, the sheet and the rooms, Put in the block view.
+// Each view starts with its own tool: Pick in the pattern table, the sheet
+// and the rooms, Put in the block view.
 // Document steps throw QuelmoError through these calls; the caller shows it.
 class ToolManager : public QObject {
     Q_OBJECT
@@ -54,6 +54,7 @@ class ToolManager : public QObject {
     void Release(const ToolEvent& event);
     // The view lost the pointer mid-drag.
     void Cancel(ToolView view);
+    // The pointer left the view, or is over nothing of it (Tool::Leave).
     void Leave(ToolView view);
     // A key in the block view (CellCursor::Key).
     bool Key(ToolView view, const ToolKey& key);
@@ -79,7 +80,7 @@ class ToolManager : public QObject {
 
     QuelmoDocument& document_;
     std::vector<std::unique_ptr<Tool>> tools_;
-    std::array<ToolKind, 4> chosen_;
+    std::array<ToolKind, std::size(kToolViews)> chosen_;
     CellCursor cursor_;
     Tool* holder_ = nullptr; // the tool that holds the pointer
     ToolView holderView_ = ToolView::Block;
