@@ -20,6 +20,7 @@
 #include "definitions/Error.h"
 #include "support/CaseName.h"
 #include "support/ErrorText.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
@@ -29,6 +30,7 @@ QUELMO_PRINT_CASES_BY_NAME()
 
 using ::quelmo::testing::CaseName;
 using ::quelmo::testing::ErrorText;
+using ::quelmo::testing::FileSizeLimit;
 using ::quelmo::testing::FolderEntries;
 using ::quelmo::testing::Native;
 using ::quelmo::testing::Pattern;
@@ -236,31 +238,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveRefusesTarget,
                                                                    : "");
                                                        }}),
                          CaseName());
-
-// Limits the size of files this process may write, which also binds root.
-// SIGXFSZ is ignored meanwhile so that a write past the limit just fails.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Active() const { return active_; }
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
 
 struct LinkCase {
     const char* name;

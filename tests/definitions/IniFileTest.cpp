@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "definitions/IniFile.h"
 
-#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,11 +8,11 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "definitions/Error.h"
 #include "support/CaseName.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
@@ -22,6 +21,7 @@ namespace {
 QUELMO_PRINT_CASES_BY_NAME()
 
 using namespace std::string_literals;
+using quelmo::testing::FileSizeLimit;
 using quelmo::testing::ReadFileBytes;
 using quelmo::testing::TempDir;
 
@@ -280,29 +280,6 @@ TEST(IniFileTest, UpdateFileWritesTheBytesAndKeepsPermissions) {
     EXPECT_EQ(QFile::permissions(path), permissions);
     EXPECT_EQ(QDir(dir.Path("")).entryList(QDir::Files), QStringList{"def.ini"});
 }
-
-// Makes writes beyond `limit` bytes fail with EFBIG instead of killing the
-// process; root ignores permissions but not this limit.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lowered = old_;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 enum class Failure { TargetIsFolder, ParentMissing, WriteFails, ReadOnlyFolder };
 

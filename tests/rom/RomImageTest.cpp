@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rom/RomImage.h"
 
-#include <csignal>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "definitions/FileFixtures.h"
 #include "support/CaseName.h"
 #include "support/ErrorText.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
@@ -25,6 +24,7 @@ QUELMO_PRINT_CASES_BY_NAME()
 
 using ::quelmo::testing::CaseName;
 using ::quelmo::testing::ErrorText;
+using ::quelmo::testing::FileSizeLimit;
 
 using quelmo::testing::FifoRelease;
 using quelmo::testing::MakeFifo;
@@ -232,30 +232,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RomFailedCreate,
                                                                 return d.Path("game.nes");
                                                             }}),
                          CaseName());
-
-// Limits the size of files this process may write, which also binds root.
-// The signal a write past the limit raises is ignored so that the write just
-// fails.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool Active() const { return active_; }
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
 
 TEST(RomImage, FailedWriteLeavesTheFileByteIdentical) {
     TempDir dir;
