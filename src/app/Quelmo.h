@@ -265,7 +265,8 @@ class TfrmQuelmo : public QMainWindow {
     // with one it can be resized, every pixel beyond the editor's going to
     // the panels (QuelmoLayout.cpp).
     void FitWindowToPanels();
-    // Every panel's dock: the block sheet's, the rooms'.
+    // Every panel's dock: the block sheet's, the rooms', the bytes', in the
+    // order they were made.
     std::vector<QDockWidget*> Panels() const;
     // The docks' tab bars raise a tab that a drag hovers over (QuelmoLayout.cpp).
     void ChangeTabsOnDrag();

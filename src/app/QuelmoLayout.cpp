@@ -330,7 +330,9 @@ void TfrmQuelmo::ConnectSheets() {
 }
 
 std::vector<QDockWidget*> TfrmQuelmo::Panels() const {
-    return {dckSheets, dckSheets->RoomsDock(), dckBytes};
+    // Docked or floating, a dock the window was given is its child.
+    const QList<QDockWidget*> docks = findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+    return {docks.begin(), docks.end()};
 }
 
 void TfrmQuelmo::ChangeTabsOnDrag() {

@@ -128,6 +128,35 @@ TEST_F(WindowPanelsTest, WithoutADockedPanelTheWindowKeepsItsFirstSize) {
     EXPECT_EQ(window->ClientArea->geometry(), client);
 }
 
+// Each panel alone, docked, lets the window be resized, and hidden again
+// gives the editor's size back.
+struct LonePanelCase {
+    const char* name;
+    const char* command; // what shows and hides it
+};
+
+class LonePanel : public WindowPanelsTest, public ::testing::WithParamInterface<LonePanelCase> {};
+
+TEST_P(LonePanel, LetsTheWindowBeResized) {
+    UseRooms();
+    OpenBoth();
+    Trigger(*window, GetParam().command);
+    QApplication::processEvents();
+    window->resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(1400, 900));
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        dock->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), FirstSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, LonePanel,
+                         ::testing::Values(LonePanelCase{"BlockSheet", "actBlockSheet"},
+                                           LonePanelCase{"Rooms", "actRooms"},
+                                           LonePanelCase{"Bytes", "actBytes"}),
+                         CaseName());
+
 // The window's size, the panel's place and each view's zoom hold in the
 // next run; the zoom commands act on the view the panel shows.
 TEST_F(WindowPanelsTest, SizePlaceAndZoomSurviveARestart) {
