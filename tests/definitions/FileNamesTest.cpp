@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "definitions/FileNames.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 struct NameCase {
     const char* name;

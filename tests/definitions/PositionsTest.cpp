@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "definitions/Definition.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 namespace quelmo {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 using testing::TempDir;
 

@@ -11,6 +11,8 @@
 namespace quelmo::testing {
 namespace {
 
+QUELMO_PRINT_CASES_BY_NAME()
+
 struct PatternCase {
     std::string name;
     std::string text;
