@@ -65,10 +65,8 @@ void BlockTableEdits::ReadBlocksAfterWrite(bool onTable) {
     LoadTSABlocks(doc_.definition_, doc_.currentLevel_, doc_.RomData(), read);
     blocks_.swap(read);
     storeDue_ = false; // the table is the image's again
-    emit doc_.BlocksEdited();
-    emit doc_.Changed(DocumentChange::OfBlockCells(-1));
-    emit doc_.BlockEdited(doc_.currentBlock_);
-    emit doc_.Changed(DocumentChange::OfBlockCells(doc_.currentBlock_));
+    doc_.TellBlockCells(-1);
+    doc_.TellBlockCells(doc_.currentBlock_);
 }
 
 void BlockTableEdits::KeepCells(std::int32_t block) {
@@ -89,10 +87,8 @@ void BlockTableEdits::StoreBlocks() {
     storeDue_ = false;
     if (doc_.rooms_.BlocksOnRooms() && doc_.HasRooms()) {
         doc_.rooms_.RecountUsage();
-        emit doc_.RoomEdited(-1);
-        emit doc_.Changed(DocumentChange::OfRoomCells(-1));
-        emit doc_.UsageChanged();
-        emit doc_.Changed(DocumentChange::Of(DocumentChange::Usage));
+        doc_.TellRoomCells(-1);
+        doc_.TellUsage();
     }
 }
 
@@ -213,8 +209,7 @@ void BlockTableEdits::ReplaceBlocks(BlockTable blocks) {
                               });
     blocks_.swap(blocks);
     storeDue_ = true;
-    emit doc_.BlockEdited(doc_.currentBlock_);
-    emit doc_.Changed(DocumentChange::OfBlockCells(doc_.currentBlock_));
+    doc_.TellBlockCells(doc_.currentBlock_);
     doc_.UpdateModified();
 }
 
@@ -232,8 +227,7 @@ void BlockTableEdits::SetBlockCells(std::int32_t block, std::span<const CellValu
         grid[cell.row][cell.column] = cell.tile;
     }
     storeDue_ = true;
-    emit doc_.BlockEdited(block);
-    emit doc_.Changed(DocumentChange::OfBlockCells(block));
+    doc_.TellBlockCells(block);
     doc_.UpdateModified();
 }
 

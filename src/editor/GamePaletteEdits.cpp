@@ -95,8 +95,7 @@ void GamePaletteEdits::SetPaletteByte(int box, std::uint8_t colourNumber) {
     }
     BuildPatternStrip(doc_.strip_, doc_.definition_, doc_.currentLevel_, doc_.RomData(),
                       doc_.palette_);
-    emit doc_.PaletteChanged();
-    emit doc_.Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
+    doc_.TellColours();
 }
 
 void GamePaletteEdits::SetPalette(const std::array<std::uint8_t, 4>& colourNumbers) {
@@ -107,8 +106,7 @@ void GamePaletteEdits::SetPalette(const std::array<std::uint8_t, 4>& colourNumbe
     if (!doc_.editing_)
         return; // editing decodes them when it starts
     DecodeTiles();
-    emit doc_.PaletteChanged();
-    emit doc_.Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
+    doc_.TellColours();
 }
 
 void GamePaletteEdits::DecodeTiles() {
@@ -131,10 +129,8 @@ void GamePaletteEdits::SetPaletteNow(int palette) {
         return;
     doc_.currentPalette_ = palette;
     DecodeTiles();
-    emit doc_.PaletteChanged();
-    emit doc_.Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
-    emit doc_.CurrentPaletteChanged(palette);
-    emit doc_.Changed(DocumentChange::OfPalette(palette));
+    doc_.TellColours();
+    doc_.TellPalette(palette);
 }
 
 void GamePaletteEdits::FollowBlockPalette() {

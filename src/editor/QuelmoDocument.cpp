@@ -66,8 +66,7 @@ void QuelmoDocument::Adopt(EditingState&& state) {
         palettes_.DecodeTiles();
     }
     rooms_.TakeRooms();
-    emit EditingStarted();
-    emit Changed(DocumentChange::Of(DocumentChange::EditingStarted));
+    TellEditingStarted();
 }
 
 // As Adopt, but the block, the room and the picked tile stay (a block or
@@ -82,8 +81,7 @@ void QuelmoDocument::Restart(EditingState&& state, std::int32_t block, int tile)
         SelectTile(tile);
     if (sameLevel && block > 0 && block < BlockCount()) {
         currentBlock_ = block;
-        emit BlockChanged(block);
-        emit Changed(DocumentChange::OfBlock(block));
+        TellBlock(block);
     }
 }
 
@@ -104,8 +102,7 @@ void QuelmoDocument::UpdateModified() {
     }
     if (modified != modified_) {
         modified_ = modified;
-        emit ModifiedChanged(modified);
-        emit Changed(DocumentChange::OfModified(modified));
+        TellModified(modified);
     }
 }
 
@@ -165,8 +162,7 @@ void QuelmoDocument::SelectBlock(std::int32_t block) {
 void QuelmoDocument::ShowBlock(std::int32_t block) {
     currentBlock_ = block;
     StoreBlocks();
-    emit BlockChanged(currentBlock_);
-    emit Changed(DocumentChange::OfBlock(currentBlock_));
+    TellBlock(currentBlock_);
     palettes_.FollowBlockPalette();
 }
 
@@ -190,11 +186,9 @@ void QuelmoDocument::SwitchLevel(std::int32_t level) {
         palettes_.DecodeTiles();
     }
     rooms_.TakeRooms();
-    emit LevelChanged(level);
-    emit Changed(DocumentChange::OfLevel(level));
+    TellLevel(level);
     if (gamePalettes) {
-        emit CurrentPaletteChanged(currentPalette_);
-        emit Changed(DocumentChange::OfPalette(currentPalette_));
+        TellPalette(currentPalette_);
     }
 }
 
@@ -257,8 +251,7 @@ void QuelmoDocument::SelectTile(int tile) {
     selectedTile_ = tile;
     selectionColumns_ = 1;
     selectionRows_ = 1;
-    emit TileSelected(tile);
-    emit Changed(DocumentChange::OfTile(tile));
+    TellTile(tile);
 }
 
 void QuelmoDocument::SelectTiles(int cornerTile, int otherCornerTile) {
@@ -268,8 +261,7 @@ void QuelmoDocument::SelectTiles(int cornerTile, int otherCornerTile) {
     selectedTile_ = first;
     selectionColumns_ = std::abs(cornerTile % 16 - otherCornerTile % 16) + 1;
     selectionRows_ = std::abs(cornerTile / 16 - otherCornerTile / 16) + 1;
-    emit TileSelected(first);
-    emit Changed(DocumentChange::OfTile(first));
+    TellTile(first);
 }
 
 void QuelmoDocument::PickCellTile(int row, int column) {
@@ -308,18 +300,14 @@ void QuelmoDocument::SetImageBytes(std::span<const BytesAt> runs, ImageData data
         table_.ReadBlocksAfterWrite(true);
         if (HasGamePalettes()) {
             currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
-            emit CurrentPaletteChanged(currentPalette_);
-            emit Changed(DocumentChange::OfPalette(currentPalette_));
+            TellPalette(currentPalette_);
         }
         palettes_.DecodeTiles();
-        emit PaletteChanged();
-        emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
+        TellColours();
         if (HasRooms()) {
             rooms_.RecountUsage();
-            emit RoomEdited(-1);
-            emit Changed(DocumentChange::OfRoomCells(-1));
-            emit UsageChanged();
-            emit Changed(DocumentChange::Of(DocumentChange::Usage));
+            TellRoomCells(-1);
+            TellUsage();
         }
         UpdateModified();
         return;
@@ -339,21 +327,16 @@ void QuelmoDocument::SetImageBytes(std::span<const BytesAt> runs, ImageData data
     table_.ReadBlocksAfterWrite(onTable);
     if (inRooms) {
         rooms_.RecountUsage();
-        emit RoomEdited(-1);
-        emit Changed(DocumentChange::OfRoomCells(-1));
-        emit UsageChanged();
-        emit Changed(DocumentChange::Of(DocumentChange::Usage));
+        TellRoomCells(-1);
+        TellUsage();
     }
     if (data == ImageData::Attribute) {
-        emit BlockEdited(currentBlock_);
-        emit Changed(DocumentChange::OfBlockCells(currentBlock_, DocumentChange::Attribute));
+        TellBlockCells(currentBlock_, DocumentChange::Attribute);
         palettes_.FollowBlockPalette();
     } else {
         palettes_.DecodeTiles();
-        emit PaletteChanged();
-        emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
-        emit CurrentPaletteChanged(currentPalette_);
-        emit Changed(DocumentChange::OfPalette(currentPalette_));
+        TellColours();
+        TellPalette(currentPalette_);
     }
     UpdateModified();
 }
@@ -383,8 +366,67 @@ void QuelmoDocument::SelectRoom(std::int32_t room) {
     if (!HasRooms() || room < 0 || room >= rooms_.roomLayout_->Count)
         return;
     currentRoom_ = room;
+    TellRoom(room);
+}
+
+// --- What changed ------------------------------------------------------------
+
+void QuelmoDocument::TellEditingStarted() {
+    emit EditingStarted();
+    emit Changed(DocumentChange::Of(DocumentChange::EditingStarted));
+}
+
+void QuelmoDocument::TellLevel(std::int32_t level) {
+    emit LevelChanged(level);
+    emit Changed(DocumentChange::OfLevel(level));
+}
+
+void QuelmoDocument::TellBlock(std::int32_t block) {
+    emit BlockChanged(block);
+    emit Changed(DocumentChange::OfBlock(block));
+}
+
+void QuelmoDocument::TellBlockCells(std::int32_t block, std::uint32_t also) {
+    if (block < 0)
+        emit BlocksEdited();
+    else
+        emit BlockEdited(block);
+    emit Changed(DocumentChange::OfBlockCells(block, also));
+}
+
+void QuelmoDocument::TellTile(int tile) {
+    emit TileSelected(tile);
+    emit Changed(DocumentChange::OfTile(tile));
+}
+
+void QuelmoDocument::TellColours() {
+    emit PaletteChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
+}
+
+void QuelmoDocument::TellPalette(int palette) {
+    emit CurrentPaletteChanged(palette);
+    emit Changed(DocumentChange::OfPalette(palette));
+}
+
+void QuelmoDocument::TellModified(bool modified) {
+    emit ModifiedChanged(modified);
+    emit Changed(DocumentChange::OfModified(modified));
+}
+
+void QuelmoDocument::TellRoom(std::int32_t room) {
     emit RoomChanged(room);
     emit Changed(DocumentChange::OfRoom(room));
+}
+
+void QuelmoDocument::TellRoomCells(std::int32_t room) {
+    emit RoomEdited(room);
+    emit Changed(DocumentChange::OfRoomCells(room));
+}
+
+void QuelmoDocument::TellUsage() {
+    emit UsageChanged();
+    emit Changed(DocumentChange::Of(DocumentChange::Usage));
 }
 
 } // namespace quelmo

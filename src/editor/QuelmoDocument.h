@@ -490,6 +490,19 @@ class QuelmoDocument : public QObject {
     // Makes `image` the document's image, as read from the file: nothing of
     // it is changed yet.
     void TakeRom(RomImage&& image);
+    // Each emits a signal of its kind and Changed with the same news.
+    void TellEditingStarted();
+    void TellLevel(std::int32_t level);
+    void TellBlock(std::int32_t block);
+    // Block `block`'s look (BlockEdited), or with -1 any block's (BlocksEdited).
+    void TellBlockCells(std::int32_t block, std::uint32_t also = 0);
+    void TellTile(int tile);
+    void TellColours(); // PaletteChanged
+    void TellPalette(int palette);
+    void TellModified(bool modified);
+    void TellRoom(std::int32_t room);
+    void TellRoomCells(std::int32_t room);
+    void TellUsage();
 
     // What the parts share: the definition and the image.
     TSADataFileStr definition_;

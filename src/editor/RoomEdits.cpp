@@ -88,11 +88,9 @@ void RoomEdits::SetRoomCells(std::span<const RoomCellValue> changes) {
     std::sort(rooms.begin(), rooms.end());
     rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
     for (const std::int32_t room : rooms) {
-        emit doc_.RoomEdited(room);
-        emit doc_.Changed(DocumentChange::OfRoomCells(room));
+        doc_.TellRoomCells(room);
     }
-    emit doc_.UsageChanged();
-    emit doc_.Changed(DocumentChange::Of(DocumentChange::Usage));
+    doc_.TellUsage();
     doc_.UpdateModified();
 }
 
@@ -288,10 +286,8 @@ void RoomEdits::ReplaceRooms(const std::vector<RoomCellValues>& rooms) {
             }
     doc_.table_.ReadBlocksAfterWrite(onTable);
     RecountUsage();
-    emit doc_.RoomEdited(-1);
-    emit doc_.Changed(DocumentChange::OfRoomCells(-1));
-    emit doc_.UsageChanged();
-    emit doc_.Changed(DocumentChange::Of(DocumentChange::Usage));
+    doc_.TellRoomCells(-1);
+    doc_.TellUsage();
     doc_.UpdateModified();
 }
 
