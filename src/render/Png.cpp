@@ -79,7 +79,48 @@ bool WritePngRows(const Bitmap32& bitmap, bool keepAlpha, int scale, png_bytep r
     return true;
 }
 
+// As WritePngRows, for EncodeIndexedPng: one byte a pixel in, packed to two
+// bits by libpng.
+bool WriteIndexedPngRows(int width, int height, const std::uint8_t* indices,
+                         const png_color* colours, int colourCount, PngOutput* output) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, output, AppendPngBytes, FlushNothing);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 2, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, colourCount);
+    png_write_info(png, info);
+    png_set_packing(png);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, indices + std::size_t(y) * std::size_t(width));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 } // namespace
+
+QByteArray EncodeIndexedPng(int width, int height, std::span<const std::uint8_t> indices,
+                            std::span<const TColor32> palette) {
+    CheckImageSize(width, height);
+    if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 4 ||
+        indices.size() != std::size_t(width) * std::size_t(height))
+        throw QuelmoError("Cannot encode the image as PNG.");
+    png_color colours[4] = {};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        colours[i] = {png_byte(palette[i] >> 16), png_byte(palette[i] >> 8), png_byte(palette[i])};
+    QByteArray bytes;
+    PngOutput output{&bytes};
+    if (!WriteIndexedPngRows(width, height, indices.data(), colours, int(palette.size()), &output))
+        throw QuelmoError("Cannot encode the image as PNG.");
+    return bytes;
+}
 
 QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha, int scale) {
     CheckScale(scale);

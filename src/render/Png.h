@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include <QByteArray>
 
@@ -36,5 +37,13 @@ enum class PngAlpha { Ignored, Kept };
 // written; "Cannot encode the image as PNG." for an empty bitmap or when the
 // encoder fails.
 [[nodiscard]] QByteArray EncodePng(const Bitmap32& bitmap, PngAlpha alpha, int scale = 1);
+
+// A `width` x `height` image of palette indices (row by row, each below
+// palette.size()) as an indexed PNG of 1 to 4 colours, 2 bits a pixel, whose
+// palette holds the colours' RGB: what CHR editors read as tiles. Raises as
+// EncodePng.
+[[nodiscard]] QByteArray EncodeIndexedPng(int width, int height,
+                                          std::span<const std::uint8_t> indices,
+                                          std::span<const TColor32> palette);
 
 } // namespace quelmo
