@@ -53,7 +53,12 @@ class PaletteBoxFilter;
 
 // The main window: the editor's layout and its commands. Each command turns a
 // widget event into one call on the document, and the views follow the
-// document's signals.
+// document's signals. Its code, by what it does: the commands' table
+// (WindowActionTable.cpp), the layout, panels and key preview
+// (QuelmoLayout.cpp), files (QuelmoFiles.cpp), checks (QuelmoCheck.cpp),
+// exports (QuelmoExport.cpp, QuelmoPatch.cpp, QuelmoTiled.cpp), rooms
+// (QuelmoRooms.cpp), and the document's reactions and the views' events
+// (Quelmo.cpp).
 class TfrmQuelmo : public QMainWindow {
     Q_OBJECT
   public:
