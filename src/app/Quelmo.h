@@ -315,7 +315,7 @@ class TfrmQuelmo : public QMainWindow {
     void HideDefinitionHint();
     void ShowRecentPairs(); // fills File > Open Recent
     // The window's commands, each declared once (WindowActionTable.cpp).
-    static std::vector<ActionSpec> ActionTable();
+    static std::vector<ActionRow> ActionTable();
     QAction* UndoStackAction(bool undo); // the stack's undo or redo action
     ActionState CurrentActionState() const;
     // Every command's enabled, shown and ticked state, as the state now is.

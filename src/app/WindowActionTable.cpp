@@ -14,7 +14,7 @@ namespace quelmo {
 
 namespace {
 
-using Kind = ActionSpec::Kind;
+using Kind = ActionRow::Kind;
 
 bool Editing(const ActionState& s) {
     return s.editing;
@@ -31,9 +31,9 @@ bool Never(const ActionState&) {
 
 } // namespace
 
-std::vector<ActionSpec> TfrmQuelmo::ActionTable() {
+std::vector<ActionRow> TfrmQuelmo::ActionTable() {
     // Edit > Palette > Palette k (Alt+k): ticked while current.
-    auto paletteRow = [](int k) -> ActionSpec {
+    auto paletteRow = [](int k) -> ActionRow {
         static const char* const kNames[4] = {"actPalette0", "actPalette1", "actPalette2",
                                               "actPalette3"};
         static const char* const kTexts[4] = {"Palette 0", "Palette 1", "Palette 2", "Palette 3"};
@@ -54,7 +54,7 @@ std::vector<ActionSpec> TfrmQuelmo::ActionTable() {
     // Edit > Palette > Give ... Quarter the Current Palette (Ctrl+Alt+1..4):
     // where attributes go by quarter, and the block has the quarter (a block of
     // two rows or columns has no bottom or right ones).
-    auto quarterRow = [](int q) -> ActionSpec {
+    auto quarterRow = [](int q) -> ActionRow {
         static const char* const kNames[4] = {"actGiveQuarterPalette0", "actGiveQuarterPalette1",
                                               "actGiveQuarterPalette2", "actGiveQuarterPalette3"};
         static const char* const kTexts[4] = {"Give Top Left Quarter the Current Palette",
@@ -77,7 +77,7 @@ std::vector<ActionSpec> TfrmQuelmo::ActionTable() {
                 .visible = [](const ActionState& s) { return s.quadrants; }};
     };
 
-    std::vector<ActionSpec> rows = {
+    std::vector<ActionRow> rows = {
         // --- File ---------------------------------------------------------
         {.kind = Kind::Menu, .name = "mnuFile", .text = "File"},
         {.name = "actOpenTSADefFiles",

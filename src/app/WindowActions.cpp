@@ -32,27 +32,27 @@ QAction* BindItem(QMenu* menu, const char* name, QAction* action) {
 
 } // namespace
 
-void WindowActions::Build(TfrmQuelmo& window, std::vector<ActionSpec> table) {
+void WindowActions::Build(TfrmQuelmo& window, std::vector<ActionRow> table) {
     QMenuBar* bar = window.menuBar();
-    for (ActionSpec& spec : table) {
-        Row row{std::move(spec)};
-        const ActionSpec& s = row.spec;
+    for (ActionRow& declared : table) {
+        Row row{std::move(declared)};
+        const ActionRow& s = row.declared;
         QMenu* menu = s.menu ? menus_.value(Text(s.menu)) : nullptr;
         Q_ASSERT(!s.menu || menu); // a menu's row comes before its items
         switch (s.kind) {
-        case ActionSpec::Kind::Menu: {
+        case ActionRow::Kind::Menu: {
             QMenu* made = menu ? menu->addMenu(Text(s.text)) : bar->addMenu(Text(s.text));
             made->setObjectName(Text(s.name));
             menus_.insert(made->objectName(), made);
             row.action = made->menuAction();
             break;
         }
-        case ActionSpec::Kind::Separator:
+        case ActionRow::Kind::Separator:
             row.action = menu->addSeparator();
             if (s.name)
                 row.action->setObjectName(Text(s.name));
             break;
-        case ActionSpec::Kind::Action: {
+        case ActionRow::Kind::Action: {
             QAction* action = s.source ? s.source(window) : new QAction(&window);
             action->setObjectName(Text(s.name));
             if (s.text)
@@ -72,8 +72,7 @@ void WindowActions::Build(TfrmQuelmo& window, std::vector<ActionSpec> table) {
             if (menu && s.item) {
                 row.item = BindItem(menu, s.item, action);
                 actions_.insert(row.item->objectName(), row.item);
-            }
-            else if (menu)
+            } else if (menu)
                 menu->addAction(action);
             if (s.execute)
                 QObject::connect(action, &QAction::triggered, &window,
@@ -93,7 +92,7 @@ void WindowActions::Build(TfrmQuelmo& window, std::vector<ActionSpec> table) {
 
 void WindowActions::Update(const ActionState& state) const {
     for (const Row& row : rows_) {
-        const ActionSpec& s = row.spec;
+        const ActionRow& s = row.declared;
         if (s.visible)
             row.action->setVisible(s.visible(state));
         if (s.enabled)
@@ -109,8 +108,8 @@ void WindowActions::Update(const ActionState& state) const {
 QList<QKeySequence> WindowActions::KeysOverBoxes() const {
     QList<QKeySequence> keys;
     for (const Row& row : rows_)
-        if (row.spec.overBoxes == OverBoxes::Always ||
-            (row.spec.overBoxes == OverBoxes::WhileEnabled && row.action->isEnabled()))
+        if (row.declared.overBoxes == OverBoxes::Always ||
+            (row.declared.overBoxes == OverBoxes::WhileEnabled && row.action->isEnabled()))
             keys.append(row.action->shortcuts());
     return keys;
 }

@@ -40,7 +40,7 @@ enum class OverBoxes { No, WhileEnabled, Always };
 
 // One row of the window's table of commands (WindowActionTable.cpp): its
 // action, the menu it is in, and when it is enabled, shown and ticked.
-struct ActionSpec {
+struct ActionRow {
     enum class Kind { Action, Separator, Menu };
     Kind kind = Kind::Action;
     const char* name = nullptr; // the object name; none for most separators
@@ -75,7 +75,7 @@ struct ActionSpec {
 class WindowActions {
   public:
     // Makes the rows' actions and menus, in the window and its menu bar.
-    void Build(TfrmQuelmo& window, std::vector<ActionSpec> table);
+    void Build(TfrmQuelmo& window, std::vector<ActionRow> table);
     // Every row's rules, applied.
     void Update(const ActionState& state) const;
     QAction* Action(const QString& name) const { return actions_.value(name); }
@@ -85,7 +85,7 @@ class WindowActions {
 
   private:
     struct Row {
-        ActionSpec spec;
+        ActionRow declared;
         QAction* action = nullptr; // a menu's own action for a menu
         QAction* item = nullptr;   // the menu item bound to it, if any
     };
