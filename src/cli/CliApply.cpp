@@ -8,6 +8,7 @@
 
 #include "cli/Cli.h"
 #include "cli/CliSupport.h"
+#include "cli/CliTiles.h"
 #include "definitions/Error.h"
 #include "export/Nametable.h"
 #include "export/RoomExport.h"
@@ -22,6 +23,8 @@ std::string ApplyHelp() {
            "                        [--level N]\n"
            "       quelmo-cli apply DEF ROM --rooms FILE.tmx|FILE.csv [--columns C]\n"
            "                        [--layer NAME] [--keep-empty] [--level N]\n"
+           "       quelmo-cli apply DEF ROM --tiles FILE.chr|FILE.png [--palette-number K]\n"
+           "                        [--level N]\n"
            "\n"
            "Writes the \"cells\" of a json export into the blocks, writes the table back\n"
            "into the ROM image as the editor does, and saves ROM in place. A table whose\n"
@@ -45,6 +48,16 @@ std::string ApplyHelp() {
            "another shape, a flipped tile, a cell naming no block 0 to 255, and an empty\n"
            "cell are refused, naming the cell, and ROM is left as it was.\n"
            "\n"
+           "--tiles writes tiles into the level's pattern table, from slot 0, at the\n"
+           "positions its pieces read them from, as export --tiles writes them: a CHR\n"
+           "file (16 bytes a tile) or a PNG picture 128 pixels wide. The picture's\n"
+           "pixels must be the pattern table's four colours (game palette K with\n"
+           "--palette-number), or, in an indexed PNG, palette indices 0 to 3; the first\n"
+           "pixel that is neither is named. A tile that the pieces place in two slots\n"
+           "changes in both, and is refused when the file gives the two different\n"
+           "pixels; so are a change to a tile outside the file and tiles beyond the\n"
+           "table's that are not blank. ROM is then left as it was.\n"
+           "\n"
            "Options:\n"
            "  --blocks FILE.nam     the blocks from a nametable\n"
            "  --palettes FILE.pal   the game's background palettes\n"
@@ -52,6 +65,8 @@ std::string ApplyHelp() {
            "  --columns C           rooms to a row of the map (default: all in one row)\n"
            "  --layer NAME          the tile layer to read (default: the first)\n"
            "  --keep-empty          leave the room cells of empty map cells as they are\n"
+           "  --tiles FILE          a .chr or .png file of tiles for the pattern table\n"
+           "  --palette-number K    with --tiles FILE.png: game palette K (0-3) (default 0)\n"
            "  --level N             the level to write (default: the table's \"level\", else\n"
            "                        0)\n"
            "  -h, --help            show this help\n"
@@ -121,6 +136,10 @@ int ApplyRoomMap(const QCommandLineParser& parser, const QStringList& files) {
 } // namespace
 
 int Apply(const QCommandLineParser& parser, const QStringList& files, std::ostream&) {
+    if (parser.isSet(QStringLiteral("tiles")))
+        return ApplyTiles(parser, files);
+    if (parser.isSet(QStringLiteral("palette-number")))
+        Usage("--palette-number is for --tiles FILE.png.");
     const bool map = parser.isSet(QStringLiteral("rooms"));
     for (const char* option : {"columns", "layer", "keep-empty"})
         if (!map && parser.isSet(QString::fromLatin1(option)))

@@ -20,6 +20,7 @@ const std::vector<CliCommand>& CliCommands() {
         const std::string screens = ExportFormatNames(ExportSubject::Nametable, "|", "|") + "|" +
                                     ExportFormatNames(ExportSubject::Palettes, "|", "|");
         const std::string maps = ExportFormatNames(ExportSubject::RoomMap, "|", "|");
+        const std::string tiles = ExportFormatNames(ExportSubject::Tiles, "|", "|");
         return std::vector<CliCommand>{
             {"check",
              {{"check DEF ROM [--json]", "list what the definition gets wrong"}},
@@ -50,27 +51,31 @@ const std::vector<CliCommand>& CliCommands() {
               {"export DEF ROM --format " + screens,
                "write the blocks (or, with --room N,\na room) as a nametable, or the\ngame's "
                "palettes"},
-              {"export DEF ROM --rooms --format " + maps, "write the rooms as a Tiled map"}},
+              {"export DEF ROM --rooms --format " + maps, "write the rooms as a Tiled map"},
+              {"export DEF ROM --tiles --format " + tiles, "write the pattern table's tiles"}},
              ExportHelp,
              2,
              nullptr,
              "DEF ROM",
              {ValueOption("format", "FORMAT"), ValueOption("level", "N"), Switch("rooms"),
               ValueOption("room", "N"), ValueOption("columns", "C"), Switch("as-stored"),
-              Switch("decimal"), OutputOption()},
+              Switch("decimal"), Switch("tiles"), ValueOption("palette-number", "K"),
+              Switch("indexed"), OutputOption()},
              Export},
             {"apply",
              {{"apply DEF ROM TABLE.json", "write a json table into the ROM"},
               {"apply DEF ROM --blocks FILE.nam",
                "write a nametable's blocks (or, with\n--palettes FILE.pal, the palettes)"},
-              {"apply DEF ROM --rooms FILE.tmx|FILE.csv", "write a Tiled map into the rooms"}},
+              {"apply DEF ROM --rooms FILE.tmx|FILE.csv", "write a Tiled map into the rooms"},
+              {"apply DEF ROM --tiles FILE.chr|FILE.png", "write tiles into the pattern table"}},
              ApplyHelp,
              2,
              "",
              "DEF ROM TABLE.json",
              {ValueOption("level", "N"), ValueOption("blocks", "FILE.nam"),
               ValueOption("palettes", "FILE.pal"), ValueOption("rooms", "FILE"),
-              ValueOption("columns", "C"), ValueOption("layer", "NAME"), Switch("keep-empty")},
+              ValueOption("columns", "C"), ValueOption("layer", "NAME"), Switch("keep-empty"),
+              ValueOption("tiles", "FILE"), ValueOption("palette-number", "K")},
              Apply},
             {"usage",
              {{"usage DEF ROM [--json]", "how often the rooms use each block"}},

@@ -10,6 +10,7 @@
 
 #include "cli/Cli.h"
 #include "cli/CliSupport.h"
+#include "cli/CliTiles.h"
 #include "definitions/AtomicFile.h"
 #include "definitions/Error.h"
 #include "export/ExportFormats.h"
@@ -72,6 +73,10 @@ std::string ExportHelp() {
            Formats(ExportSubject::RoomMap) +
            " [--columns C]\n"
            "                         [--level N] [-o OUT]\n"
+           "       quelmo-cli export DEF ROM --tiles --format " +
+           Formats(ExportSubject::Tiles) +
+           " [--palette-number K]\n"
+           "                         [--indexed] [--level N] [-o OUT]\n"
            "\n"
            "Writes the cells of every block of the table, row by row; with --rooms, the\n"
            "cells of every room instead.\n"
@@ -82,6 +87,12 @@ std::string ExportHelp() {
            "as OUT's name with -blocks.png. csv writes the same grid as Tiled's CSV\n"
            "export does: block numbers, one line per map row. A cell naming a block\n"
            "beyond the table is written as it is, and counted in a note.\n"
+           "\n"
+           "--tiles writes the tiles of the level's pattern table, as many as its pieces\n"
+           "place (at most 256): chr their bytes, 16 a tile; png a picture 128 pixels\n"
+           "wide, 16 tiles to a row, in the pattern table's colours (game palette K with\n"
+           "--palette-number, else 0, when the definition gives game palettes). Bytes\n"
+           "of a tile outside the file are written as 0, and counted in a note.\n"
            "\n"
            "Options:\n" +
            Wrapped("  --format FORMAT   ", ExportFormatHelp()) +
@@ -97,6 +108,13 @@ std::string ExportHelp() {
            "                    highest position they take (bytes between are written\n"
            "                    as they are)\n"
            "  --decimal         c numbers in decimal\n"
+           "  --tiles           the pattern table's tiles (--format " +
+           ExportFormatNames(ExportSubject::Tiles, " or ", " or ") +
+           ")\n"
+           "  --palette-number K\n"
+           "                    with --tiles --format png: game palette K (0-3)\n"
+           "  --indexed         with --tiles --format png: an indexed PNG whose pixels\n"
+           "                    are the tiles' values 0-3\n"
            "  --level N         the level to export (definitions with levels; default 0)\n"
            "  -o, --output OUT  the file to write; standard output without it\n"
            "  -h, --help        show this help\n"
@@ -181,6 +199,15 @@ int Export(const QCommandLineParser& parser, const QStringList& files, std::ostr
     const ExportFormatRow* row = ExportFormatNamed(name.toStdString());
     if (!row)
         Usage("--format must be " + ExportFormatChoices() + ", not '" + name.toStdString() + "'.");
+    const bool tiles = parser.isSet(QStringLiteral("tiles"));
+    if (tiles != (row->subject == ExportSubject::Tiles))
+        Usage(tiles ? "--tiles is for --format " + Formats(ExportSubject::Tiles) + "."
+                    : "--format " + name.toStdString() + " writes the tiles: add --tiles.");
+    if (tiles)
+        return ExportTiles(*row, parser, files, out);
+    for (const char* option : {"palette-number", "indexed"})
+        if (parser.isSet(QString::fromLatin1(option)))
+            Usage(std::string("--") + option + " is for --tiles --format png.");
     const std::optional<TableFormat> format = row->table;
     const std::optional<MapFormat> mapFormat = row->map;
     const bool screen =

@@ -21,10 +21,19 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view separ
     return text;
 }
 
-template <typename Part> std::vector<std::string> Parts(bool maps, Part part) {
+// The formats that only --rooms (or --tiles) gives, and the others.
+enum class FormatGroup { Plain, Rooms, Tiles };
+
+FormatGroup GroupOf(const ExportFormatRow& row) {
+    return row.subject == ExportSubject::RoomMap ? FormatGroup::Rooms
+           : row.subject == ExportSubject::Tiles ? FormatGroup::Tiles
+                                                 : FormatGroup::Plain;
+}
+
+template <typename Part> std::vector<std::string> Parts(FormatGroup group, Part part) {
     std::vector<std::string> parts;
     for (const ExportFormatRow& row : kExportFormats) {
-        if ((row.subject == ExportSubject::RoomMap) == maps)
+        if (GroupOf(row) == group)
             parts.push_back(part(row));
     }
     return parts;
@@ -60,13 +69,15 @@ std::string ExportFormatNames(ExportSubject subject, std::string_view separator,
 }
 
 std::string ExportFormatChoices() {
-    return Joined(Parts(false, NameOf), ", ", " or ") + " (with --rooms also " +
-           Joined(Parts(true, NameOf), ", ", " or ") + ")";
+    return Joined(Parts(FormatGroup::Plain, NameOf), ", ", " or ") + " (with --rooms also " +
+           Joined(Parts(FormatGroup::Rooms, NameOf), ", ", " or ") + "; with --tiles " +
+           Joined(Parts(FormatGroup::Tiles, NameOf), ", ", " or ") + ")";
 }
 
 std::string ExportFormatHelp() {
-    return Joined(Parts(false, NameAndHelp), ", ", " or ") + "; with --rooms also " +
-           Joined(Parts(true, NameAndHelp), ", ", " or ");
+    return Joined(Parts(FormatGroup::Plain, NameAndHelp), ", ", " or ") + "; with --rooms also " +
+           Joined(Parts(FormatGroup::Rooms, NameAndHelp), ", ", " or ") + "; with --tiles " +
+           Joined(Parts(FormatGroup::Tiles, NameAndHelp), ", ", " or ");
 }
 
 } // namespace quelmo

@@ -16,6 +16,7 @@ enum class ExportSubject {
     Nametable,     // the blocks, or with --room N one room, as a nametable
     Palettes,      // the game's four background palettes
     RoomMap,       // the level's rooms as one map of Tiled; only with --rooms
+    Tiles,         // the tiles of the pattern table; only with --tiles
 };
 
 // One format of export. The export's parsing, its dispatch, quelmo-cli's
@@ -42,6 +43,9 @@ inline constexpr ExportFormatRow kExportFormats[] = {
     {"tmx", ".tmx", ExportSubject::RoomMap, "a Tiled map, which needs -o", std::nullopt,
      MapFormat::Tmx},
     {"csv", ".csv", ExportSubject::RoomMap, "", std::nullopt, MapFormat::Csv},
+    {"chr", ".chr", ExportSubject::Tiles, "16 bytes a tile, as CHR editors read them"},
+    {"png", ".png", ExportSubject::Tiles,
+     "the pattern table 128 pixels wide in the current palette"},
 };
 
 // The format called `name`, in any letter case, or nothing.
@@ -52,12 +56,13 @@ inline constexpr ExportFormatRow kExportFormats[] = {
 [[nodiscard]] std::string ExportFormatNames(ExportSubject subject, std::string_view separator,
                                             std::string_view last);
 
-// "json, asm, c, bin, nam or pal (with --rooms also tmx or csv)": every
-// format, as a usage error lists them.
+// "json, asm, c, bin, nam or pal (with --rooms also tmx or csv; with
+// --tiles chr or png)": every format, as a usage error lists them.
 [[nodiscard]] std::string ExportFormatChoices();
 
 // What --format FORMAT is, as the help gives it: "json (cells and ROM
-// positions), ... or pal (...); with --rooms also tmx (...) or csv".
+// positions), ... or pal (...); with --rooms also tmx (...) or csv; with
+// --tiles chr (...) or png (...)".
 [[nodiscard]] std::string ExportFormatHelp();
 
 } // namespace quelmo

@@ -105,7 +105,6 @@ QByteArray TilesPng(std::span<const TileBytes> tiles, int columns, const TileCol
                     bool indexed) {
     if (tiles.empty() || columns <= 0)
         throw QuelmoError("Cannot encode the image as PNG.");
-    columns = int(std::min<std::size_t>(std::size_t(columns), tiles.size()));
     const int rows = int((tiles.size() + std::size_t(columns) - 1) / std::size_t(columns));
     const int width = columns * kTileSide;
     const int height = rows * kTileSide;

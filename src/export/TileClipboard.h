@@ -43,8 +43,8 @@ struct TileSheet {
 // of 16 (a tile's bytes)." when it is cut inside a tile.
 [[nodiscard]] std::vector<TileBytes> TilesFromChrBytes(std::string_view bytes);
 
-// The tiles as a PNG picture `columns` tiles wide (at most as many as there
-// are tiles), the last row filled with pixels of value 0: RGB pixels in
+// The tiles as a PNG picture `columns` tiles wide, the last row filled out
+// with tiles of value 0: RGB pixels in
 // `colours`, or with `indexed` an indexed PNG whose palette is `colours` and
 // whose pixels are the tiles' values.
 [[nodiscard]] QByteArray TilesPng(std::span<const TileBytes> tiles, int columns,
