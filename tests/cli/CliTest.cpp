@@ -134,14 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             "",
             "quelmo-cli export: expected --format json, asm, c, bin, nam or pal (with --rooms "
-            "also tmx or csv)."},
+            "also tmx or csv; with --tiles chr or png)."},
         ArgumentCase{
             "BadFormat",
-            {"export", "{DEF}", "{ROM}", "--format", "png"},
+            {"export", "{DEF}", "{ROM}", "--format", "gif"},
             2,
             "",
             "quelmo-cli export: --format must be json, asm, c, bin, nam or pal (with --rooms "
-            "also tmx or csv), not 'png'."},
+            "also tmx or csv; with --tiles chr or png), not 'gif'."},
         ArgumentCase{"ApplyWithoutTable",
                      {"apply", "{DEF}", "{ROM}"},
                      2,
