@@ -69,14 +69,6 @@ void BlockTableEdits::ReadBlocksAfterWrite(bool onTable) {
     doc_.TellBlockCells(doc_.currentBlock_);
 }
 
-void BlockTableEdits::KeepCells(std::int32_t block) {
-    for (int row = 0; row < doc_.definition_.TSADataHeight; ++row)
-        for (int column = 0; column < doc_.definition_.TSADataWidth; ++column)
-            if (const auto position =
-                    CellPosition(doc_.definition_, doc_.currentLevel_, block, row, column))
-                doc_.saved_.Keep(doc_.RomData(), *position);
-}
-
 void BlockTableEdits::StoreBlocks() {
     // Every block move comes here: with no cell edited and no byte of the
     // image written since the table was read or last written back, the

@@ -60,7 +60,6 @@ class BlockTableEdits {
     // Records a change of the current block's cells as one step, unless it
     // changes nothing.
     void PushCells(std::vector<std::uint8_t> cells, const QString& text);
-    void KeepCells(std::int32_t block);
 
     QuelmoDocument& doc_;
     BlockTable blocks_;

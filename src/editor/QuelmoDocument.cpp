@@ -93,7 +93,7 @@ void QuelmoDocument::UpdateModified() {
         // The blocks are written into the image for a moment, its changed
         // pieces compared with the file's, and put back as they were. The
         // write-back changes only pieces set aside: a cell that differs from
-        // its byte was edited (KeepCells) or its byte was written since the
+        // its byte was edited (SetBlockCells) or its byte was written since the
         // table was read (WriteRom); every other cell wrote back what it read.
         const std::vector<std::uint8_t> before = saved_.KeptPiecesOf(RomData());
         StoreTSABlocks(definition_, currentLevel_, table_.blocks_, WritableRom());
