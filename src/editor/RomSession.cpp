@@ -170,10 +170,10 @@ SaveOutcome RomSession::FinishRomSave(RomSaveResult&& result) {
     saving_ = false;
     // What the watch told of meanwhile is looked at once the save is in.
     struct LookAfter {
-        RomSession* document;
+        RomSession* session;
         ~LookAfter() {
-            if (std::exchange(document->checkAfterSave_, false))
-                document->CheckFilesOnDisk();
+            if (std::exchange(session->checkAfterSave_, false))
+                session->CheckFilesOnDisk();
         }
     } lookAfter{this};
     if (result.error)
