@@ -98,6 +98,10 @@ void TfrmQuelmo::ConnectDocument() {
         if (change.Has(DocumentChange::EditingStarted | DocumentChange::Level |
                        DocumentChange::Palette))
             UpdateActions();
+        if (change.Has(DocumentChange::TilePixels)) {
+            DrawPatternTable();
+            DrawTSABlock(document_->CurrentBlock());
+        }
     });
     connect(doc, &QuelmoDocument::LevelChanged, this, [this] {
         ShowGameName();

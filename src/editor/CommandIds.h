@@ -8,6 +8,7 @@ namespace quelmo {
 enum class CommandId : int {
     Colour = 1, // typing in one palette box: edits of one colour byte
     RoomStroke, // the puts of one drag in the rooms
+    TileStroke, // the pixels of one drag on the tiles
 };
 
 } // namespace quelmo

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 namespace quelmo {
@@ -27,6 +28,9 @@ struct DocumentChange {
         RoomCells = 1u << 10, // cells of room `room`; -1: any room may have
         Modified = 1u << 11,  // IsModified is now `modified`
         Usage = 1u << 12,     // Usage() changed
+        // With Tiles: pixels of the slots in `tiles` changed, and only those
+        // slots were decoded again.
+        TilePixels = 1u << 13,
     };
 
     std::uint32_t parts = 0;
@@ -36,6 +40,7 @@ struct DocumentChange {
     int palette = -1;
     int tile = -1;
     bool modified = false;
+    std::bitset<256> tiles{}; // with TilePixels: the slots whose pixels changed
 
     bool Has(std::uint32_t anyOf) const { return (parts & anyOf) != 0; }
 

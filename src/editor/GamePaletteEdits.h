@@ -48,6 +48,7 @@ class GamePaletteEdits {
 
   private:
     friend class QuelmoDocument;
+    friend class TileEdits; // it redraws the tiles it changes in the game strips
 
     void PushAttribute(std::uint8_t attribute, int palette);
 

@@ -12,7 +12,8 @@
 namespace quelmo {
 
 QuelmoDocument::QuelmoDocument(QObject* parent)
-    : QObject(parent), files_(*this), table_(*this), palettes_(*this), rooms_(*this) {}
+    : QObject(parent), files_(*this), table_(*this), palettes_(*this), rooms_(*this),
+      tiles_(*this) {}
 
 QuelmoDocument::~QuelmoDocument() = default;
 

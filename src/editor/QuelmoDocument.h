@@ -22,6 +22,7 @@
 #include "editor/GamePaletteEdits.h"
 #include "editor/RomSession.h"
 #include "editor/RoomEdits.h"
+#include "editor/TileEdits.h"
 #include "nes/Bitmap32.h"
 #include "nes/NesPalette.h"
 #include "render/BlockImage.h"
@@ -78,7 +79,8 @@ enum class ImageData {
 // The document holds what its parts share (the definition, the image, the
 // place and the undo stack) and hands each step to the part it is about: the
 // files (RomSession), the block table (BlockTableEdits), the palettes and
-// attributes (GamePaletteEdits) and the rooms (RoomEdits).
+// attributes (GamePaletteEdits), the rooms (RoomEdits) and the tiles'
+// pixels (TileEdits).
 class QuelmoDocument : public QObject {
     Q_OBJECT
   public:
@@ -391,6 +393,27 @@ class QuelmoDocument : public QObject {
         return rooms_.ComposeRoomSheetImage(columns, grid);
     }
 
+    // --- Tiles --------------------------------------------------------------
+    // Where each slot of the current pattern table reads its 16 bytes.
+    PatternTileMap TileMap() const { return tiles_.TileMap(); }
+    // The value 0..3 of pixel (x, y) of tile `tile` of the current pattern
+    // table, read from the image; nothing for a slot no piece supplies or a
+    // pixel outside the tile. Bytes outside the file read as 0.
+    std::optional<int> TilePixelAt(int tile, int x, int y) const {
+        return tiles_.TilePixelAt(tile, x, y);
+    }
+    // Gives pixels of tiles of the current pattern table their values, as an
+    // undoable step: both bit-planes are written at the slot's file position,
+    // so every slot placed on those bytes changes too. Pixels of one nonzero
+    // `stroke` (the caller numbers its strokes) grow one step, as a drag
+    // draws; 0 is a step of its own. When a tile's bytes lie outside the
+    // file, or no piece supplies it, nothing changes and Notice says why.
+    // Pixels that hold their values already are not recorded. Says whether a
+    // step was recorded.
+    bool DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint64_t stroke = 0) {
+        return tiles_.DrawTilePixels(pixels, stroke);
+    }
+
     // --- Writing ------------------------------------------------------------
     // What undo and redo do: go to the place of the change, then write it
     // with one of the writes below. None of them is recorded.
@@ -407,6 +430,10 @@ class QuelmoDocument : public QObject {
     // Puts block numbers into room cells of the current table, in the order
     // given; the usage follows.
     void SetRoomCells(std::span<const RoomCellValue> cells) { rooms_.SetRoomCells(cells); }
+    // Gives pixels of tiles of the current pattern table their values, in
+    // the order given; slots whose bytes lie outside the file are left out.
+    // Only the slots on the changed bytes are decoded again.
+    void SetTilePixels(std::span<const TilePixelValue> pixels) { tiles_.SetTilePixels(pixels); }
     // Writes each run of bytes at its image position, after the table's
     // edits, then reads and shows again what `data` says the bytes hold.
     // Bytes outside the image are left out.
@@ -461,6 +488,7 @@ class QuelmoDocument : public QObject {
     friend class BlockTableEdits;
     friend class GamePaletteEdits;
     friend class RoomEdits;
+    friend class TileEdits;
 
     // What a level or a new pair of files gives the editor. Built aside, so
     // that a failure anywhere leaves the document untouched.
@@ -528,6 +556,7 @@ class QuelmoDocument : public QObject {
     BlockTableEdits table_;
     GamePaletteEdits palettes_;
     RoomEdits rooms_;
+    TileEdits tiles_;
     QUndoStack undoStack_; // last: it goes first, while the parts its steps use are whole
 };
 
