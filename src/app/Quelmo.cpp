@@ -91,38 +91,46 @@ TfrmQuelmo::~TfrmQuelmo() {
 
 void TfrmQuelmo::ConnectDocument() {
     QuelmoDocument* doc = document_;
-    connect(doc, &QuelmoDocument::EditingStarted, this, [this] { OnEditingStarted(); });
-    // What the commands' rules read (CurrentActionState): the files and
-    // tables, the level's, and the current palette.
     connect(doc, &QuelmoDocument::Changed, this, [this](const DocumentChange& change) {
-        if (change.Has(DocumentChange::EditingStarted | DocumentChange::Level |
-                       DocumentChange::Palette))
+        using C = DocumentChange;
+        if (change.Has(C::EditingStarted))
+            OnEditingStarted();
+        if (change.Has(C::Level)) {
+            ShowGameName();
+            DrawPatternTable();
+            ShowBlockLabelAndList();
+            DrawTSABlock(document_->CurrentBlock());
+            shownUse_.reset();
+        }
+        // The palette stays while a colour is typed, and the box keeps its text.
+        if (change.Has(C::Palette) && !typingColour_)
+            ShowPalette(true);
+        if (change.Has(C::Block)) {
+            ShowBlockNumber();
+            DrawTSABlock(change.block);
+        }
+        if (change.Has(C::BlockCells) && change.block >= 0) {
+            DrawTSABlock(change.block);
+            // The cell under a pointer that has not moved may hold another tile now.
+            RefreshHover();
+        }
+        if (change.Has(C::PickedTile))
+            DrawPatternTable();
+        if (change.Has(C::Modified))
+            setWindowModified(change.modified);
+        if (change.Has(C::Colours)) {
+            DrawPatternTable();
+            ShowPalette(false);
+            DrawTSABlock(document_->CurrentBlock());
+        }
+        // What the commands' rules read (CurrentActionState): the files and
+        // tables, the level's, and the current palette.
+        if (change.Has(C::EditingStarted | C::Level | C::Palette))
             UpdateActions();
         if (change.Has(DocumentChange::TilePixels)) {
             DrawPatternTable();
             DrawTSABlock(document_->CurrentBlock());
         }
-    });
-    connect(doc, &QuelmoDocument::LevelChanged, this, [this] {
-        ShowGameName();
-        DrawPatternTable();
-        ShowBlockLabelAndList();
-        DrawTSABlock(document_->CurrentBlock());
-        shownUse_.reset();
-    });
-    connect(doc, &QuelmoDocument::CurrentPaletteChanged, this, [this] {
-        if (typingColour_)
-            return; // the palette stays, and the box keeps the text being typed
-        ShowPalette(true);
-    });
-    connect(doc, &QuelmoDocument::BlockChanged, this, [this](int block) {
-        ShowBlockNumber();
-        DrawTSABlock(block);
-    });
-    connect(doc, &QuelmoDocument::BlockEdited, this, [this](int block) {
-        DrawTSABlock(block);
-        // The cell under a pointer that has not moved may hold another tile now.
-        RefreshHover();
     });
     // Every edit, undo and redo: an old refusal is out of date, and what is
     // under the pointer may have changed.
@@ -132,17 +140,10 @@ void TfrmQuelmo::ConnectDocument() {
             StatusBar->clearMessage();
         RefreshHover();
     });
-    connect(doc, &QuelmoDocument::TileSelected, this, [this] { DrawPatternTable(); });
-    connect(doc, &QuelmoDocument::ModifiedChanged, this, &QWidget::setWindowModified);
     connect(doc, &QuelmoDocument::Notice, this,
             [this](const QString& text) { StatusBar->showMessage(text); });
     connect(doc, &QuelmoDocument::ReloadFailed, this,
             [this](const QString& error) { dialogs_->ShowError(this, ErrorBoxText(error)); });
-    connect(doc, &QuelmoDocument::PaletteChanged, this, [this] {
-        DrawPatternTable();
-        ShowPalette(false);
-        DrawTSABlock(document_->CurrentBlock());
-    });
 }
 
 void TfrmQuelmo::closeEvent(QCloseEvent* event) {

@@ -373,60 +373,46 @@ void QuelmoDocument::SelectRoom(std::int32_t room) {
 // --- What changed ------------------------------------------------------------
 
 void QuelmoDocument::TellEditingStarted() {
-    emit EditingStarted();
     emit Changed(DocumentChange::Of(DocumentChange::EditingStarted));
 }
 
 void QuelmoDocument::TellLevel(std::int32_t level) {
-    emit LevelChanged(level);
     emit Changed(DocumentChange::OfLevel(level));
 }
 
 void QuelmoDocument::TellBlock(std::int32_t block) {
-    emit BlockChanged(block);
     emit Changed(DocumentChange::OfBlock(block));
 }
 
 void QuelmoDocument::TellBlockCells(std::int32_t block, std::uint32_t also) {
-    if (block < 0)
-        emit BlocksEdited();
-    else
-        emit BlockEdited(block);
     emit Changed(DocumentChange::OfBlockCells(block, also));
 }
 
 void QuelmoDocument::TellTile(int tile) {
-    emit TileSelected(tile);
     emit Changed(DocumentChange::OfTile(tile));
 }
 
 void QuelmoDocument::TellColours() {
-    emit PaletteChanged();
     emit Changed(DocumentChange::Of(DocumentChange::Colours | DocumentChange::Tiles));
 }
 
 void QuelmoDocument::TellPalette(int palette) {
-    emit CurrentPaletteChanged(palette);
     emit Changed(DocumentChange::OfPalette(palette));
 }
 
 void QuelmoDocument::TellModified(bool modified) {
-    emit ModifiedChanged(modified);
     emit Changed(DocumentChange::OfModified(modified));
 }
 
 void QuelmoDocument::TellRoom(std::int32_t room) {
-    emit RoomChanged(room);
     emit Changed(DocumentChange::OfRoom(room));
 }
 
 void QuelmoDocument::TellRoomCells(std::int32_t room) {
-    emit RoomEdited(room);
     emit Changed(DocumentChange::OfRoomCells(room));
 }
 
 void QuelmoDocument::TellUsage() {
-    emit UsageChanged();
     emit Changed(DocumentChange::Of(DocumentChange::Usage));
 }
 

@@ -447,36 +447,9 @@ class QuelmoDocument : public QObject {
     void ReleasePatternStrip();
 
   signals:
-    // What changed, for each step that changes what a view shows: the views
-    // subscribe to this one. The signals below tell the same, one by one.
+    // What changed, for each step that changes what a view shows: each view
+    // subscribes to this one signal and draws anew what it shows of it.
     void Changed(const quelmo::DocumentChange& change);
-    // Editing (re)started: everything is new.
-    void EditingStarted();
-    // Another level is current, with its block 0, tiles and block list.
-    void LevelChanged(int level);
-    // Another block is current.
-    void BlockChanged(int block);
-    // A cell of the current block changed.
-    void BlockEdited(int block);
-    // The picked tile changed.
-    void TileSelected(int tile);
-    // A palette byte changed and the tiles were decoded again.
-    void PaletteChanged();
-    // Another palette is current, or a colour changed by undo or redo: the
-    // palette boxes are to be filled anew.
-    void CurrentPaletteChanged(int palette);
-    // The ROM gained or lost unsaved changes.
-    void ModifiedChanged(bool modified);
-    // Another room is shown.
-    void RoomChanged(int room);
-    // Cells of room `room` changed; -1: any room may have changed (a write to
-    // bytes that rooms and the block table or attributes share).
-    void RoomEdited(int room);
-    // Cells of blocks other than the current one may have changed: a write
-    // to image bytes that the table also holds.
-    void BlocksEdited();
-    // Usage() changed.
-    void UsageChanged();
     // A line for the status bar, such as "NAME changed on disk and was reloaded".
     void Notice(const QString& text);
     // A file changed on disk could not be read again; the state is kept.
@@ -518,14 +491,14 @@ class QuelmoDocument : public QObject {
     // Makes `image` the document's image, as read from the file: nothing of
     // it is changed yet.
     void TakeRom(RomImage&& image);
-    // Each emits a signal of its kind and Changed with the same news.
+    // Each emits Changed with one kind of news.
     void TellEditingStarted();
     void TellLevel(std::int32_t level);
     void TellBlock(std::int32_t block);
-    // Block `block`'s look (BlockEdited), or with -1 any block's (BlocksEdited).
+    // Block `block`'s look, or with -1 any block's.
     void TellBlockCells(std::int32_t block, std::uint32_t also = 0);
     void TellTile(int tile);
-    void TellColours(); // PaletteChanged
+    void TellColours(); // a palette byte: the tiles were decoded again
     void TellPalette(int palette);
     void TellModified(bool modified);
     void TellRoom(std::int32_t room);

@@ -79,11 +79,12 @@ ToolPalette::ToolPalette(ToolManager& tools, QuelmoDocument& document, QWidget* 
     const auto refresh = [this] { ShowInCharge(held_); };
     connect(&tools_, &ToolManager::ChosenChanged, this, refresh);
     connect(&tools_, &ToolManager::InChargeChanged, this, refresh);
-    connect(&document_, &QuelmoDocument::EditingStarted, this, [this] {
-        show();
-        ShowInCharge(held_);
+    connect(&document_, &QuelmoDocument::Changed, this, [this](const DocumentChange& change) {
+        if (change.Has(DocumentChange::EditingStarted))
+            show();
+        if (change.Has(DocumentChange::EditingStarted | DocumentChange::Level))
+            ShowInCharge(held_);
     });
-    connect(&document_, &QuelmoDocument::LevelChanged, this, refresh);
     setVisible(document_.IsEditing());
     ShowInCharge(Qt::NoModifier); // the next key or mouse event tells what is held
     qApp->installEventFilter(this);

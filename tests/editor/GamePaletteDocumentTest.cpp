@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
+#include "ChangeSpy.h"
 #include "editor/QuelmoDocument.h"
 #include "support/TempDir.h"
 
@@ -105,7 +106,7 @@ TEST_F(GamePaletteDocumentTest, APaletteWriteKeepsBits7To2AndUndoesAcrossLevels)
 TEST_F(GamePaletteDocumentTest, TypingAColourIsOneStepInTheRomImage) {
     doc.SetPaletteByte(2, 0x03);
     doc.SetPaletteByte(2, 0x3A); // the same box typed on
-    QSignalSpy refills(&doc, &QuelmoDocument::CurrentPaletteChanged);
+    ChangeSpy refills(doc, DocumentChange::Palette);
     EXPECT_EQ(Rom(kColours + 9), 0x3A);
     EXPECT_EQ(doc.UndoStack().count(), 1);
     EXPECT_EQ(doc.TSADataFile().PaletteByte2, 0x27) << "the definition's palette stays";

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "ChangeSpy.h"
 #include "definitions/Error.h"
 #include "editor/QuelmoDocument.h"
 #include "support/CaseName.h"
@@ -86,7 +87,7 @@ class DocumentTest : public ::testing::Test {
 TEST_F(DocumentTest, EditingStartsOnceBothFilesAreOpenInEitherOrder) {
     for (bool romFirst : {false, true}) {
         QuelmoDocument d;
-        QSignalSpy started(&d, &QuelmoDocument::EditingStarted);
+        ChangeSpy started(d, DocumentChange::EditingStarted);
         if (romFirst)
             d.OpenRom(romPath);
         else
@@ -127,7 +128,7 @@ TEST_F(DocumentTest, AFailedOpenChangesNothing) {
         QuelmoDocument d;
         OpenAndMoveAway(d);
         const Snapshot before(d);
-        QSignalSpy started(&d, &QuelmoDocument::EditingStarted);
+        ChangeSpy started(d, DocumentChange::EditingStarted);
         if (c.definition)
             EXPECT_THROW(d.OpenDefinition(dir.Write("bad.ini", c.definition)), QuelmoError);
         else
@@ -155,7 +156,7 @@ TEST_F(DocumentTest, ALevelSwitchThatFailsKeepsTheCurrentLevel) {
     doc.SelectTile(0x33);
     doc.SetCell(0, 0);
     const RomImage romBefore = doc.RomData();
-    QSignalSpy changed(&doc, &QuelmoDocument::LevelChanged);
+    ChangeSpy changed(doc, DocumentChange::Level);
     for (auto step : {&QuelmoDocument::NextLevel, &QuelmoDocument::PreviousLevel}) {
         EXPECT_THROW((doc.*step)(), QuelmoError);
         EXPECT_EQ(doc.CurrentLevel(), 0);
@@ -206,7 +207,7 @@ TEST_F(DocumentTest, AnEditStaysInTheTableUntilAMoveOrSave) {
     doc.OpenDefinition(levelsPath);
     doc.OpenRom(romPath);
     doc.SelectTile(0xEE);
-    QSignalSpy edited(&doc, &QuelmoDocument::BlockEdited);
+    ChangeSpy edited(doc, DocumentChange::BlockCells);
     doc.SetCell(1, 0);
     doc.SetCell(2, 0); // outside the block: nothing
     EXPECT_EQ(edited.count(), 1);
@@ -219,7 +220,7 @@ TEST_F(DocumentTest, AnEditStaysInTheTableUntilAMoveOrSave) {
 TEST_F(DocumentTest, PaletteBytesRecolourTheTiles) {
     doc.OpenDefinition(levelsPath);
     doc.OpenRom(romPath);
-    QSignalSpy changed(&doc, &QuelmoDocument::PaletteChanged);
+    ChangeSpy changed(doc, DocumentChange::Colours);
     doc.SetPaletteByte(4, 0x2A);
     EXPECT_EQ(doc.PaletteByte(4), 0x2A);
     EXPECT_EQ(changed.count(), 1);
@@ -339,7 +340,7 @@ TEST_F(DocumentTest, UndoAndRedoWalkBackAcrossBlocksAndLevels) {
 TEST_F(DocumentTest, ModifiedFollowsTheBytesThroughSavesAndOpens) {
     doc.OpenDefinition(levelsPath);
     doc.OpenRom(romPath);
-    QSignalSpy changed(&doc, &QuelmoDocument::ModifiedChanged);
+    ChangeSpy changed(doc, DocumentChange::Modified);
     const struct {
         const char* name;
         std::function<void()> step;

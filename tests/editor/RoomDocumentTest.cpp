@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
+#include "ChangeSpy.h"
 #include "definitions/Error.h"
 #include "editor/QuelmoDocument.h"
 #include "support/CaseName.h"
@@ -77,7 +78,7 @@ TEST_F(RoomDocumentTest, EachLevelHasItsOwnRooms) {
 }
 
 TEST_F(RoomDocumentTest, APutIsUndoneAndRedoneOnItsLevelAndRoom) {
-    QSignalSpy rooms(&doc, &QuelmoDocument::RoomChanged);
+    ChangeSpy rooms(doc, DocumentChange::Room);
     doc.SelectBlock(9);
     doc.PutBlockInRoom(1, 0, 2);
     EXPECT_EQ(Rom(kRooms0 + 12 + 2), 9);
@@ -95,7 +96,7 @@ TEST_F(RoomDocumentTest, APutIsUndoneAndRedoneOnItsLevelAndRoom) {
     EXPECT_EQ(doc.CurrentLevel(), 0);
     EXPECT_EQ(doc.CurrentRoom(), 1);
     ASSERT_FALSE(rooms.isEmpty());
-    EXPECT_EQ(rooms.last().at(0).toInt(), 1) << "undo shows the room of the put";
+    EXPECT_EQ(rooms.last().room, 1) << "undo shows the room of the put";
     EXPECT_EQ(Rom(kRooms0 + 12 + 2), 0);
     EXPECT_FALSE(doc.IsModified());
     doc.UndoStack().redo();
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(RoomDocument, RoomDocumentRefusedPutTest,
                          CaseName());
 
 TEST_F(RoomDocumentTest, UsageFollowsPutsAndUndo) {
-    QSignalSpy usage(&doc, &QuelmoDocument::UsageChanged);
+    ChangeSpy usage(doc, DocumentChange::Usage);
     EXPECT_EQ(doc.Usage().Uses[3], 4u);
     EXPECT_EQ(doc.Usage().Rooms[15], 2u);
     EXPECT_EQ(doc.Usage().Uses[4], 0u);
@@ -187,8 +188,8 @@ TEST(RoomsOnTheTable, AMoveRecountsOnlyAfterAnEdit) {
                                  "NumberOfBlocksToLoad=16\nRoomLocation=10\nRoomWidth=4\n"
                                  "RoomHeight=1\nNumberOfRooms=1\n"));
     doc.OpenRom(dir.Write("game.nes", MakeRom()));
-    QSignalSpy usage(&doc, &QuelmoDocument::UsageChanged);
-    QSignalSpy rooms(&doc, &QuelmoDocument::RoomEdited);
+    ChangeSpy usage(doc, DocumentChange::Usage);
+    ChangeSpy rooms(doc, DocumentChange::RoomCells);
     doc.NextBlock();
     doc.PreviousBlock();
     EXPECT_EQ(usage.count(), 0);
@@ -374,87 +375,88 @@ TEST(RoomDocument, RoomsBeyondTheLimitsAreRefusedAsBlocksAre) {
 struct ChangeCase {
     std::string name;
     std::function<void(QuelmoDocument&)> step;
+    std::vector<std::string> told;
 };
 
 class DocumentChangedTest : public RoomDocumentTest,
                             public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(DocumentChangedTest, TellsWhatEachSpecificSignalTells) {
-    std::vector<DocumentChange> told;
-    QObject::connect(&doc, &QuelmoDocument::Changed,
-                     [&](const DocumentChange& change) { told.push_back(change); });
-    std::vector<std::pair<std::uint32_t, int>> specific;
-    const auto tell = [&](std::uint32_t part) {
-        return [&specific, part](auto... number) { specific.push_back({part, int(number)...}); };
-    };
+// A change as a word per part, with the number the part names.
+std::string Describe(const DocumentChange& change) {
     using C = DocumentChange;
-    QObject::connect(&doc, &QuelmoDocument::EditingStarted, [&] {
-        specific.push_back({C::EditingStarted, -1});
-    });
-    QObject::connect(&doc, &QuelmoDocument::LevelChanged, tell(C::Level));
-    QObject::connect(&doc, &QuelmoDocument::BlockChanged, tell(C::Block));
-    QObject::connect(&doc, &QuelmoDocument::BlockEdited, tell(C::BlockCells));
-    QObject::connect(&doc, &QuelmoDocument::BlocksEdited, [&] {
-        specific.push_back({C::BlockCells, -1});
-    });
-    QObject::connect(&doc, &QuelmoDocument::TileSelected, tell(C::PickedTile));
-    QObject::connect(&doc, &QuelmoDocument::PaletteChanged, [&] {
-        specific.push_back({C::Colours | C::Tiles, -1});
-    });
-    QObject::connect(&doc, &QuelmoDocument::CurrentPaletteChanged, tell(C::Palette));
-    QObject::connect(&doc, &QuelmoDocument::ModifiedChanged, tell(C::Modified));
-    QObject::connect(&doc, &QuelmoDocument::RoomChanged, tell(C::Room));
-    QObject::connect(&doc, &QuelmoDocument::RoomEdited, tell(C::RoomCells));
-    QObject::connect(&doc, &QuelmoDocument::UsageChanged, [&] {
-        specific.push_back({C::Usage, -1});
-    });
-    GetParam().step(doc);
-    ASSERT_FALSE(specific.empty());
-    std::vector<std::pair<std::uint32_t, int>> fromChanged;
-    for (const DocumentChange& change : told) {
-        const std::uint32_t part = change.parts & ~std::uint32_t(C::Attribute);
-        int number = -1;
-        if (part == C::Level)
-            number = change.level;
-        else if (part == C::Block || part == C::BlockCells)
-            number = change.block;
-        else if (part == C::PickedTile)
-            number = change.tile;
-        else if (part == C::Palette)
-            number = change.palette;
-        else if (part == C::Room || part == C::RoomCells)
-            number = change.room;
-        else if (part == C::Modified)
-            number = change.modified ? 1 : 0;
-        fromChanged.push_back({part, number});
+    static const struct {
+        std::uint32_t part;
+        const char* word;
+        std::int32_t DocumentChange::*number;
+    } kParts[] = {
+        {C::EditingStarted, "EditingStarted", nullptr},
+        {C::Level, "Level", &C::level},
+        {C::Block, "Block", &C::block},
+        {C::PickedTile, "PickedTile", &C::tile},
+        {C::Palette, "Palette", &C::palette},
+        {C::Room, "Room", &C::room},
+        {C::BlockCells, "BlockCells", &C::block},
+        {C::Attribute, "Attribute", nullptr},
+        {C::Colours, "Colours", nullptr},
+        {C::Tiles, "Tiles", nullptr},
+        {C::RoomCells, "RoomCells", &C::room},
+        {C::Usage, "Usage", nullptr},
+    };
+    std::string text;
+    for (const auto& p : kParts) {
+        if (!change.Has(p.part))
+            continue;
+        text += text.empty() ? "" : " ";
+        text += p.word;
+        if (p.number)
+            text += " " + std::to_string(change.*p.number);
     }
-    EXPECT_EQ(fromChanged, specific);
+    if (change.Has(C::Modified))
+        text +=
+            std::string(text.empty() ? "" : " ") + (change.modified ? "Modified" : "Unmodified");
+    return text;
+}
+
+// What each step tells the views, in order: the views draw from this alone.
+TEST_P(DocumentChangedTest, TellsEachPartThatChanged) {
+    std::vector<std::string> told;
+    QObject::connect(&doc, &QuelmoDocument::Changed,
+                     [&](const DocumentChange& change) { told.push_back(Describe(change)); });
+    GetParam().step(doc);
+    EXPECT_EQ(told, GetParam().told);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RoomDocument, DocumentChangedTest,
-    ::testing::Values(ChangeCase{"Reopen", [](QuelmoDocument& d) { d.OpenRom(d.RomFileName()); }},
-                      ChangeCase{"NextLevel", [](QuelmoDocument& d) { d.NextLevel(); }},
-                      ChangeCase{"NextBlock", [](QuelmoDocument& d) { d.NextBlock(); }},
-                      ChangeCase{"PickTiles", [](QuelmoDocument& d) { d.SelectTiles(3, 20); }},
-                      ChangeCase{"SetCellAndUndo",
-                                 [](QuelmoDocument& d) {
-                                     d.SelectTile(7);
-                                     d.SetCell(0, 1);
-                                     d.UndoStack().undo();
-                                 }},
-                      ChangeCase{"Palette",
-                                 [](QuelmoDocument& d) {
-                                     d.SetPalette({1, 2, 3, 4});
-                                 }},
-                      ChangeCase{"PutInRoomAndUndo",
-                                 [](QuelmoDocument& d) {
-                                     d.SelectBlock(9);
-                                     d.PutBlockInRoom(1, 0, 2);
-                                     d.NextLevel();
-                                     d.UndoStack().undo();
-                                 }},
-                      ChangeCase{"SelectRoom", [](QuelmoDocument& d) { d.SelectRoom(1); }}),
+    ::testing::Values(
+        ChangeCase{
+            "Reopen", [](QuelmoDocument& d) { d.OpenRom(d.RomFileName()); }, {"EditingStarted"}},
+        ChangeCase{"NextLevel", [](QuelmoDocument& d) { d.NextLevel(); }, {"Level 1"}},
+        ChangeCase{"NextBlock", [](QuelmoDocument& d) { d.NextBlock(); }, {"Block 1"}},
+        ChangeCase{"PickTiles", [](QuelmoDocument& d) { d.SelectTiles(3, 20); }, {"PickedTile 3"}},
+        ChangeCase{"SetCellAndUndo",
+                   [](QuelmoDocument& d) {
+                       d.SelectTile(7);
+                       d.SetCell(0, 1);
+                       d.UndoStack().undo();
+                   },
+                   {"PickedTile 7", "BlockCells 0", "Modified", "BlockCells 0", "Unmodified"}},
+        ChangeCase{"Palette",
+                   [](QuelmoDocument& d) {
+                       d.SetPalette({1, 2, 3, 4});
+                   },
+                   {"Colours Tiles"}},
+        // Undo goes back to the put's level and room before it takes the put back.
+        ChangeCase{"PutInRoomAndUndo",
+                   [](QuelmoDocument& d) {
+                       d.SelectBlock(9);
+                       d.PutBlockInRoom(1, 0, 2);
+                       d.NextLevel();
+                       d.UndoStack().undo();
+                   },
+                   {"Block 9", "Room 1", "RoomCells 1", "Usage", "Modified", "Level 1", "Level 0",
+                    "Room 1", "RoomCells 1", "Usage", "Unmodified"}},
+        ChangeCase{"SelectRoom", [](QuelmoDocument& d) { d.SelectRoom(1); }, {"Room 1"}}),
     CaseName());
 
 } // namespace
