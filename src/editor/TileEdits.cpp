@@ -135,10 +135,8 @@ void TileEdits::SetTilePixels(std::span<const TilePixelValue> pixels) {
     emit doc_.Changed(change);
     if (inRooms) {
         doc_.rooms_.RecountUsage();
-        emit doc_.RoomEdited(-1);
-        emit doc_.Changed(DocumentChange::OfRoomCells(-1));
-        emit doc_.UsageChanged();
-        emit doc_.Changed(DocumentChange::Of(DocumentChange::Usage));
+        doc_.TellRoomCells(-1);
+        doc_.TellUsage();
     }
     doc_.UpdateModified();
 }
