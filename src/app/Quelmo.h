@@ -49,6 +49,7 @@ struct RoomViewPointer;
 class NumberedListModel;
 class SheetDock;
 class BytesDock;
+class TileDock;
 class PaletteBoxFilter;
 
 // The main window: the editor's layout and its commands. Each command turns a
@@ -262,6 +263,10 @@ class TfrmQuelmo : public QMainWindow {
     void FitPatternTableLabel(); // QuelmoLayout.cpp
     void MakeEditingControls();  // QuelmoLayout.cpp: all that shows once editing starts
     void ConnectSheets();        // QuelmoLayout.cpp: to the panel's contents, once made
+    void MakeTilesPanel();       // QuelmoTiles.cpp: the tiles' panel, tabbed with the sheet's
+    void ConnectTiles();         // QuelmoTiles.cpp: to the tiles' panel's contents, once made
+    void RememberTilesState(QSettings& settings) const;
+    bool TilesInFront() const; // the tiles' panel shows, and is what the zoom is for
     // The window's place and size and the panel (shown or hidden, its
     // place) as the last run left them, and kept so for the next run as the
     // window closes or goes.
@@ -425,6 +430,7 @@ class TfrmQuelmo : public QMainWindow {
     QLabel* lblDefinitionHint = nullptr; // centred in the empty window
     SheetDock* dckSheets = nullptr;      // the block sheet's panel, owning the rooms'
     BytesDock* dckBytes = nullptr;       // the ROM's bytes around the current place
+    TileDock* dckTiles = nullptr;        // the pattern table's tiles, to draw on
 
   private:
     // Edit > Put Block in Rooms, which the room view's tool follows; the

@@ -36,6 +36,7 @@
 #include "views/PaletteBoxFilter.h"
 #include "views/RoomView.h"
 #include "views/SheetDock.h"
+#include "views/TileView.h"
 #include "views/ToolPalette.h"
 
 // The window's fixed layout, its menus and shortcuts, and the key preview.
@@ -116,6 +117,7 @@ void TfrmQuelmo::BuildLayout() {
     dckBytes = new BytesDock(*document_, this);
     addDockWidget(Qt::RightDockWidgetArea, dckBytes);
     tabifyDockWidget(roomsDock, dckBytes);
+    MakeTilesPanel();
     connect(dckBytes->View(), &BytesView::MarkClicked, this, [this](const ByteMark& mark) {
         if (mark.kind == ByteMark::Kind::RoomCell) {
             // As a click on the cell in the room view, and framed there.
@@ -348,14 +350,18 @@ void TfrmQuelmo::ChangeTabsOnDrag() {
 }
 
 void TfrmQuelmo::ZoomPanel(int steps) {
-    if (dckSheets->OnRoomsTab())
+    if (TilesInFront())
+        dckTiles->View()->StepZoom(steps);
+    else if (dckSheets->OnRoomsTab())
         dckSheets->Rooms()->StepZoom(steps);
     else if (!dckSheets->isHidden())
         dckSheets->Blocks()->StepZoom(steps);
 }
 
 void TfrmQuelmo::ActualSizePanel() {
-    if (dckSheets->OnRoomsTab())
+    if (TilesInFront())
+        dckTiles->View()->SetZoom(TileView::kFirstZoom);
+    else if (dckSheets->OnRoomsTab())
         dckSheets->Rooms()->SetZoom(1);
     else if (!dckSheets->isHidden())
         dckSheets->Blocks()->SetZoom(1);
@@ -430,6 +436,7 @@ void TfrmQuelmo::RememberWindowState() {
             if (settings->value(Text(key)).toInt() != zoom)
                 settings->setValue(Text(key), zoom);
     }
+    RememberTilesState(*settings);
 }
 
 void TfrmQuelmo::BuildMenu() {

@@ -6,6 +6,7 @@
 #include "app/WidgetHelpers.h"
 #include "views/BytesView.h"
 #include "views/SheetDock.h"
+#include "views/TileView.h"
 
 // The window's commands, each declared once: its action, keys, menu and
 // place there, handler, and when it is enabled, shown and ticked.
@@ -351,6 +352,17 @@ std::vector<ActionRow> TfrmQuelmo::ActionTable() {
          .source = [](TfrmQuelmo& w) { return w.dckSheets->RoomsSideBySideAction(); },
          .enabled = HasRooms,
          .visible = RoomsShown},
+        // The tiles' panel, a tab beside the sheet's and the rooms'.
+        {.name = "actTiles",
+         .text = "Tiles",
+         .keys = "F4",
+         .menu = "mnuView",
+         .source = [](TfrmQuelmo& w) -> QAction* { return w.dckTiles->toggleViewAction(); },
+         .toggle =
+             [](TfrmQuelmo& w, bool shown) {
+                 if (shown)
+                     w.dckTiles->raise();
+             }},
         {.name = "actBytes",
          .text = "Bytes",
          .keys = "F6",

@@ -37,6 +37,14 @@ ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
 
 ToolManager::~ToolManager() = default;
 
+void ToolManager::SetDrawingColour(int colour) {
+    colour &= 3;
+    if (colour == drawingColour_)
+        return;
+    drawingColour_ = colour;
+    emit DrawingColourChanged(colour);
+}
+
 Tool* ToolManager::Find(ToolView view, ToolKind kind, bool ready) const {
     for (const auto& tool : tools_)
         if (tool->Kind() == kind && tool->Serves(view) && (!ready || tool->Ready()))

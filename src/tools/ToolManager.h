@@ -66,12 +66,18 @@ class ToolManager : public QObject {
     ToolOverlay Overlay(ToolView view) const;
     const CellCursor& Cursor() const { return cursor_; }
 
+    // The pixel value 0..3 the pixel tools draw with (the swatch chosen).
+    int DrawingColour() const { return drawingColour_; }
+    // Values outside 0..3 are taken & 3.
+    void SetDrawingColour(int colour);
+
   signals:
     void ChosenChanged();
     // The tool in charge may differ: the pointer went to another view.
     void InChargeChanged();
     // What `view` frames may differ.
     void OverlayChanged(ToolView view);
+    void DrawingColourChanged(int colour);
 
   private:
     static constexpr std::size_t Index(ToolView view) { return std::size_t(view); }
@@ -86,6 +92,7 @@ class ToolManager : public QObject {
     ToolView holderView_ = ToolView::Block;
     ToolView lastView_ = ToolView::Block;
     std::uint64_t lastStroke_ = 0;
+    int drawingColour_ = 0;
 };
 
 } // namespace quelmo

@@ -9,8 +9,16 @@
 
 namespace quelmo {
 
+int ZoomedScrollArea::LeastZoom() const {
+    return kMinZoom;
+}
+
+int ZoomedScrollArea::MostZoom() const {
+    return kMaxZoom;
+}
+
 void ZoomedScrollArea::SetZoom(int zoom) {
-    zoom = zoom <= 0 ? 0 : std::clamp(zoom, kMinZoom, kMaxZoom);
+    zoom = zoom <= 0 ? 0 : std::clamp(zoom, LeastZoom(), MostZoom());
     if (zoom == zoom_)
         return;
     zoom_ = zoom;
@@ -19,7 +27,7 @@ void ZoomedScrollArea::SetZoom(int zoom) {
 }
 
 void ZoomedScrollArea::StepZoom(int steps) {
-    SetZoom(std::clamp(scale_ + steps, kMinZoom, kMaxZoom));
+    SetZoom(std::clamp(scale_ + steps, LeastZoom(), MostZoom()));
 }
 
 bool ZoomedScrollArea::TakeScale() {
@@ -46,7 +54,7 @@ bool ZoomedScrollArea::ZoomByWheel(QWheelEvent* event) {
     event->accept();
     if (steps == 0)
         return true;
-    const int zoom = std::clamp(scale_ + steps, kMinZoom, kMaxZoom);
+    const int zoom = std::clamp(scale_ + steps, LeastZoom(), MostZoom());
     if (zoom == zoom_)
         return true;
     zoom_ = zoom;

@@ -9,7 +9,7 @@ class QWheelEvent;
 namespace quelmo {
 
 // A scroll area that shows its content at a whole scale: the zoom the user
-// chose (kMinZoom to kMaxZoom), or until then the scale that fits. The block
+// chose (LeastZoom to MostZoom), or until then the scale that fits. The block
 // sheet and the room view are such areas.
 class ZoomedScrollArea : public QAbstractScrollArea {
     Q_OBJECT
@@ -18,12 +18,12 @@ class ZoomedScrollArea : public QAbstractScrollArea {
 
     // Screen pixels to a content pixel.
     int Scale() const { return scale_; }
-    // Zoom: a whole scale from kMinZoom to kMaxZoom, or 0 for the scale that
+    // Zoom: a whole scale from LeastZoom to MostZoom, or 0 for the scale that
     // fits. A new zoom keeps the middle of the view where it is; Ctrl+wheel
     // steps it, keeping the pixel under the pointer.
     void SetZoom(int zoom);
     int Zoom() const { return zoom_; }
-    // Steps the zoom from the scale that shows, within kMinZoom to kMaxZoom.
+    // Steps the zoom from the scale that shows, within LeastZoom to MostZoom.
     void StepZoom(int steps);
 
   signals:
@@ -33,6 +33,9 @@ class ZoomedScrollArea : public QAbstractScrollArea {
   protected:
     // The scale at which the content fits, when no zoom is chosen.
     virtual int FitScale() const = 0;
+    // The zooms it offers: kMinZoom to kMaxZoom unless it says otherwise.
+    virtual int LeastZoom() const;
+    virtual int MostZoom() const;
     // Sets the scroll bars' ranges for the content at Scale().
     virtual void UpdateScrollBars() = 0;
 

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's side of the tiles' panel: it is tabbed with the block
+// sheet's, its zoom is kept between runs, and its swatches and keys choose
+// the tools' drawing colour.
+#include <QApplication>
+#include <QScrollBar>
+#include <QSettings>
+
+#include "app/Quelmo.h"
+#include "app/WidgetHelpers.h"
+#include "tools/ToolManager.h"
+#include "views/SheetDock.h"
+#include "views/TileView.h"
+
+namespace quelmo {
+
+namespace {
+
+const char* const kTilesZoomKey = "Zoom/Tiles";
+
+} // namespace
+
+void TfrmQuelmo::MakeTilesPanel() {
+    dckTiles = new TileDock(*document_, this);
+    addDockWidget(Qt::RightDockWidgetArea, dckTiles);
+    tabifyDockWidget(dckSheets->RoomsDock(), dckTiles);
+    // Hidden until asked for: a window state from before the panel leaves
+    // the window as it was.
+    dckTiles->hide();
+    connect(dckTiles, &TileDock::ContentMade, this, [this] { ConnectTiles(); });
+}
+
+void TfrmQuelmo::ConnectTiles() {
+    TileView* view = dckTiles->View();
+    TileSwatches* swatches = dckTiles->Swatches();
+    const auto choose = [this](int colour) { tools_->SetDrawingColour(colour); };
+    connect(swatches, &TileSwatches::Clicked, this, choose);
+    connect(view, &TileView::ColourKey, this, choose);
+    connect(tools_, &ToolManager::DrawingColourChanged, swatches, &TileSwatches::SetChosen);
+    swatches->SetChosen(tools_->DrawingColour());
+    view->SetZoom(settings_->value(Text(kTilesZoomKey)).toInt());
+    // From tile 0, whatever the zoom kept in place as the view was laid out.
+    view->horizontalScrollBar()->setValue(0);
+    view->verticalScrollBar()->setValue(0);
+}
+
+void TfrmQuelmo::RememberTilesState(QSettings& settings) const {
+    if (!dckTiles->HasContent())
+        return;
+    const int zoom = dckTiles->View()->Zoom();
+    if (settings.value(Text(kTilesZoomKey)).toInt() != zoom)
+        settings.setValue(Text(kTilesZoomKey), zoom);
+}
+
+bool TfrmQuelmo::TilesInFront() const {
+    if (!dckTiles->InSight())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && dckTiles->isAncestorOf(focus))
+        return true;
+    // Beside the sheet or the rooms, the one with the keyboard zooms.
+    return dckSheets->visibleRegion().isEmpty() && !dckSheets->OnRoomsTab();
+}
+
+} // namespace quelmo

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTest>
+
+#include "FakeDialogs.h"
+#include "tools/ToolManager.h"
+#include "views/TileView.h"
+
+namespace quelmo::testing {
+namespace {
+
+class TilesPanelTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        OpenBoth();
+        ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+        Trigger(*window, "actTiles");
+        QApplication::processEvents();
+        ASSERT_TRUE(View()->isVisible());
+    }
+    TileView* View() const { return window->dckTiles->View(); }
+    TileSwatches* Swatches() const { return window->dckTiles->Swatches(); }
+    // The colour the view shows at the middle of pixel (x, y) of `tile`.
+    QRgb Shown(int tile, int x, int y) const {
+        const QRect place = View()->TileRect(tile);
+        const int scale = place.width() / 8;
+        const QImage shown = View()->viewport()->grab().toImage();
+        return shown.pixel(place.x() + x * scale + scale / 2, place.y() + y * scale + scale / 2) |
+               0xFF000000u;
+    }
+};
+
+TEST_F(TilesPanelTest, ShowsTheTilesEnlargedInThePalettesColours) {
+    EXPECT_EQ(View()->Scale(), 8);
+    const std::array<TColor32, 4> colours = CurrentTileColours(window->Document());
+    // Tile t's pixels all have value t % 4.
+    for (int tile : {0, 1, 2, 3, 17, 255}) {
+        View()->horizontalScrollBar()->setValue(tile % 16 * 64);
+        View()->verticalScrollBar()->setValue(tile / 16 * 64);
+        EXPECT_EQ(Shown(tile, 3, 3), colours[std::size_t(tile % 4)]) << "tile " << tile;
+        EXPECT_EQ(View()->PixelAt(View()->TileRect(tile).topLeft() + QPoint(5 * 8, 2 * 8)),
+                  (TilePixelPlace{tile, 5, 2}));
+    }
+}
+
+TEST_F(TilesPanelTest, ADrawnPixelShowsAtOnce) {
+    const std::array<TColor32, 4> colours = CurrentTileColours(window->Document());
+    const std::vector<TilePixelValue> pixel = {{1, 2, 3, 2}};
+    EXPECT_EQ(View()->TileRect(0).topLeft(), QPoint(0, 0)) << "it shows from tile 0";
+    ASSERT_TRUE(window->Document().DrawTilePixels(pixel));
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(1, 2, 3), colours[2]);
+    EXPECT_EQ(Shown(1, 3, 3), colours[1]);
+    window->Document().UndoStack().undo();
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(1, 2, 3), colours[1]);
+}
+
+TEST_F(TilesPanelTest, TheSwatchesAndKeysChooseTheDrawingColour) {
+    ToolManager& tools = window->Tools();
+    EXPECT_EQ(tools.DrawingColour(), 0);
+    EXPECT_TRUE(Swatches()->Swatch(0)->isChecked());
+    Swatches()->Swatch(3)->click();
+    EXPECT_EQ(tools.DrawingColour(), 3);
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_2);
+    EXPECT_EQ(tools.DrawingColour(), 1);
+    EXPECT_TRUE(Swatches()->Swatch(1)->isChecked()) << "the swatch follows a key";
+    EXPECT_EQ(Swatches()->Chosen(), 1);
+}
+
+TEST_F(TilesPanelTest, ZoomsFromTwoToThirtyTwoTimes) {
+    View()->setFocus();
+    Trigger(*window, "actZoomIn");
+    EXPECT_EQ(View()->Scale(), 9);
+    for (int i = 0; i < 40; ++i)
+        Trigger(*window, "actZoomIn");
+    EXPECT_EQ(View()->Scale(), 32);
+    for (int i = 0; i < 40; ++i)
+        Trigger(*window, "actZoomOut");
+    EXPECT_EQ(View()->Scale(), 2);
+    Trigger(*window, "actActualSize");
+    EXPECT_EQ(View()->Scale(), 8);
+}
+
+TEST_F(TilesPanelTest, TheGridSwitches) {
+    const QImage before = View()->viewport()->grab().toImage();
+    window->dckTiles->chkPixelGrid()->setChecked(true);
+    EXPECT_TRUE(View()->PixelGrid());
+    EXPECT_NE(View()->viewport()->grab().toImage(), before);
+}
+
+} // namespace
+} // namespace quelmo::testing
