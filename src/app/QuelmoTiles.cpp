@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "app/Quelmo.h"
+#include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "tools/ToolManager.h"
 #include "views/SheetDock.h"
@@ -17,6 +18,19 @@ namespace quelmo {
 namespace {
 
 const char* const kTilesZoomKey = "Zoom/Tiles";
+
+ToolEvent TileEvent(const TileViewPointer& pointer) {
+    ToolEvent event;
+    event.view = ToolView::Tiles;
+    if (pointer.pixel) {
+        event.tile = pointer.pixel->tile;
+        event.pixel = QPoint(pointer.pixel->x, pointer.pixel->y);
+    }
+    event.button = pointer.button;
+    event.buttons = pointer.buttons;
+    event.modifiers = pointer.modifiers;
+    return event;
+}
 
 } // namespace
 
@@ -38,6 +52,20 @@ void TfrmQuelmo::ConnectTiles() {
     connect(view, &TileView::ColourKey, this, choose);
     connect(tools_, &ToolManager::DrawingColourChanged, swatches, &TileSwatches::SetChosen);
     swatches->SetChosen(tools_->DrawingColour());
+    // The pointer goes to the tool in charge; the hover names the pixel.
+    connect(view, &TileView::Pressed, this, [this](const TileViewPointer& pointer) {
+        Guarded([&] { tools_->Press(TileEvent(pointer)); });
+    });
+    connect(view, &TileView::Moved, this, [this](const TileViewPointer& pointer) {
+        const ToolEvent event = TileEvent(pointer);
+        Guarded([&] { tools_->Move(event); });
+        if (pointer.buttons == Qt::NoButton)
+            ShowHoverText(event);
+    });
+    connect(view, &TileView::Released, this, [this](const TileViewPointer& pointer) {
+        Guarded([&] { tools_->Release(TileEvent(pointer)); });
+    });
+    connect(view, &TileView::HoverLeft, this, [this] { HoverLeft(ToolView::Tiles); });
     view->SetZoom(settings_->value(Text(kTilesZoomKey)).toInt());
     // From tile 0, whatever the zoom kept in place as the view was laid out.
     view->horizontalScrollBar()->setValue(0);

@@ -64,6 +64,20 @@ std::optional<QString> RoomText(const QuelmoDocument& doc, const ToolEvent& even
         doc.RoomCellPosition(event.room, event.row, event.column), doc.RomData(), doc.BlockCount());
 }
 
+std::optional<QString> TileText(const QuelmoDocument& doc, const ToolEvent& event) {
+    if (!doc.IsEditing() || event.tile < 0)
+        return event.tile < 0 ? std::optional(QString()) : std::nullopt;
+    QString text = PatternTableHoverText(
+        event.tile, TileSourcePosition(doc.TSADataFile(), doc.CurrentLevel(), event.tile),
+        doc.RomData());
+    if (const auto value = doc.TilePixelAt(event.tile, event.pixel.x(), event.pixel.y()))
+        text += QStringLiteral("; pixel (%1, %2): colour %3")
+                    .arg(event.pixel.x())
+                    .arg(event.pixel.y())
+                    .arg(*value + 1);
+    return text;
+}
+
 } // namespace
 
 std::optional<QString> PlaceText(const QuelmoDocument& document, const ToolEvent& event) {
@@ -76,6 +90,8 @@ std::optional<QString> PlaceText(const QuelmoDocument& document, const ToolEvent
         return SheetText(document, event.block);
     case ToolView::Room:
         return RoomText(document, event);
+    case ToolView::Tiles:
+        return TileText(document, event);
     }
     return std::nullopt;
 }

@@ -12,9 +12,9 @@
 namespace quelmo {
 
 // The views a tool works in.
-enum class ToolView { PatternTable, Block, Sheet, Room };
+enum class ToolView { PatternTable, Block, Sheet, Room, Tiles };
 inline constexpr ToolView kToolViews[] = {ToolView::PatternTable, ToolView::Block, ToolView::Sheet,
-                                          ToolView::Room};
+                                          ToolView::Room, ToolView::Tiles};
 
 // What a tool does, as the tool palette and the modifier table name it. Each
 // view has at most one tool of a kind (the pattern table's Pick picks a
@@ -24,7 +24,9 @@ enum class ToolKind { Pick, Put, Rectangle, Palette };
 // A pointer event in a view's own terms. The pattern table and the block
 // view give the pixel of the view (floored: left of the view is -1); the
 // sheet gives the block under the pointer and the room view the room, row and
-// column of the cell (room -1: over no cell).
+// column of the cell (room -1: over no cell); the tile view the tile under
+// the pointer (-1: over none) and, in `pixel`, the pixel of it (0..7 each
+// way).
 struct ToolEvent {
     ToolView view = ToolView::Block;
     QPoint pixel;
@@ -32,6 +34,7 @@ struct ToolEvent {
     std::int32_t room = -1;
     int row = 0;
     int column = 0;
+    int tile = -1;
     Qt::MouseButton button = Qt::NoButton; // the one pressed or released
     Qt::MouseButtons buttons;              // those held
     Qt::KeyboardModifiers modifiers;

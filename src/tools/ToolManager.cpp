@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "editor/QuelmoDocument.h"
+#include "tools/EyedropperTool.h"
 #include "tools/GivePaletteTool.h"
 #include "tools/ModifierTable.h"
+#include "tools/PencilTool.h"
 #include "tools/PickBlockTool.h"
 #include "tools/PickTileTool.h"
 #include "tools/PlaceText.h"
@@ -19,20 +21,22 @@ namespace {
 
 // Each view's tool until another is chosen, by ToolView.
 constexpr std::array<ToolKind, std::size(kToolViews)> kDefaultTools = {
-    ToolKind::Pick, ToolKind::Put, ToolKind::Pick, ToolKind::Pick};
+    ToolKind::Pick, ToolKind::Put, ToolKind::Pick, ToolKind::Pick, ToolKind::Put};
 
 } // namespace
 
 ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
-    : QObject(parent),
-      document_(document), chosen_{ToolKind::Pick, ToolKind::Put, ToolKind::Pick, ToolKind::Pick},
-      cursor_(document) {
+    : QObject(parent), document_(document), chosen_(kDefaultTools), cursor_(document) {
     tools_.push_back(std::make_unique<PutTileTool>(document));
     tools_.push_back(std::make_unique<PickTileTool>(document));
     tools_.push_back(std::make_unique<TileRectangleTool>(document));
     tools_.push_back(std::make_unique<GivePaletteTool>(document));
     tools_.push_back(std::make_unique<PutBlockTool>(document, [this] { return ++lastStroke_; }));
     tools_.push_back(std::make_unique<PickBlockTool>(document));
+    tools_.push_back(std::make_unique<PencilTool>(
+        document, [this] { return ++lastStroke_; }, [this] { return drawingColour_; }));
+    tools_.push_back(std::make_unique<EyedropperTool>(
+        document, [this](int colour) { SetDrawingColour(colour); }));
 }
 
 ToolManager::~ToolManager() = default;
@@ -171,6 +175,7 @@ ToolOverlay ToolManager::Overlay(ToolView view) const {
     }
     case ToolView::Sheet:
     case ToolView::Room:
+    case ToolView::Tiles:
         break;
     }
     return {};

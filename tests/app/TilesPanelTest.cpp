@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include "FakeDialogs.h"
@@ -71,6 +72,36 @@ TEST_F(TilesPanelTest, TheSwatchesAndKeysChooseTheDrawingColour) {
     EXPECT_EQ(tools.DrawingColour(), 1);
     EXPECT_TRUE(Swatches()->Swatch(1)->isChecked()) << "the swatch follows a key";
     EXPECT_EQ(Swatches()->Chosen(), 1);
+}
+
+// A drag of the mouse draws in the chosen colour as one step; Ctrl+click
+// takes a pixel's colour; the status bar names the pixel under the pointer.
+TEST_F(TilesPanelTest, TheMouseDrawsAndPicks) {
+    QWidget* surface = View()->viewport();
+    const auto at = [&](int tile, int x, int y) {
+        return View()->TileRect(tile).topLeft() + QPoint(x * 8 + 4, y * 8 + 4);
+    };
+    Swatches()->Swatch(2)->click();
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(0, 0, 0));
+    QMouseEvent move(QEvent::MouseMove, at(0, 5, 0), surface->mapToGlobal(at(0, 5, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(0, 5, 0));
+    QuelmoDocument& doc = window->Document();
+    EXPECT_EQ(doc.UndoStack().count(), 1);
+    EXPECT_EQ(doc.RomData()[kTilesAt + 8], 0xFC) << "pixels 0 to 5, colour 2: plane 1";
+    EXPECT_TRUE(window->isWindowModified());
+
+    Swatches()->Swatch(0)->click();
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ControlModifier, at(0, 3, 0));
+    EXPECT_EQ(window->Tools().DrawingColour(), 2);
+    EXPECT_TRUE(Swatches()->Swatch(2)->isChecked());
+
+    QMouseEvent hover(QEvent::MouseMove, at(0, 3, 0), surface->mapToGlobal(at(0, 3, 0)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &hover);
+    EXPECT_TRUE(window->StatusBar->currentMessage().endsWith("; pixel (3, 0): colour 3"))
+        << window->StatusBar->currentMessage().toStdString();
 }
 
 TEST_F(TilesPanelTest, ZoomsFromTwoToThirtyTwoTimes) {

@@ -43,6 +43,9 @@ TEST_F(ToolManagerTest, TheModifierPutsItsToolInChargeWhereTheViewHasIt) {
         {"RoomPlain", ToolView::Room, {}, ToolKind::Pick},
         {"RoomCtrl", ToolView::Room, ctrl, ToolKind::Pick},
         {"RoomAlt", ToolView::Room, alt, ToolKind::Put},
+        {"TilesPlainDraws", ToolView::Tiles, {}, ToolKind::Put},
+        {"TilesCtrlPicksTheColour", ToolView::Tiles, ctrl, ToolKind::Pick},
+        {"TilesCtrlShiftHasNoPalette", ToolView::Tiles, ctrl | shift, ToolKind::Put},
     };
     for (const InChargeCase& c : cases) {
         SCOPED_TRACE(c.name);
