@@ -19,11 +19,6 @@ using Choice = Dialogs::SaveChoice;
 // take again and again.
 class EditingTest : public EditorTest {
   protected:
-    // Puts `tile` into the top-left cell of the current block.
-    void Put(int tile) {
-        window->Document().SelectTile(tile);
-        window->imgTSABlockMouseUp(0, 0);
-    }
     std::uint8_t TopLeft() const {
         const auto& d = window->Document();
         return d.TSABlocks()[std::size_t(d.CurrentBlock())][0][0];

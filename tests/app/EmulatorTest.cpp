@@ -145,11 +145,6 @@ class EmulatorTest : public EditorTest {
         return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                QStringLiteral("/emulator");
     }
-    // Puts `tile` into the top-left cell of the current block.
-    void Put(int tile) {
-        window->Document().SelectTile(tile);
-        window->imgTSABlockMouseUp(0, 0);
-    }
     void PressF5() { QTest::keyClick(window.get(), Qt::Key_F5); }
 
     FakeEmulator fake{dir};

@@ -290,6 +290,12 @@ class EditorTest : public ::testing::Test {
         OpenDefinition(definitionPath);
         OpenRom(romPath);
     }
+    // Puts `tile` into the top-left cell of the current block, which the
+    // image holds only once the blocks are written back.
+    void Put(int tile) {
+        window->Document().SelectTile(tile);
+        window->imgTSABlockMouseUp(0, 0);
+    }
     // File > Check Definition, waited for until its findings are shown.
     void CheckDefinition() {
         QSignalSpy finished(window.get(), &TfrmQuelmo::DefinitionCheckFinished);

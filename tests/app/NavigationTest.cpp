@@ -29,11 +29,6 @@ class NavigationTest : public EditorTest {
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target ? target : window.get(), key, modifiers);
     }
-
-    void EditTopLeftCell(int tile) {
-        window->Document().SelectTile(tile);
-        window->imgTSABlockMouseUp(0, 0);
-    }
 };
 
 TEST_F(NavigationTest, ButtonsWrapAtBothEndsAndKeepLabelAndListInStep) {
@@ -77,12 +72,12 @@ TEST_F(NavigationTest, CtrlRightAndCtrlLeftStepTheBlocksFromAnyControl) {
 
 TEST_F(NavigationTest, EveryMoveWritesTheBlocksBack) {
     OpenBoth();
-    EditTopLeftCell(0xAB);
+    Put(0xAB);
     EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0)
         << "an edit stays in the table until a move";
     Trigger(*window, "actNextBlock");
     EXPECT_EQ(window->Document().RomData()[kBlocksAt], 0xAB);
-    EditTopLeftCell(0xCD);
+    Put(0xCD);
     Trigger(*window, "actPreviousBlock");
     EXPECT_EQ(window->Document().RomData()[kBlocksAt + 4], 0xCD);
 }
@@ -96,7 +91,7 @@ TEST_F(NavigationTest, OneBlockTableStaysOnBlockZeroButStillWritesBack) {
         int tile;
     } steps[] = {{&TfrmQuelmo::cmdNextClick, 0x77}, {&TfrmQuelmo::cmdPreviousBlockClick, 0x78}};
     for (const auto& step : steps) {
-        EditTopLeftCell(step.tile);
+        Put(step.tile);
         (window.get()->*step.click)();
         ExpectShown(0);
         EXPECT_EQ(window->Document().RomData()[kBlocksAt], step.tile);
@@ -107,7 +102,7 @@ TEST_F(NavigationTest, ChoosingFromTheListShowsThatBlock) {
     OpenBoth();
     window->cbBlock->setCurrentIndex(9); // the program's own selection runs nothing
     EXPECT_EQ(window->Document().CurrentBlock(), 0);
-    EditTopLeftCell(0x55);
+    Put(0x55);
     window->cbBlock->setFocus();
     QTest::keyClick(window->cbBlock, Qt::Key_Down); // the user picks "0A"
     ExpectShown(10);
@@ -196,7 +191,7 @@ TEST_F(LevelKeysTest, SwitchRedrawsTheNewLevelsTiles) {
 TEST_F(LevelKeysTest, AnyKeyReleaseWritesBackWithoutMoving) {
     OpenLevels();
     Trigger(*window, "actNextBlock");
-    EditTopLeftCell(0x99);
+    Put(0x99);
     Type(Qt::Key_A);
     EXPECT_EQ(window->Document().RomData()[kBlocksAt + 4], 0x99);
     EXPECT_EQ(window->Document().CurrentLevel(), 0);
@@ -206,7 +201,7 @@ TEST_F(LevelKeysTest, AnyKeyReleaseWritesBackWithoutMoving) {
 TEST_F(LevelKeysTest, LeavingALevelWritesItsBlocksBack) {
     OpenLevels();
     Type(Qt::Key_PageUp); // to Cave, whose table starts at $20
-    EditTopLeftCell(0x42);
+    Put(0x42);
     Type(Qt::Key_PageUp);
     EXPECT_EQ(window->Document().RomData()[0x20], 0x42);
     EXPECT_EQ(window->Document().CurrentLevel(), 2);

@@ -30,12 +30,6 @@ std::string Hex8(const std::string& bytes) {
 
 class PatchWindowTest : public EditorTest {
   protected:
-    // Puts tile `tile` into the first cell of the current block, which the
-    // image holds only once the blocks are written back.
-    void Put(int tile) {
-        window->Document().SelectTile(tile);
-        window->imgTSABlockMouseUp(0, 0);
-    }
     int FirstCell() const {
         const QuelmoDocument& d = window->Document();
         return d.TSABlocks()[std::size_t(d.CurrentBlock())][0][0];

@@ -11,6 +11,7 @@
 
 #include "editor/BlockClipboard.h"
 #include "editor/QuelmoDocument.h"
+#include "EditorFixtures.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -29,11 +30,7 @@ constexpr std::size_t kLevel0Attributes = 0x1018;
 constexpr std::size_t kLevel1Attributes = 0x101C;
 
 std::string MakeRom() {
-    std::string rom;
-    for (int t = 0; t < 256; ++t) {
-        rom += std::string(8, (t & 1) ? char(0xFF) : char(0));
-        rom += std::string(8, (t & 2) ? char(0xFF) : char(0));
-    }
+    std::string rom = ValueTiles(256);
     for (int i = 0; i < 16; ++i)
         rom += char(0x40 + i);
     for (int i = 0; i < 8; ++i)

@@ -31,7 +31,7 @@ class SaveAfterADiskChange : public DocumentTest,
 TEST_P(SaveAfterADiskChange, WritesOnlyTheUsersBytesOrAsks) {
     const DiskChange& c = GetParam();
     OpenAndMoveAway(doc);
-    std::string disk = MakeRom();
+    std::string disk = TwoTablesRom();
     c.change(disk);
     WriteFileBytes(romPath, disk);
 
@@ -71,7 +71,7 @@ TEST_F(DocumentTest, OverwriteAndReloadSettleAChangeOnDisk) {
         SCOPED_TRACE(overwrite ? "Overwrite" : "Reload");
         QuelmoDocument d;
         OpenAndMoveAway(d);
-        std::string disk = MakeRom();
+        std::string disk = TwoTablesRom();
         disk[0x5B] = 0x42;
         disk[0x05] = 0x77;
         WriteFileBytes(romPath, disk);
@@ -79,7 +79,7 @@ TEST_F(DocumentTest, OverwriteAndReloadSettleAChangeOnDisk) {
         std::string expected = disk;
         if (overwrite) {
             d.OverwriteRom();
-            expected = MakeRom();
+            expected = TwoTablesRom();
             expected[0x5B] = 9;
         } else {
             d.ReloadRom();
@@ -90,7 +90,7 @@ TEST_F(DocumentTest, OverwriteAndReloadSettleAChangeOnDisk) {
         EXPECT_EQ(d.CurrentLevel(), 1);
         EXPECT_EQ(d.CurrentBlock(), 2);
         EXPECT_EQ(d.SelectedTile(), 9);
-        WriteFileBytes(romPath, MakeRom()); // for the next round
+        WriteFileBytes(romPath, TwoTablesRom()); // for the next round
     }
 }
 
@@ -99,13 +99,13 @@ TEST_F(DocumentTest, OverwriteAndReloadSettleAChangeOnDisk) {
 TEST_F(DocumentTest, AChangedRomIsReloadedInPlaceUnlessItHasUnsavedEdits) {
     for (bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "Edited" : "NotEdited");
-        WriteFileBytes(romPath, MakeRom());
+        WriteFileBytes(romPath, TwoTablesRom());
         QuelmoDocument d;
         OpenAndMoveAway(d);
         if (!edited)
             d.UndoStack().undo();
         QSignalSpy notices(&d, &QuelmoDocument::Notice);
-        std::string disk = MakeRom();
+        std::string disk = TwoTablesRom();
         disk[0x51] = 0x66;
         WriteFileBytes(romPath, disk);
         d.CheckFilesOnDisk();

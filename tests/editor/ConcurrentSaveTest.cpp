@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "editor/QuelmoDocument.h"
+#include "EditorFixtures.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -65,14 +66,7 @@ long FirstDifference(const std::string& a, const std::string& b) {
 
 // A ROM of 16 blocks of 2 x 2 at $10 and 256 tiles at $60.
 std::string MakeRom() {
-    std::string rom(0x60, '\0');
-    for (int i = 0; i < 64; ++i)
-        rom[std::size_t(0x10 + i)] = char(i);
-    for (int t = 0; t < 256; ++t) {
-        rom += std::string(8, (t & 1) ? char(0xFF) : char(0));
-        rom += std::string(8, (t & 2) ? char(0xFF) : char(0));
-    }
-    return rom;
+    return CountingBlocks() + ValueTiles(256);
 }
 
 const char* const kDefinition = "[General]\nTSADataHeight=2\nTSADataWidth=2\n"

@@ -8,24 +8,10 @@
 #include <QString>
 
 #include "editor/QuelmoDocument.h"
+#include "EditorFixtures.h"
 #include "support/TempDir.h"
 
 namespace quelmo::testing {
-
-// 16 blocks of 2 x 2 at $10 (block b holds 4b..4b+3), a second table of 4
-// blocks at $50, and 256 tiles at $60 whose pixels all have value t % 4.
-inline std::string MakeRom() {
-    std::string rom(0x60, '\0');
-    for (int i = 0; i < 64; ++i)
-        rom[std::size_t(0x10 + i)] = char(i);
-    for (int i = 0; i < 16; ++i)
-        rom[std::size_t(0x50 + i)] = char(0x80 + i);
-    for (int t = 0; t < 256; ++t) {
-        rom += std::string(8, (t & 1) ? char(0xFF) : char(0));
-        rom += std::string(8, (t & 2) ? char(0xFF) : char(0));
-    }
-    return rom;
-}
 
 inline const char* const kTwoLevels = "[General]\nGameName=Quest\nTSADataHeight=2\nTSADataWidth=2\n"
                                       "NumberOfLevels=2\n"
@@ -57,7 +43,7 @@ struct Snapshot {
 class DocumentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        romPath = dir.Write("game.nes", MakeRom());
+        romPath = dir.Write("game.nes", TwoTablesRom());
         levelsPath = dir.Write("levels.ini", kTwoLevels);
     }
 

@@ -6,6 +6,7 @@
 
 #include "ChangeSpy.h"
 #include "editor/QuelmoDocument.h"
+#include "EditorFixtures.h"
 #include "support/TempDir.h"
 
 namespace quelmo::testing {
@@ -19,15 +20,7 @@ constexpr std::size_t kLevel0Attributes = 0x1070;
 constexpr std::size_t kLevel1Attributes = 0x1080;
 
 std::string MakeRom() {
-    std::string rom(0x60, '\0');
-    for (int i = 0; i < 64; ++i)
-        rom[std::size_t(0x10 + i)] = char(i);
-    for (int i = 0; i < 16; ++i)
-        rom[std::size_t(0x50 + i)] = char(0x80 + i);
-    for (int t = 0; t < 256; ++t) {
-        rom += std::string(8, (t & 1) ? char(0xFF) : char(0));
-        rom += std::string(8, (t & 2) ? char(0xFF) : char(0));
-    }
+    std::string rom = TwoTablesRom();
     for (int i = 0; i < 16; ++i)
         rom += char(0x10 * (i / 4) + i % 4); // palette p, colour c: $pc
     std::string attributes(0x20, '\0');

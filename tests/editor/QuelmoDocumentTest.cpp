@@ -66,10 +66,10 @@ TEST_F(DocumentTest, AFailedOpenChangesNothing) {
         EXPECT_EQ(started.count(), 0);
         // Saving afterwards writes the blocks of the definition in use.
         d.SaveRom();
-        std::string expected = MakeRom();
+        std::string expected = TwoTablesRom();
         expected[0x50 + 2 * 4 + 3] = 9;
         EXPECT_EQ(ReadFileBytes(romPath), expected);
-        WriteFileBytes(romPath, MakeRom());
+        WriteFileBytes(romPath, TwoTablesRom());
     }
 }
 

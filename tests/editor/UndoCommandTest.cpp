@@ -7,6 +7,7 @@
 
 #include "editor/ApplyPatchCommand.h"
 #include "editor/QuelmoDocument.h"
+#include "EditorFixtures.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -19,9 +20,7 @@ QUELMO_PRINT_CASES_BY_NAME()
 // palette-byte attributes at $1070; level 1: 4 blocks at $50. Both share 256
 // tiles at $60 and the game's 16 colours at $1060.
 std::string MakeRom() {
-    std::string rom(0x60, '\0');
-    for (int i = 0; i < 64; ++i)
-        rom[std::size_t(0x10 + i)] = char(i);
+    std::string rom = CountingBlocks();
     for (int t = 0; t < 256; ++t)
         rom += std::string(16, char(t));
     for (int i = 0; i < 16; ++i)
