@@ -219,7 +219,7 @@ void GamePaletteEdits::ReplaceGamePalettes(
     std::vector<QuelmoDocument::BytesAt> runs;
     for (std::size_t k = 0; k < values.size(); ++k)
         runs.push_back({positions[k], std::span(values).subspan(k, 1)});
-    doc_.SetImageBytes(runs, ImageData::Any);
+    doc_.SetImageBytes(runs, ImageData::Imported);
 }
 
 } // namespace quelmo

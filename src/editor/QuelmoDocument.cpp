@@ -293,12 +293,22 @@ void QuelmoDocument::GoTo(const Place& place) {
 void QuelmoDocument::SetImageBytes(std::span<const BytesAt> runs, ImageData data) {
     if (!editing_)
         return;
-    if (data == ImageData::Any) {
+    if (data == ImageData::Any || data == ImageData::Imported) {
         StoreBlocks(); // the bytes may be table cells
+        bool onTable = data == ImageData::Any;
         for (const BytesAt& run : runs)
-            for (std::size_t k = 0; k < run.bytes.size(); ++k)
-                WriteRom(run.position + std::int64_t(k), run.bytes[k]);
-        table_.ReadBlocksAfterWrite(true);
+            for (std::size_t k = 0; k < run.bytes.size(); ++k) {
+                const std::int64_t position = run.position + std::int64_t(k);
+                onTable = onTable || table_.OnTableCells(position);
+                WriteRom(position, run.bytes[k]);
+            }
+        if (onTable) {
+            table_.ReadBlocksAfterWrite(true);
+        } else {
+            // Attribute bytes give every block its look anew.
+            TellBlockCells(-1);
+            TellBlockCells(currentBlock_);
+        }
         if (HasGamePalettes()) {
             currentPalette_ = BlockPalettes(currentBlock_).At(0, 0);
             TellPalette(currentPalette_);

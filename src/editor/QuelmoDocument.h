@@ -69,6 +69,10 @@ enum class ImageData {
     Attribute, // the attribute byte of the current block
     Colour,    // colours of the current palette
     Any,       // bytes of any kind, as a patch writes: everything is read again
+    // The attribute bytes and colours of an imported table: everything is
+    // read again but the block table, which keeps its cells unless a byte
+    // lies on one of them.
+    Imported,
 };
 
 // The editing state of one definition and one ROM, and every operation on it.

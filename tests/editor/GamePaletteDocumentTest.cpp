@@ -127,5 +127,27 @@ TEST_F(GamePaletteDocumentTest, SaveWritesOnlyTheChangedAttributeAndColourBytes)
     EXPECT_EQ(after[kLevel0Attributes], char(0x01));
 }
 
+// Applying an imported table writes its blocks, then its attribute bytes. A
+// block that reaches past the end of the file keeps the cells it was given:
+// the attribute bytes lie elsewhere, so nothing reads the table again.
+TEST_F(GamePaletteDocumentTest, ImportedAttributesKeepTheImportedCells) {
+    const std::size_t end = MakeRom().size();
+    const std::string definition =
+        "[General]\nTSADataHeight=2\nTSADataWidth=2\nPatternTableLocation=60\n"
+        "BackgroundPaletteLocation=1060\nAttributeLocation=1070\nNumberOfBlocksToLoad=2\n"
+        "TSADataLocation=" +
+        QString::number(end - 4, 16).toStdString() + "\n";
+    doc.OpenDefinition(dir.Write("past-the-end.ini", definition));
+    BlockTable blocks = doc.TSABlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            blocks[1][row][column] = 7; // outside the file
+    doc.ReplaceBlocks(blocks);
+    doc.ReplaceGamePalettes({std::uint8_t(0x01), std::uint8_t(0x03)}, std::nullopt);
+    EXPECT_EQ(Rom(kLevel0Attributes), 0x01);
+    EXPECT_TRUE(doc.TSABlocks() == blocks);
+}
+
 } // namespace
 } // namespace quelmo::testing
