@@ -140,9 +140,13 @@ NewDefinitionFields FieldsOfDefinition(const MemIniFile& ini, std::optional<std:
 void WriteChangedKeys(MemIniFile& ini, const NewDefinitionFields& before,
                       const NewDefinitionFields& after, std::optional<std::int32_t> level) {
     const auto old = NewDefinitionKeys(before);
-    for (const auto& [key, value] : NewDefinitionKeys(after)) {
+    for (const auto& entry : NewDefinitionKeys(after)) {
+        // Named, not bound: a lambda may not capture a structured binding
+        // before clang 16.
+        const auto& key = entry.first;
+        const auto& value = entry.second;
         const auto was = std::find_if(old.begin(), old.end(),
-                                      [&](const auto& entry) { return entry.first == key; });
+                                      [&](const auto& oldEntry) { return oldEntry.first == key; });
         if (was != old.end() && was->second == value)
             continue;
         // A value the dialog did not show as written (spacing no layout
