@@ -3,6 +3,7 @@
 // sheet's, its zoom is kept between runs, and its swatches and keys choose
 // the tools' drawing colour.
 #include <QApplication>
+#include <QCheckBox>
 #include <QScrollBar>
 #include <QSettings>
 
@@ -52,6 +53,8 @@ void TfrmQuelmo::ConnectTiles() {
     connect(view, &TileView::ColourKey, this, choose);
     connect(tools_, &ToolManager::DrawingColourChanged, swatches, &TileSwatches::SetChosen);
     swatches->SetChosen(tools_->DrawingColour());
+    connect(dckTiles->chkFilled(), &QCheckBox::toggled, this,
+            [this](bool filled) { tools_->SetFilledShapes(filled); });
     // The pointer goes to the tool in charge; the hover names the pixel.
     connect(view, &TileView::Pressed, this, [this](const TileViewPointer& pointer) {
         Guarded([&] { tools_->Press(TileEvent(pointer)); });

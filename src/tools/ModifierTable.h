@@ -53,11 +53,15 @@ constexpr std::string_view ToolKindName(ToolKind kind) {
         return "Rectangle";
     case ToolKind::Palette:
         return "Palette";
+    case ToolKind::Line:
+        return "Line";
+    case ToolKind::Fill:
+        return "Fill";
     }
     return {};
 }
 
-inline constexpr ToolKind kToolKinds[] = {ToolKind::Pick, ToolKind::Put, ToolKind::Rectangle,
-                                          ToolKind::Palette};
+inline constexpr ToolKind kToolKinds[] = {ToolKind::Pick,    ToolKind::Put,  ToolKind::Rectangle,
+                                          ToolKind::Palette, ToolKind::Line, ToolKind::Fill};
 
 } // namespace quelmo

@@ -4,26 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
-#include <QPoint>
-
+#include "tools/TileGrid.h"
 #include "tools/Tool.h"
 
 namespace quelmo {
-
-// The point of the pattern table's 128 x 128 pixels that pixel (x, y) of
-// `tile` is, and back: 16 tiles to a row.
-QPoint TileGridPoint(int tile, QPoint pixel);
-struct GridPixel {
-    int tile = 0;
-    QPoint pixel;
-};
-std::optional<GridPixel> TileGridPixel(QPoint point);
-
-// The pixels of the straight line from `from` to `to`, both ends among them,
-// each next to the one before (Bresenham's line).
-std::vector<QPoint> LinePoints(QPoint from, QPoint to);
 
 // Put, in the tile view: the pencil. A left press starts a stroke that gives
 // the pixel pressed the drawing colour, and every pixel the pointer passes

@@ -5,7 +5,9 @@
 
 #include "editor/QuelmoDocument.h"
 #include "tools/EyedropperTool.h"
+#include "tools/FillTool.h"
 #include "tools/GivePaletteTool.h"
+#include "tools/LineTool.h"
 #include "tools/ModifierTable.h"
 #include "tools/PencilTool.h"
 #include "tools/PickBlockTool.h"
@@ -13,6 +15,7 @@
 #include "tools/PlaceText.h"
 #include "tools/PutBlockTool.h"
 #include "tools/PutTileTool.h"
+#include "tools/RectangleShapeTool.h"
 #include "tools/TileRectangleTool.h"
 
 namespace quelmo {
@@ -35,6 +38,12 @@ ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
     tools_.push_back(std::make_unique<PickBlockTool>(document));
     tools_.push_back(std::make_unique<PencilTool>(
         document, [this] { return ++lastStroke_; }, [this] { return drawingColour_; }));
+    tools_.push_back(std::make_unique<LineTool>(
+        document, [this] { return ++lastStroke_; }, [this] { return drawingColour_; }));
+    tools_.push_back(std::make_unique<RectangleShapeTool>(
+        document, [this] { return ++lastStroke_; }, [this] { return drawingColour_; },
+        [this] { return filledShapes_; }));
+    tools_.push_back(std::make_unique<FillTool>(document, [this] { return drawingColour_; }));
     tools_.push_back(std::make_unique<EyedropperTool>(
         document, [this](int colour) { SetDrawingColour(colour); }));
 }

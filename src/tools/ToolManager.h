@@ -70,6 +70,9 @@ class ToolManager : public QObject {
     int DrawingColour() const { return drawingColour_; }
     // Values outside 0..3 are taken & 3.
     void SetDrawingColour(int colour);
+    // Whether the rectangle of the tile view is drawn filled, or its outline.
+    bool FilledShapes() const { return filledShapes_; }
+    void SetFilledShapes(bool filled) { filledShapes_ = filled; }
 
   signals:
     void ChosenChanged();
@@ -93,6 +96,7 @@ class ToolManager : public QObject {
     ToolView lastView_ = ToolView::Block;
     std::uint64_t lastStroke_ = 0;
     int drawingColour_ = 0;
+    bool filledShapes_ = false;
 };
 
 } // namespace quelmo

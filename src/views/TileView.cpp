@@ -263,12 +263,17 @@ void TileDock::MakeContent() {
     grid_ = new QCheckBox(QStringLiteral("Pixel grid"), page);
     grid_->setObjectName(QStringLiteral("chkPixelGrid"));
     grid_->setFocusPolicy(Qt::NoFocus);
+    filled_ = new QCheckBox(QStringLiteral("Filled"), page);
+    filled_->setObjectName(QStringLiteral("chkFilled"));
+    filled_->setFocusPolicy(Qt::NoFocus);
+    filled_->setToolTip(QStringLiteral("The rectangle tool fills the rectangle"));
     view_ = new TileView(document_, page);
     view_->setObjectName(QStringLiteral("viewTiles"));
     auto* bar = new QHBoxLayout;
     bar->addWidget(swatches_);
     bar->addSpacing(8);
     bar->addWidget(grid_);
+    bar->addWidget(filled_);
     bar->addStretch(1);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -127,6 +127,8 @@ class TileDock : public QDockWidget {
     TileView* View() { return Made(view_); }
     TileSwatches* Swatches() { return Made(swatches_); }
     QCheckBox* chkPixelGrid() { return Made(grid_); }
+    // The rectangle tool draws filled rectangles, or outlines.
+    QCheckBox* chkFilled() { return Made(filled_); }
 
   signals:
     void ContentMade();
@@ -143,6 +145,7 @@ class TileDock : public QDockWidget {
     TileView* view_ = nullptr;
     TileSwatches* swatches_ = nullptr;
     QCheckBox* grid_ = nullptr;
+    QCheckBox* filled_ = nullptr;
 };
 
 // The colours pixel values 0..3 show in the pattern table now: the current

@@ -19,13 +19,18 @@ namespace {
 const char* WhatItDoes(ToolKind kind) {
     switch (kind) {
     case ToolKind::Pick:
-        return "Pick what is under the pointer: a tile, or a block";
+        return "Pick what is under the pointer: a tile, a block, or a pixel's colour";
     case ToolKind::Put:
-        return "Put the picked tiles into the block, or the current block into rooms";
+        return "Put the picked tiles into the block, the current block into rooms, or draw on the "
+               "tiles";
     case ToolKind::Rectangle:
-        return "Drag a rectangle of tiles in the pattern table";
+        return "Drag a rectangle of tiles in the pattern table, or draw one on the tiles";
     case ToolKind::Palette:
         return "Give a cell's block (or its quarter) the current palette";
+    case ToolKind::Line:
+        return "Draw a straight line on the tiles";
+    case ToolKind::Fill:
+        return "Fill the pixels of one colour around the pointer, within the tile";
     }
     return "";
 }

@@ -5,6 +5,7 @@
 
 #include <QToolBar>
 
+#include "tools/ModifierTable.h"
 #include "tools/ToolEvent.h"
 
 class QAction;
@@ -38,7 +39,7 @@ class ToolPalette : public QToolBar {
     ToolManager& tools_;
     QuelmoDocument& document_;
     QActionGroup* group_ = nullptr;
-    std::array<QAction*, 4> actions_{};
+    std::array<QAction*, std::size(kToolKinds)> actions_{};
     Qt::KeyboardModifiers held_;
 };
 

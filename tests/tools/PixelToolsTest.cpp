@@ -87,6 +87,79 @@ TEST_F(PixelToolsTest, TheHoverNamesTheTileAndThePixel) {
     EXPECT_EQ(tools.HoverText(Outside()), QString());
 }
 
+struct ShapeCase {
+    std::string name;
+    bool filled;
+    // Pixels of tile 0 and the values they end with.
+    std::vector<std::pair<QPoint, int>> expected;
+};
+
+// A Shift+drag draws a rectangle from corner to pointer, each move drawing it
+// anew: the pixels the shape leaves get their values back, and the drag is
+// one step.
+TEST_F(PixelToolsTest, TheRectangleFollowsThePointerAsOneStep) {
+    const std::vector<ShapeCase> cases = {
+        {"Outline", false, {{{1, 1}, 2}, {{3, 1}, 2}, {{1, 3}, 2}, {{3, 2}, 2}, {{2, 2}, 0}}},
+        {"Filled", true, {{{1, 1}, 2}, {{3, 3}, 2}, {{2, 2}, 2}, {{4, 4}, 0}}},
+    };
+    const std::vector<TilePixelValue> kept = {{0, 2, 1, 3}}; // on the outline
+    ASSERT_TRUE(doc.DrawTilePixels(kept));
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools.SetDrawingColour(2);
+        tools.SetFilledShapes(c.filled);
+        const auto shift = Qt::ShiftModifier;
+        tools.Press(TileEvent(0, 1, 1, shift));
+        tools.Move(TileEvent(17, 2, 2)); // (10, 10) of the plane, in tile 17
+        EXPECT_EQ(doc.TilePixelAt(17, 2, 2), 2);
+        EXPECT_EQ(doc.TilePixelAt(1, 1, 1), 2) << "across tile 1 on its way";
+        tools.Move(TileEvent(0, 3, 3, shift));
+        tools.Release(TileEvent(0, 3, 3, shift));
+        for (const auto& [pixel, value] : c.expected)
+            EXPECT_EQ(doc.TilePixelAt(0, pixel.x(), pixel.y()), value)
+                << pixel.x() << ", " << pixel.y();
+        EXPECT_EQ(doc.TilePixelAt(17, 2, 2), 0) << "left behind: as it was";
+        EXPECT_EQ(doc.TilePixelAt(1, 1, 1), 0);
+        EXPECT_EQ(doc.UndoStack().count(), 2);
+        doc.UndoStack().undo();
+        EXPECT_EQ(doc.TilePixelAt(0, 1, 1), 0);
+        EXPECT_EQ(doc.TilePixelAt(0, 2, 1), 3) << "the pixel under the outline comes back";
+    }
+}
+
+TEST_F(PixelToolsTest, TheLineJoinsPressAndPointer) {
+    tools.Choose(ToolView::Tiles, ToolKind::Line);
+    tools.SetDrawingColour(1);
+    tools.Press(TileEvent(0, 0, 0));
+    tools.Move(TileEvent(0, 7, 0));
+    tools.Move(TileEvent(0, 7, 7));
+    tools.Release(TileEvent(0, 7, 7));
+    EXPECT_EQ(doc.TilePixelAt(0, 4, 4), 1);
+    EXPECT_EQ(doc.TilePixelAt(0, 4, 0), 0) << "the first line went";
+    EXPECT_EQ(doc.TilePixelAt(0, 4, 5), 0);
+    EXPECT_EQ(doc.UndoStack().count(), 1);
+}
+
+// Tile 0 has a wall of colour 1 at x = 3: a fill stops at it and at the
+// tile's edges, leaving the tile beside, of the same colour, as it is.
+TEST_F(PixelToolsTest, AFillStaysInItsTile) {
+    std::vector<TilePixelValue> wall;
+    for (int y = 0; y < 8; ++y)
+        wall.push_back({0, 3, y, 1});
+    ASSERT_TRUE(doc.DrawTilePixels(wall));
+    tools.Choose(ToolView::Tiles, ToolKind::Fill);
+    tools.SetDrawingColour(2);
+    tools.Press(TileEvent(0, 7, 0)); // at the edge shared with tile 1
+    tools.Release(TileEvent(0, 7, 0));
+    EXPECT_EQ(Rom(8), 0x0F) << "plane 1 of the top row: x 4 to 7";
+    EXPECT_EQ(Rom(8 + 7), 0x0F);
+    EXPECT_EQ(Rom(0), 0x10) << "plane 0: the wall alone";
+    EXPECT_EQ(doc.TilePixelAt(1, 0, 0), 0) << "the next tile is not reached";
+    EXPECT_EQ(doc.UndoStack().count(), 2);
+    tools.Press(TileEvent(0, 5, 5));
+    EXPECT_EQ(doc.UndoStack().count(), 2) << "a fill in its own colour changes nothing";
+}
+
 struct LineCase {
     std::string name;
     QPoint from;

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/ShapeTool.h"
+
+#include "editor/QuelmoDocument.h"
+#include "tools/TileGrid.h"
+
+namespace quelmo {
+
+bool ShapeTool::Press(const ToolEvent& event) {
+    if (stroke_ != 0)
+        return true; // another button while the shape is dragged
+    if (event.button != Qt::LeftButton || event.tile < 0)
+        return false;
+    stroke_ = newStroke_();
+    anchor_ = TileGridPoint(event.tile, event.pixel);
+    originals_.clear();
+    shown_.clear();
+    ShowTo(anchor_);
+    return true;
+}
+
+void ShapeTool::Move(const ToolEvent& event) {
+    if (stroke_ != 0 && event.tile >= 0)
+        ShowTo(TileGridPoint(event.tile, event.pixel));
+}
+
+void ShapeTool::Release(const ToolEvent& event) {
+    if (event.button == Qt::LeftButton)
+        Cancel();
+}
+
+void ShapeTool::Cancel() {
+    stroke_ = 0; // the shape drawn last stays
+    originals_.clear();
+    shown_.clear();
+}
+
+void ShapeTool::ShowTo(QPoint to) {
+    std::set<int> covered;
+    for (const QPoint& point : ShapePoints(anchor_, to))
+        if (TileGridPixel(point))
+            covered.insert(point.y() * kTileGridSide + point.x());
+    const auto value = std::uint8_t(colour_() & 3);
+    std::vector<TilePixelValue> pixels;
+    const auto pixelAt = [](int key) {
+        return *TileGridPixel(QPoint(key % kTileGridSide, key / kTileGridSide));
+    };
+    for (const int key : shown_)
+        if (!covered.contains(key)) {
+            const GridPixel at = pixelAt(key);
+            pixels.push_back({at.tile, at.pixel.x(), at.pixel.y(), originals_[key]});
+        }
+    for (const int key : covered) {
+        const GridPixel at = pixelAt(key);
+        if (!originals_.contains(key))
+            originals_[key] = std::uint8_t(
+                document_.TilePixelAt(at.tile, at.pixel.x(), at.pixel.y()).value_or(0));
+        pixels.push_back({at.tile, at.pixel.x(), at.pixel.y(), value});
+    }
+    shown_ = std::move(covered);
+    if (!pixels.empty())
+        document_.DrawTilePixels(pixels, stroke_);
+}
+
+} // namespace quelmo
