@@ -369,6 +369,13 @@ int main(int argc, char** argv) {
                  "BM_Baseline_Memcpy1MiB"),
         ratioRow("Pattern strip build, 256 tiles (baseline: memset of its 64 KiB)",
                  ms("BM_BuildPatternStrip"), ms("BM_Baseline_Memset64KiB"), "ms", 10),
+        ratioRow("quelmo-cli export --tiles --format chr of an 8 KiB CHR bank, its two pattern "
+                 "tables to standard output (baseline: reading the ROM file and copying the same "
+                 "bytes)",
+                 ms("BM_ExportTilesChr"), ms("BM_Baseline_CopyTileBytes"), "ms", 10),
+        ratioRow("The same export's own work once the files are open: the tables' bytes read "
+                 "through their pieces (baseline: copying the 8 KiB)",
+                 ms("BM_TileChrOfTables"), ms("BM_Baseline_Copy8KiB"), "ms", 10),
         ratioRow("Creating an IPS patch of a 4 MiB ROM with 1,000 scattered changes (baseline: "
                  "memcmp reading both images whole)",
                  ms("BM_CreatePatch/0"), ms("BM_Baseline_MemcmpImages"), "ms", 20),

@@ -57,16 +57,6 @@ PatternTileMap TileMapOf(const QuelmoDocument& document) {
     return map;
 }
 
-// The tiles of the table's filled slots, as decoding reads them (bytes
-// outside the file as 0).
-std::vector<TileBytes> TableTiles(const QuelmoDocument& document, const PatternTileMap& map) {
-    std::vector<TileBytes> tiles(std::size_t(map.SlotCount()));
-    for (int slot = 0; slot < map.SlotCount(); ++slot)
-        if (const std::optional<std::int32_t> position = map.PositionOf(slot))
-            tiles[std::size_t(slot)] = ReadTileBytes(document.RomData(), *position);
-    return tiles;
-}
-
 } // namespace
 
 int ExportTiles(const ExportFormatRow& format, const QCommandLineParser& parser,
@@ -85,7 +75,6 @@ int ExportTiles(const ExportFormatRow& format, const QCommandLineParser& parser,
         RefuseInputAsOutput(parser.value(QStringLiteral("output")), *document);
     GoToLevel(*document, ChooseLevel(document->TSADataFile(), parser));
     const PatternTileMap map = TileMapOf(*document);
-    const std::vector<TileBytes> tiles = TableTiles(*document, map);
     int outside = 0;
     for (int slot = 0; slot < map.SlotCount(); ++slot)
         outside += map.StateOf(slot) == SlotBytes::OutsideFile ? 1 : 0;
@@ -93,13 +82,14 @@ int ExportTiles(const ExportFormatRow& format, const QCommandLineParser& parser,
         *Notes() << kProgram << ": " << outside << (outside == 1 ? " tile lies" : " tiles lie")
                  << " outside the ROM file; bytes beyond it are written as 0.\n";
 
-    std::string bytes;
+    std::string bytes =
+        PatternTableBytes(document->RomData(),
+                          CurrentPatternPieces(document->TSADataFile(), document->CurrentLevel()));
     if (png) {
-        const QByteArray picture = TilesPng(tiles, kTableColumns, TableColours(*document, number),
-                                            parser.isSet(QStringLiteral("indexed")));
+        const QByteArray picture =
+            TilesPng(TilesFromChrBytes(bytes), kTableColumns, TableColours(*document, number),
+                     parser.isSet(QStringLiteral("indexed")));
         bytes.assign(picture.constData(), std::size_t(picture.size()));
-    } else {
-        bytes = TilesChrBytes(tiles);
     }
     if (parser.isSet(QStringLiteral("output")))
         WriteExportFile(parser.value(QStringLiteral("output")), bytes);

@@ -2,6 +2,8 @@
 #include "rom/TileBytes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quelmo {
 
@@ -39,12 +41,41 @@ TileBytes EncodeTile(const TileIndices& pixels) {
 
 TileBytes ReadTileBytes(std::span<const std::uint8_t> file, std::int64_t position) {
     TileBytes tile{};
+    if (position >= 0 && position + kBytesPerTile <= std::int64_t(file.size())) {
+        std::copy_n(file.data() + position, kBytesPerTile, tile.data());
+        return tile;
+    }
     for (std::int64_t i = 0; i < kBytesPerTile; ++i) {
         const std::int64_t at = position + i;
         if (at >= 0 && at < std::int64_t(file.size()))
             tile[std::size_t(i)] = file[std::size_t(at)];
     }
     return tile;
+}
+
+std::string PatternTableBytes(std::span<const std::uint8_t> file,
+                              const std::vector<PatternPiece>& pieces) {
+    std::int64_t filled = 0;
+    for (const PatternPiece& piece : pieces)
+        filled = std::max(filled, piece.firstSlot + piece.tiles);
+    std::string bytes(std::size_t(filled * kBytesPerTile), '\0');
+    for (const PatternPiece& piece : pieces) {
+        char* const out = bytes.data() + piece.firstSlot * kBytesPerTile;
+        const std::int64_t first = piece.start;
+        const std::int64_t length = piece.tiles * kBytesPerTile;
+        // Positions wrap like signed 32-bit numbers, so only a run that
+        // neither wraps nor leaves the file is copied whole.
+        if (first >= 0 && first + length <= std::int64_t(file.size()) &&
+            first + length <= std::int64_t(INT32_MAX) + 1) {
+            std::memcpy(out, file.data() + first, std::size_t(length));
+            continue;
+        }
+        for (std::int64_t k = 0; k < piece.tiles; ++k) {
+            const TileBytes tile = ReadTileBytes(file, PatternTileOffset(piece.start, k));
+            std::copy(tile.begin(), tile.end(), out + k * kBytesPerTile);
+        }
+    }
+    return bytes;
 }
 
 PatternTileMap::PatternTileMap(const std::vector<PatternPiece>& pieces, std::int64_t fileSize)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "rom/PatternPieces.h"
@@ -67,5 +68,11 @@ class PatternTileMap {
 // The tile at `position` of the file; bytes outside it read as 0, as the
 // decoder reads them.
 [[nodiscard]] TileBytes ReadTileBytes(std::span<const std::uint8_t> file, std::int64_t position);
+
+// The bytes of the tiles the pieces place, 16 a slot in slot order, for the
+// slots they fill from slot 0 (PatternTileMap::SlotCount); bytes outside the
+// file read as 0. A piece that lies in the file is copied in one run.
+[[nodiscard]] std::string PatternTableBytes(std::span<const std::uint8_t> file,
+                                            const std::vector<PatternPiece>& pieces);
 
 } // namespace quelmo

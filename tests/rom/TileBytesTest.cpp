@@ -128,6 +128,26 @@ TEST(PatternTileMapTest, FollowsTheCurrentLevel) {
     EXPECT_EQ(MapOf(ini, 0x4000, 7).SlotCount(), 0);
 }
 
+TEST(PatternTableBytesTest, AreTheTilesOfTheSlotsInOrder) {
+    std::vector<std::uint8_t> file(0x130);
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = std::uint8_t(i * 7 + 1);
+    // Two tiles at $100, then three from $118: the last ends 8 bytes past the file.
+    const std::string ini = "[General]\nNumberOfPatternTableLocations=2\n"
+                            "PatternTableLocation1=100\nPatternTableNumberOfTiles1=2\n"
+                            "PatternTableLocation2=118\nPatternTableNumberOfTiles2=3\n";
+    const std::vector<PatternPiece> pieces = CurrentPatternPieces(ReadDefinition(ini), 0);
+    const std::string bytes = PatternTableBytes(file, pieces);
+    const PatternTileMap map(pieces, std::int64_t(file.size()));
+    ASSERT_EQ(bytes.size(), std::size_t(map.SlotCount()) * 16);
+    for (int slot = 0; slot < map.SlotCount(); ++slot) {
+        const TileBytes tile = ReadTileBytes(file, *map.PositionOf(slot));
+        EXPECT_EQ(bytes.substr(std::size_t(slot) * 16, 16), std::string(tile.begin(), tile.end()))
+            << slot;
+    }
+    EXPECT_EQ(bytes.back(), '\0');
+}
+
 TEST(ReadTileBytesTest, ReadsBytesOutsideTheFileAsZero) {
     const std::vector<std::uint8_t> file(20, 0xAA);
     const TileBytes tile = ReadTileBytes(file, 8);
