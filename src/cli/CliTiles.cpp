@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Cli.h"
@@ -49,6 +51,15 @@ TileColourSet TableColours(const QuelmoDocument& document, int number) {
                               document.NESPalette());
 }
 
+// The first two values of one colour, which a picture cannot tell apart.
+std::optional<std::pair<int, int>> SameColours(const TileColourSet& colours) {
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            if ((colours[std::size_t(a)] & 0xFFFFFFu) == (colours[std::size_t(b)] & 0xFFFFFFu))
+                return std::pair{a, b};
+    return std::nullopt;
+}
+
 PatternTileMap TileMapOf(const QuelmoDocument& document) {
     PatternTileMap map(CurrentPatternPieces(document.TSADataFile(), document.CurrentLevel()),
                        std::int64_t(document.RomData().size()));
@@ -86,9 +97,15 @@ int ExportTiles(const ExportFormatRow& format, const QCommandLineParser& parser,
         PatternTableBytes(document->RomData(),
                           CurrentPatternPieces(document->TSADataFile(), document->CurrentLevel()));
     if (png) {
+        const TileColourSet colours = TableColours(*document, number);
+        const bool indexed = parser.isSet(QStringLiteral("indexed"));
+        if (const std::optional<std::pair<int, int>> same = SameColours(colours);
+            same && !indexed && Notes())
+            *Notes() << kProgram << ": values " << same->first << " and " << same->second
+                     << " of the tiles have the same colour, so apply --tiles would read both as "
+                     << same->first << "; --indexed keeps them apart.\n";
         const QByteArray picture =
-            TilesPng(TilesFromChrBytes(bytes), kTableColumns, TableColours(*document, number),
-                     parser.isSet(QStringLiteral("indexed")));
+            TilesPng(TilesFromChrBytes(bytes), kTableColumns, colours, indexed);
         bytes.assign(picture.constData(), std::size_t(picture.size()));
     }
     if (parser.isSet(QStringLiteral("output")))

@@ -228,6 +228,38 @@ TEST_F(CliTilesTest, ExportTellsOfTilesOutsideTheFile) {
     EXPECT_EQ(ReadFileBytes(chr), original.substr(0x5FF0, 32) + std::string(16, '\0'));
 }
 
+TEST_F(CliTilesTest, APictureIsReadInTheGamePaletteItWasWrittenIn) {
+    // Game palettes at $100 whose four palettes' colours all differ.
+    std::string game = original;
+    for (int i = 0; i < 16; ++i)
+        game[std::size_t(0x100 + i)] = char(0x01 + i);
+    WriteFileBytes(rom, game);
+    const QString definition =
+        dir.Write("d.ini", std::string(kOneTable) + "BackgroundPaletteLocation=100\n");
+    const QString picture = dir.Path(QStringLiteral("t.png"));
+    const CliResult exported =
+        Export(definition, picture, {"--format", "png", "--palette-number", "2"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    const CliResult elsewhere = Apply(definition, picture);
+    EXPECT_EQ(elsewhere.status, 2);
+    EXPECT_THAT(elsewhere.err, HasSubstr("none of the palette's four colours"));
+    const CliResult applied = Apply(definition, picture, {"--palette-number", "2"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(ReadFileBytes(rom), game);
+}
+
+TEST_F(CliTilesTest, APictureOfTwoValuesOfOneColourIsNoted) {
+    // MakeRom's game palettes at $100 are all colour $00.
+    const QString definition =
+        dir.Write("d.ini", std::string(kOneTable) + "BackgroundPaletteLocation=100\n");
+    const QString picture = dir.Path(QStringLiteral("t.png"));
+    const CliResult exported = Export(definition, picture, {"--format", "png"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_THAT(exported.err, HasSubstr("values 0 and 1 of the tiles have the same colour"));
+    EXPECT_EQ(Export(definition, picture, {"--format", "png", "--indexed"}).err, "");
+}
+
 struct UsageCase {
     const char* name;
     QStringList arguments; // after DEF ROM
