@@ -7,7 +7,7 @@
 
 namespace quelmo {
 
-// Fill, in the tile view: a left press gives the drawing colour to the pixel
+// Fill, in the tile view and the block view: a left press gives the drawing colour to the pixel
 // under the pointer and to every pixel of its colour joined to it left,
 // right, up or down, within its tile: one undo step.
 class FillTool : public Tool {
@@ -17,7 +17,10 @@ class FillTool : public Tool {
         : Tool(document), colour_(std::move(colour)) {}
 
     ToolKind Kind() const override { return ToolKind::Fill; }
-    bool Serves(ToolView view) const override { return view == ToolView::Tiles; }
+    bool Serves(ToolView view) const override {
+        return view == ToolView::Tiles || view == ToolView::Block;
+    }
+    bool DrawsPixels() const override { return true; }
     bool Press(const ToolEvent& event) override;
 
   private:

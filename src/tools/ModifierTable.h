@@ -57,11 +57,14 @@ constexpr std::string_view ToolKindName(ToolKind kind) {
         return "Line";
     case ToolKind::Fill:
         return "Fill";
+    case ToolKind::Draw:
+        return "Draw";
     }
     return {};
 }
 
 inline constexpr ToolKind kToolKinds[] = {ToolKind::Pick,    ToolKind::Put,  ToolKind::Rectangle,
-                                          ToolKind::Palette, ToolKind::Line, ToolKind::Fill};
+                                          ToolKind::Palette, ToolKind::Draw, ToolKind::Line,
+                                          ToolKind::Fill};
 
 } // namespace quelmo

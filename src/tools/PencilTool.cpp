@@ -10,7 +10,7 @@ namespace quelmo {
 bool PencilTool::Press(const ToolEvent& event) {
     if (stroke_ != 0)
         return true; // another button while the stroke goes on
-    if (event.button != Qt::LeftButton || event.tile < 0)
+    if (event.button != Qt::LeftButton || !PlanePoint(document_, event))
         return false;
     stroke_ = newStroke_();
     last_.reset();
@@ -34,15 +34,16 @@ void PencilTool::Cancel() {
 }
 
 void PencilTool::DrawTo(const ToolEvent& event) {
-    if (event.tile < 0)
-        return; // outside the tiles: the line picks up where it comes back
-    const QPoint point = TileGridPoint(event.tile, event.pixel);
+    const std::optional<QPoint> on = PlanePoint(document_, event);
+    if (!on)
+        return; // off the plane: the line picks up where it comes back
+    const QPoint point = *on;
     if (point == last_)
         return;
     const auto value = std::uint8_t(colour_() & 3);
     std::vector<TilePixelValue> pixels;
-    for (const QPoint& on : last_ ? LinePoints(*last_, point) : std::vector<QPoint>{point})
-        if (const auto at = TileGridPixel(on))
+    for (const QPoint& step : last_ ? LinePoints(*last_, point) : std::vector<QPoint>{point})
+        if (const auto at = PlanePixel(document_, event.view, step))
             pixels.push_back({at->tile, at->pixel.x(), at->pixel.y(), value});
     last_ = point;
     document_.DrawTilePixels(pixels, stroke_);

@@ -5,6 +5,7 @@
 #include "nes/PatternStrip.h"
 #include "render/HoverText.h"
 #include "render/PatternTableImage.h"
+#include "tools/TileGrid.h"
 
 namespace quelmo {
 
@@ -94,6 +95,35 @@ std::optional<QString> PlaceText(const QuelmoDocument& document, const ToolEvent
         return TileText(document, event);
     }
     return std::nullopt;
+}
+
+std::optional<QString> TileUseText(const QuelmoDocument& document, const ToolEvent& event) {
+    if (!document.IsEditing())
+        return std::nullopt;
+    const std::optional<QPoint> point = PlanePoint(document, event);
+    if (!point)
+        return QString();
+    const GridPixel at = *PlanePixel(document, event.view, *point);
+    const BlockTable& blocks = document.TSABlocks();
+    std::size_t users = 0;
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+        const ConstTSADataStr grid = blocks[block];
+        bool uses = false;
+        for (int row = 0; row < grid.Rows() && !uses; ++row)
+            for (int column = 0; column < grid.Columns() && !uses; ++column)
+                uses = grid[row][column] == at.tile;
+        users += uses ? 1 : 0;
+    }
+    QString text = QStringLiteral("Tile $%1, used by %2 block%3")
+                       .arg(QString::number(at.tile, 16).toUpper().rightJustified(2, u'0'))
+                       .arg(users)
+                       .arg(users == 1 ? QString() : QStringLiteral("s"));
+    if (const auto value = document.TilePixelAt(at.tile, at.pixel.x(), at.pixel.y()))
+        text += QStringLiteral("; pixel (%1, %2): colour %3")
+                    .arg(at.pixel.x())
+                    .arg(at.pixel.y())
+                    .arg(*value + 1);
+    return text;
 }
 
 std::optional<BlockCell> BlockCellAtPixel(const QuelmoDocument& document, QPoint pixel) {

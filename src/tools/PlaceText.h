@@ -19,6 +19,12 @@ class QuelmoDocument;
 [[nodiscard]] std::optional<QString> PlaceText(const QuelmoDocument& document,
                                                const ToolEvent& event);
 
+// What the status bar says over the block while a pixel tool is in charge:
+// the tile under the pointer, how many blocks of the current table use it
+// (drawing on it changes them all) and the pixel's colour.
+[[nodiscard]] std::optional<QString> TileUseText(const QuelmoDocument& document,
+                                                 const ToolEvent& event);
+
 // The cell of the current block under a pixel of the block view, or nothing
 // (outside the block, or without a current block).
 [[nodiscard]] std::optional<BlockCell> BlockCellAtPixel(const QuelmoDocument& document,

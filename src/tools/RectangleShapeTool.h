@@ -15,6 +15,8 @@ class RectangleShapeTool : public ShapeTool {
         : ShapeTool(document, std::move(newStroke), std::move(colour)), filled_(std::move(filled)) {
     }
     ToolKind Kind() const override { return ToolKind::Rectangle; }
+    // Not the block view's: Shift there puts tiles, as it always did.
+    bool Serves(ToolView view) const override { return view == ToolView::Tiles; }
 
   protected:
     std::vector<QPoint> ShapePoints(QPoint from, QPoint to) const override;

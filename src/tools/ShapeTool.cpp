@@ -9,10 +9,12 @@ namespace quelmo {
 bool ShapeTool::Press(const ToolEvent& event) {
     if (stroke_ != 0)
         return true; // another button while the shape is dragged
-    if (event.button != Qt::LeftButton || event.tile < 0)
+    const std::optional<QPoint> point = PlanePoint(document_, event);
+    if (event.button != Qt::LeftButton || !point)
         return false;
     stroke_ = newStroke_();
-    anchor_ = TileGridPoint(event.tile, event.pixel);
+    view_ = event.view;
+    anchor_ = *point;
     originals_.clear();
     shown_.clear();
     ShowTo(anchor_);
@@ -20,8 +22,10 @@ bool ShapeTool::Press(const ToolEvent& event) {
 }
 
 void ShapeTool::Move(const ToolEvent& event) {
-    if (stroke_ != 0 && event.tile >= 0)
-        ShowTo(TileGridPoint(event.tile, event.pixel));
+    if (stroke_ == 0)
+        return;
+    if (const std::optional<QPoint> point = PlanePoint(document_, event))
+        ShowTo(*point);
 }
 
 void ShapeTool::Release(const ToolEvent& event) {
@@ -37,13 +41,14 @@ void ShapeTool::Cancel() {
 
 void ShapeTool::ShowTo(QPoint to) {
     std::set<int> covered;
+    constexpr int kRow = 65536;
     for (const QPoint& point : ShapePoints(anchor_, to))
-        if (TileGridPixel(point))
-            covered.insert(point.y() * kTileGridSide + point.x());
+        if (PlanePixel(document_, view_, point))
+            covered.insert(point.y() * kRow + point.x());
     const auto value = std::uint8_t(colour_() & 3);
     std::vector<TilePixelValue> pixels;
-    const auto pixelAt = [](int key) {
-        return *TileGridPixel(QPoint(key % kTileGridSide, key / kTileGridSide));
+    const auto pixelAt = [this](int key) {
+        return *PlanePixel(document_, view_, QPoint(key % kRow, key / kRow));
     };
     for (const int key : shown_)
         if (!covered.contains(key)) {

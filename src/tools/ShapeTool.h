@@ -25,7 +25,7 @@ class ShapeTool : public Tool {
               std::function<int()> colour)
         : Tool(document), newStroke_(std::move(newStroke)), colour_(std::move(colour)) {}
 
-    bool Serves(ToolView view) const override { return view == ToolView::Tiles; }
+    bool DrawsPixels() const override { return true; }
     bool Press(const ToolEvent& event) override;
     void Move(const ToolEvent& event) override;
     void Release(const ToolEvent& event) override;
@@ -33,7 +33,7 @@ class ShapeTool : public Tool {
     void Cancel() override;
 
   protected:
-    // The points of the pattern table's pixel plane the shape covers, from
+    // The points of the view's pixel plane (PlanePoint) the shape covers, from
     // `from` to `to`; points off the plane are left out by the caller.
     virtual std::vector<QPoint> ShapePoints(QPoint from, QPoint to) const = 0;
 
@@ -43,8 +43,9 @@ class ShapeTool : public Tool {
     std::function<std::uint64_t()> newStroke_;
     std::function<int()> colour_;
     std::uint64_t stroke_ = 0;
+    ToolView view_ = ToolView::Tiles; // of the stroke
     QPoint anchor_;
-    // Keyed y * side + x: the values before the stroke of the points it
+    // Keyed y * 65536 + x: the values before the stroke of the points it
     // touched, and the points the shape drawn last covers.
     std::map<int, std::uint8_t> originals_;
     std::set<int> shown_;

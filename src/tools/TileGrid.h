@@ -6,7 +6,11 @@
 
 #include <QPoint>
 
+#include "tools/ToolEvent.h"
+
 namespace quelmo {
+
+class QuelmoDocument;
 
 // The pixel tools' plane: the pattern table's 128 x 128 pixels, its tiles
 // 16 to a row, so that a line or a rectangle may cross from tile to tile.
@@ -20,6 +24,13 @@ struct GridPixel {
     QPoint pixel;
 };
 std::optional<GridPixel> TileGridPixel(QPoint point);
+
+// The plane a pixel tool draws on in a view: the pattern table's pixels in
+// the tile view, the current block's in the block view (cell by cell, 8
+// pixels each). The point under an event, or nothing off the plane.
+std::optional<QPoint> PlanePoint(const QuelmoDocument& document, const ToolEvent& event);
+// The tile and its pixel at a point of `view`'s plane, or nothing off it.
+std::optional<GridPixel> PlanePixel(const QuelmoDocument& document, ToolView view, QPoint point);
 
 // The pixels of the straight line from `from` to `to`, both ends among them,
 // each next to the one before (Bresenham's line).

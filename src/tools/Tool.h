@@ -25,6 +25,9 @@ class Tool {
     virtual ToolKind Kind() const = 0;
     // The views it works in.
     virtual bool Serves(ToolView view) const = 0;
+    // Whether it draws pixels of tiles: over the block, the status bar then
+    // names the tile under the pointer and the blocks that use it.
+    virtual bool DrawsPixels() const { return false; }
     // Whether it works now: giving a palette needs attribute bytes.
     virtual bool Ready() const { return true; }
 

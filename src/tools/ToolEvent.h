@@ -19,7 +19,7 @@ inline constexpr ToolView kToolViews[] = {ToolView::PatternTable, ToolView::Bloc
 // What a tool does, as the tool palette and the modifier table name it. Each
 // view has at most one tool of a kind (the pattern table's Pick picks a
 // tile, the sheet's picks a block).
-enum class ToolKind { Pick, Put, Rectangle, Palette, Line, Fill };
+enum class ToolKind { Pick, Put, Rectangle, Palette, Line, Fill, Draw };
 
 // A pointer event in a view's own terms. The pattern table and the block
 // view give the pixel of the view (floored: left of the view is -1); the

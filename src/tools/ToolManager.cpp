@@ -36,8 +36,11 @@ ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
     tools_.push_back(std::make_unique<GivePaletteTool>(document));
     tools_.push_back(std::make_unique<PutBlockTool>(document, [this] { return ++lastStroke_; }));
     tools_.push_back(std::make_unique<PickBlockTool>(document));
-    tools_.push_back(std::make_unique<PencilTool>(
-        document, [this] { return ++lastStroke_; }, [this] { return drawingColour_; }));
+    for (const auto& [kind, view] :
+         {std::pair(ToolKind::Put, ToolView::Tiles), std::pair(ToolKind::Draw, ToolView::Block)})
+        tools_.push_back(std::make_unique<PencilTool>(
+            document, kind, view, [this] { return ++lastStroke_; },
+            [this] { return drawingColour_; }));
     tools_.push_back(std::make_unique<LineTool>(
         document, [this] { return ++lastStroke_; }, [this] { return drawingColour_; }));
     tools_.push_back(std::make_unique<RectangleShapeTool>(
@@ -170,6 +173,9 @@ std::optional<QString> ToolManager::HoverText(const ToolEvent& event) const {
     if (holder_ && holderView_ == event.view)
         if (auto text = holder_->HoverText(event))
             return text;
+    if (event.view == ToolView::Block)
+        if (const Tool* tool = InCharge(event.view, event.modifiers); tool && tool->DrawsPixels())
+            return TileUseText(document_, event);
     return PlaceText(document_, event);
 }
 

@@ -27,6 +27,8 @@ const char* WhatItDoes(ToolKind kind) {
         return "Drag a rectangle of tiles in the pattern table, or draw one on the tiles";
     case ToolKind::Palette:
         return "Give a cell's block (or its quarter) the current palette";
+    case ToolKind::Draw:
+        return "Draw on the pixels of the block's tiles, in the drawing colour";
     case ToolKind::Line:
         return "Draw a straight line on the tiles";
     case ToolKind::Fill:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/BlockImage.h"
 #include "support/CaseName.h"
 #include "tools/PencilTool.h"
 #include "tools/ToolFixture.h"
@@ -158,6 +159,45 @@ TEST_F(PixelToolsTest, AFillStaysInItsTile) {
     EXPECT_EQ(doc.UndoStack().count(), 2);
     tools.Press(TileEvent(0, 5, 5));
     EXPECT_EQ(doc.UndoStack().count(), 2) << "a fill in its own colour changes nothing";
+}
+
+// Draw in the block view: the pencil on the current block's pixels, drawing
+// on the tile the cell holds, so every block that uses it changes; the hover
+// names the tile and its users.
+TEST_F(PixelToolsTest, TheBlockViewDrawsOnTheTilesOfItsCells) {
+    doc.SelectBlock(3);
+    doc.SelectTile(1);
+    doc.SetCell(1, 1); // block 3 now uses tile 1 too
+    doc.SelectBlock(0);
+    doc.SetPaletteByte(4, 0x30); // colour 3 white, the others stay black
+    const auto pixels = [&](std::int32_t block) {
+        return ComposeBlock(doc.TSABlocks()[std::size_t(block)], doc.BlockStrips(),
+                            doc.BlockPalettes(block));
+    };
+    const Bitmap32 block3 = pixels(3);
+    const Bitmap32 block2 = pixels(2);
+    EXPECT_EQ(tools.KindInCharge(ToolView::Block, {}), ToolKind::Put) << "until Draw is chosen";
+    tools.Choose(ToolKind::Draw);
+    EXPECT_EQ(tools.Chosen(ToolView::Tiles), ToolKind::Put) << "the tiles have no Draw";
+    tools.SetDrawingColour(3);
+    const int zoom = doc.TSADataFile().TSABlockSizeMultiplier;
+    // Cell (0, 1) holds tile 1: its pixel (2, 5), then a drag along row 5.
+    const QPoint start = CellPixel(0, 1) - QPoint(1, 1) + QPoint(2 * zoom, 5 * zoom);
+    tools.Press(Event(ToolView::Block, start));
+    tools.Move(Event(ToolView::Block, start + QPoint(3 * zoom, 0)));
+    tools.Release(Event(ToolView::Block, start + QPoint(3 * zoom, 0)));
+    EXPECT_EQ(Rom(16 + 5), 0x3C) << "tile 1, row 5, pixels 2 to 5: plane 0";
+    EXPECT_EQ(Rom(16 + 8 + 5), 0x3C);
+    EXPECT_EQ(doc.UndoStack().count(), 3) << "the put, the colour, then one stroke";
+    EXPECT_NE(pixels(3), block3) << "block 3 shares the tile";
+    EXPECT_EQ(pixels(2), block2);
+
+    const std::optional<QString> text = tools.HoverText(Event(ToolView::Block, start));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, QStringLiteral("Tile $01, used by 2 blocks; pixel (2, 5): colour 4"));
+    tools.Choose(ToolKind::Put);
+    EXPECT_NE(tools.HoverText(Event(ToolView::Block, start)), text)
+        << "the block's own hover, with Put";
 }
 
 struct LineCase {
