@@ -54,7 +54,7 @@ std::unique_ptr<QuelmoDocument> Open(const QString& definition, const QString& r
         RaiseCannotOpenFile(QFileInfo(definition).absoluteFilePath().toStdString());
     TellKeptCopy(QFileInfo(definition).absoluteFilePath());
     TellKeptCopy(QFileInfo(rom).absoluteFilePath());
-    auto document = std::make_unique<QuelmoDocument>();
+    auto document = std::make_unique<QuelmoDocument>(nullptr, QuelmoDocument::FileWatching::Off);
     document->OpenDefinition(QFileInfo(definition).absoluteFilePath());
     if (palette)
         document->SetPalette(*palette);

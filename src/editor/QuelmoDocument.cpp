@@ -11,9 +11,9 @@
 
 namespace quelmo {
 
-QuelmoDocument::QuelmoDocument(QObject* parent)
-    : QObject(parent), files_(*this), table_(*this), palettes_(*this), rooms_(*this),
-      tiles_(*this) {}
+QuelmoDocument::QuelmoDocument(QObject* parent, FileWatching watching)
+    : QObject(parent), files_(*this, watching == FileWatching::On), table_(*this), palettes_(*this),
+      rooms_(*this), tiles_(*this) {}
 
 QuelmoDocument::~QuelmoDocument() = default;
 

@@ -88,7 +88,11 @@ enum class ImageData {
 class QuelmoDocument : public QObject {
     Q_OBJECT
   public:
-    explicit QuelmoDocument(QObject* parent = nullptr);
+    // Whether the files are watched for other programs' changes (the window
+    // does); a one-shot command has no use for it, and closing the watch's
+    // inotify descriptor can cost it milliseconds.
+    enum class FileWatching { On, Off };
+    explicit QuelmoDocument(QObject* parent = nullptr, FileWatching watching = FileWatching::On);
     ~QuelmoDocument() override;
 
     // --- State ----------------------------------------------------------

@@ -22,8 +22,10 @@ QString ShownName(const QString& path) {
 
 } // namespace
 
-RomSession::RomSession(QuelmoDocument& document)
-    : doc_(document), watch_(new FileWatch(&document)) {
+RomSession::RomSession(QuelmoDocument& document, bool watching) : doc_(document) {
+    if (!watching)
+        return;
+    watch_ = new FileWatch(&document);
     QObject::connect(watch_, &FileWatch::Changed, &document, [this] { LookAtFilesOnDisk(); });
 }
 
@@ -219,7 +221,8 @@ void RomSession::ReloadRom() {
 }
 
 void RomSession::WatchFiles() {
-    watch_->Watch({definitionFileName_, romFileName_});
+    if (watch_)
+        watch_->Watch({definitionFileName_, romFileName_});
 }
 
 void RomSession::TellReloadFailed(const std::exception& error) {

@@ -49,7 +49,7 @@ struct RomSaveResult {
 // QuelmoDocument's comments tell what each step does.
 class RomSession {
   public:
-    explicit RomSession(QuelmoDocument& document);
+    RomSession(QuelmoDocument& document, bool watching);
 
     void OpenDefinition(const QString& path);
     void OpenRom(const QString& path);
@@ -88,7 +88,7 @@ class RomSession {
     bool saving_ = false;         // between BeginRomSave and FinishRomSave
     bool checkAfterSave_ = false; // a change the watch told of meanwhile
     bool reloadFailureTold_ = false;
-    FileWatch* watch_; // a child of the document
+    FileWatch* watch_ = nullptr; // a child of the document; none when not watching
     // What the ROM look under way on another thread compares: the image,
     // held so that a write meanwhile goes to a copy and shows, and the file's
     // content it measures against, counted by the document's file epoch.

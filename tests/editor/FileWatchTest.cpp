@@ -131,6 +131,18 @@ TEST(WatchedDocument, ReloadsARomDeletedAndWrittenAgainOnce) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return doc.RomData()[0x10] == 3; }, 5000));
 }
 
+// A document that does not watch (the command-line tool's) never reloads.
+TEST(WatchedDocument, ADocumentNotWatchingKeepsWhatItRead) {
+    TempDir dir;
+    const QString rom = dir.Write("game.nes", MakeRom(1));
+    QuelmoDocument doc(nullptr, QuelmoDocument::FileWatching::Off);
+    doc.OpenDefinition(dir.Write("game.ini", kDefinition));
+    doc.OpenRom(rom);
+    WriteInPieces(rom, MakeRom(2), 16);
+    QTest::qWait(3 * FileWatch::kSettleMs);
+    EXPECT_EQ(doc.RomData()[0x10], 1);
+}
+
 // A look at the ROM runs on another thread; what the document does meanwhile
 // decides what it takes in.
 struct LookCase {
