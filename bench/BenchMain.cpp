@@ -354,6 +354,17 @@ int main(int argc, char** argv) {
                 "BM_ScrollRoomAt8x", "BM_Baseline_ScrollBareRoomArea", 16),
         timeRow("Cell edit with the block sheet shown (baseline: bare window repainted)",
                 "BM_EditWithBlockSheet", repaint, 16),
+        timeRow("One pencil pixel, with the pattern table, the block, the sheet of 65,536 blocks "
+                "of 4×4 and a 255×255 room shown in a window of 1920×1080, until every view has "
+                "painted (baseline: a bare window of that size repainted)",
+                "BM_PencilPixelAllViews", "BM_Baseline_RepaintBareLargeWindow", 16),
+        timeRow("A 64-pixel drag of the pencil across 8 tiles, the same views shown, each move "
+                "painted: a pixel's share (one undo step)",
+                "BM_PencilDrag64AllViews", "BM_Baseline_RepaintBareLargeWindow", 16),
+        timeRow("Flood fill of a 16×16-tile selection of one colour, the same views shown: the "
+                "fill function on its 128×128 pixels, written back through the document as one "
+                "step (no tool fills across a selection yet)",
+                "BM_FillSelectionThroughDocument", "BM_Baseline_RepaintBareLargeWindow", 16),
         timeRow("Paste Block refusing 50 MB of text (baseline: bare window repainted)",
                 "BM_RefuseHugePaste", repaint, 50),
         timeRow("Find Uses at 16.8 M room cells, 258 rooms of 255×255, the block's one use in "
