@@ -145,6 +145,7 @@ class TfrmQuelmo : public QMainWindow {
     // the room shows with the cell framed, and the status bar says which use
     // of how many it is.
     void actFindUsesExecute();
+    void actFindBlocksUsingTileExecute(); // QuelmoTiles.cpp
     // Edit > Find Bytes...: the place chosen shows in the bytes view.
     void actFindBytesExecute();
     // View > Zoom In (Ctrl+=), Zoom Out (Ctrl+-) and Actual Size (Ctrl+0): the

@@ -2,14 +2,20 @@
 // The window's side of the tiles' panel: it is tabbed with the block
 // sheet's, its zoom is kept between runs, and its swatches and keys choose
 // the tools' drawing colour.
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 
 #include "app/Quelmo.h"
 #include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
+#include "editor/TileUse.h"
+#include "render/Captions.h"
 #include "tools/ToolManager.h"
 #include "views/SheetDock.h"
 #include "views/TileView.h"
@@ -81,6 +87,28 @@ void TfrmQuelmo::RememberTilesState(QSettings& settings) const {
     const int zoom = dckTiles->View()->Zoom();
     if (settings.value(Text(kTilesZoomKey)).toInt() != zoom)
         settings.setValue(Text(kTilesZoomKey), zoom);
+}
+
+void TfrmQuelmo::actFindBlocksUsingTileExecute() {
+    Guarded([this] {
+        const int tile = document_->SelectedTile();
+        const QString name =
+            QStringLiteral("tile $") + QString::number(tile, 16).toUpper().rightJustified(2, u'0');
+        const std::vector<std::int32_t> users = BlocksUsingTile(document_->TSABlocks(), tile);
+        if (users.empty()) {
+            StatusBar->showMessage(QStringLiteral("No block uses ") + name);
+            return;
+        }
+        // The next after the current block, wrapping to the first.
+        const std::int32_t current = document_->CurrentBlock();
+        const auto next = std::upper_bound(users.begin(), users.end(), current);
+        const auto found = next == users.end() ? users.begin() : next;
+        document_->SelectBlock(*found);
+        StatusBar->showMessage(QStringLiteral("Block $%1 uses %2 (%3 of %4)")
+                                   .arg(BlockNumberText(*found), name)
+                                   .arg(found - users.begin() + 1)
+                                   .arg(users.size()));
+    });
 }
 
 bool TfrmQuelmo::TilesInFront() const {

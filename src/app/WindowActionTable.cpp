@@ -266,6 +266,12 @@ std::vector<ActionRow> TfrmQuelmo::ActionTable() {
          .execute = &TfrmQuelmo::actFindUsesExecute,
          .enabled = HasRooms,
          .visible = RoomsShown},
+        // Steps through the blocks that a drawing on the picked tile changes.
+        {.name = "actFindBlocksUsingTile",
+         .text = "Find Blocks Using Tile",
+         .menu = "mnuEdit",
+         .execute = &TfrmQuelmo::actFindBlocksUsingTileExecute,
+         .enabled = Editing},
         // The tool for those who do not know the modifier; its caption names
         // it. Hidden, it is off.
         {.name = "actPutBlockInRooms",

@@ -2,6 +2,7 @@
 #include "tools/PlaceText.h"
 
 #include "editor/QuelmoDocument.h"
+#include "editor/TileUse.h"
 #include "nes/PatternStrip.h"
 #include "render/HoverText.h"
 #include "render/PatternTableImage.h"
@@ -104,16 +105,7 @@ std::optional<QString> TileUseText(const QuelmoDocument& document, const ToolEve
     if (!point)
         return QString();
     const GridPixel at = *PlanePixel(document, event.view, *point);
-    const BlockTable& blocks = document.TSABlocks();
-    std::size_t users = 0;
-    for (std::size_t block = 0; block < blocks.size(); ++block) {
-        const ConstTSADataStr grid = blocks[block];
-        bool uses = false;
-        for (int row = 0; row < grid.Rows() && !uses; ++row)
-            for (int column = 0; column < grid.Columns() && !uses; ++column)
-                uses = grid[row][column] == at.tile;
-        users += uses ? 1 : 0;
-    }
+    const std::size_t users = BlocksUsingTile(document.TSABlocks(), at.tile).size();
     QString text = QStringLiteral("Tile $%1, used by %2 block%3")
                        .arg(QString::number(at.tile, 16).toUpper().rightJustified(2, u'0'))
                        .arg(users)

@@ -104,6 +104,32 @@ TEST_F(TilesPanelTest, TheMouseDrawsAndPicks) {
         << window->StatusBar->currentMessage().toStdString();
 }
 
+// Block b holds tiles 4b to 4b + 3; block 3 is given tile 5 too.
+TEST_F(TilesPanelTest, FindBlocksUsingTileStepsThroughThemAndWraps) {
+    QuelmoDocument& doc = window->Document();
+    doc.SelectBlock(3);
+    doc.SelectTile(5);
+    doc.SetCell(0, 0);
+    doc.SelectBlock(0);
+    const struct {
+        std::int32_t block;
+        const char* message;
+    } steps[] = {
+        {1, "Block $01 uses tile $05 (1 of 2)"},
+        {3, "Block $03 uses tile $05 (2 of 2)"},
+        {1, "Block $01 uses tile $05 (1 of 2)"},
+    };
+    for (const auto& step : steps) {
+        Trigger(*window, "actFindBlocksUsingTile");
+        EXPECT_EQ(doc.CurrentBlock(), step.block);
+        EXPECT_EQ(window->StatusBar->currentMessage(), step.message);
+    }
+    doc.SelectTile(0xFF);
+    Trigger(*window, "actFindBlocksUsingTile");
+    EXPECT_EQ(doc.CurrentBlock(), 1) << "no block to go to";
+    EXPECT_EQ(window->StatusBar->currentMessage(), "No block uses tile $FF");
+}
+
 TEST_F(TilesPanelTest, ZoomsFromTwoToThirtyTwoTimes) {
     View()->setFocus();
     Trigger(*window, "actZoomIn");
