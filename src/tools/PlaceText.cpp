@@ -12,12 +12,24 @@ namespace quelmo {
 
 namespace {
 
+// ", used by 5 blocks": the blocks a drawing on the tile changes.
+QString UsersText(const QuelmoDocument& doc, int tile) {
+    const std::size_t users = BlocksUsingTile(doc.TSABlocks(), tile).size();
+    if (users == 0)
+        return QStringLiteral(", used by no block");
+    return QStringLiteral(", used by %1 block%2")
+        .arg(users)
+        .arg(users == 1 ? QString() : QStringLiteral("s"));
+}
+
 std::optional<QString> PatternTableText(const QuelmoDocument& doc, QPoint pixel) {
     const auto tile = TileAtViewPixel(pixel.x(), pixel.y());
     if (!tile || !doc.IsEditing())
         return std::nullopt;
-    return PatternTableHoverText(
-        *tile, TileSourcePosition(doc.TSADataFile(), doc.CurrentLevel(), *tile), doc.RomData());
+    return PatternTableHoverText(*tile,
+                                 TileSourcePosition(doc.TSADataFile(), doc.CurrentLevel(), *tile),
+                                 doc.RomData()) +
+           UsersText(doc, *tile);
 }
 
 std::optional<QString> BlockText(const QuelmoDocument& doc, QPoint pixel) {
@@ -69,9 +81,11 @@ std::optional<QString> RoomText(const QuelmoDocument& doc, const ToolEvent& even
 std::optional<QString> TileText(const QuelmoDocument& doc, const ToolEvent& event) {
     if (!doc.IsEditing() || event.tile < 0)
         return event.tile < 0 ? std::optional(QString()) : std::nullopt;
-    QString text = PatternTableHoverText(
-        event.tile, TileSourcePosition(doc.TSADataFile(), doc.CurrentLevel(), event.tile),
-        doc.RomData());
+    QString text =
+        PatternTableHoverText(event.tile,
+                              TileSourcePosition(doc.TSADataFile(), doc.CurrentLevel(), event.tile),
+                              doc.RomData()) +
+        UsersText(doc, event.tile);
     if (const auto value = doc.TilePixelAt(event.tile, event.pixel.x(), event.pixel.y()))
         text += QStringLiteral("; pixel (%1, %2): colour %3")
                     .arg(event.pixel.x())

@@ -15,6 +15,7 @@
 
 #include "editor/QuelmoDocument.h"
 #include "nes/PatternStrip.h"
+#include "render/SheetRegion.h"
 #include "rom/Attributes.h"
 #include "views/ScaledContent.h"
 
@@ -87,6 +88,13 @@ void TileView::RedrawTiles(const std::bitset<256>& tiles) {
     viewport()->update(region);
 }
 
+void TileView::SetUnused(const std::bitset<256>& unused) {
+    if (unused == unused_)
+        return;
+    RedrawTiles(unused ^ unused_);
+    unused_ = unused;
+}
+
 QSize TileView::sizeHint() const {
     const int frame = 2 * frameWidth();
     const int side = kSide * Scale();
@@ -126,7 +134,16 @@ void TileView::paintEvent(QPaintEvent* event) {
                 for (int x = 0; x < 8; ++x)
                     line[x] = QRgb(strip->Pixel(number * 8 + x, y));
             }
-            painter.drawImage(TileRect(number), tile);
+            const QRect place = TileRect(number);
+            painter.drawImage(place, tile);
+            if (unused_.test(std::size_t(number))) {
+                const int edge = UnusedMarkWidth(8, 8) * scale;
+                const QPoint corner = place.topRight() + QPoint(1, 0);
+                const QPoint mark[] = {corner, corner - QPoint(edge, 0), corner + QPoint(0, edge)};
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor::fromRgb(QRgb(kUnusedMark)));
+                painter.drawPolygon(mark, 3);
+            }
         }
     if (!grid_ || scale < 2)
         return;
@@ -282,6 +299,7 @@ void TileDock::MakeContent() {
     setWidget(page);
     connect(grid_, &QCheckBox::toggled, view_, &TileView::SetPixelGrid);
     ShowColours();
+    ShowUse();
     emit ContentMade();
 }
 
@@ -295,10 +313,27 @@ void TileDock::ShowColours() {
         swatches_->SetColours(CurrentTileColours(document_));
 }
 
+void TileDock::ShowUse() {
+    std::bitset<256> unused;
+    if (document_.IsEditing()) {
+        unused.set();
+        const BlockTable& blocks = document_.TSABlocks();
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            const ConstTSADataStr grid = blocks[block];
+            for (int row = 0; row < grid.Rows(); ++row)
+                for (int column = 0; column < grid.Columns(); ++column)
+                    unused.reset(grid[row][column]);
+        }
+    }
+    view_->SetUnused(unused);
+}
+
 void TileDock::Follow(const DocumentChange& change) {
     if (!HasContent())
         return;
     using C = DocumentChange;
+    if (change.Has(C::EditingStarted | C::Level | C::BlockCells))
+        ShowUse();
     if (change.Has(C::TilePixels)) {
         view_->RedrawTiles(change.tiles);
         return;

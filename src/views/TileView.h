@@ -58,6 +58,10 @@ class TileView : public ZoomedScrollArea {
     QRect TileRect(int tile) const;
     void RedrawAll();
     void RedrawTiles(const std::bitset<256>& tiles);
+    // The tiles no block of the current table uses: each is marked, as the
+    // block sheet marks unused blocks, by a corner cut off in magenta.
+    void SetUnused(const std::bitset<256>& unused);
+    const std::bitset<256>& Unused() const { return unused_; }
 
     QSize sizeHint() const override;
 
@@ -90,6 +94,7 @@ class TileView : public ZoomedScrollArea {
 
     QuelmoDocument& document_;
     bool grid_ = false;
+    std::bitset<256> unused_;
 };
 
 // The four colours of the current palette, to click one as the drawing
@@ -140,6 +145,7 @@ class TileDock : public QDockWidget {
     }
     void Follow(const DocumentChange& change);
     void ShowColours();
+    void ShowUse(); // marks the tiles no block uses
 
     QuelmoDocument& document_;
     TileView* view_ = nullptr;

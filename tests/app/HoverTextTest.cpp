@@ -70,21 +70,25 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   Over::PatternTable,
                   {0, 0},
-                  "Tile $00, ROM $0050 (PRG $0040, CPU $8040)"},
+                  "Tile $00, ROM $0050 (PRG $0040, CPU $8040), used by 1 block"},
         HoverCase{"TableBottomRight",
                   true,
                   nullptr,
                   Over::PatternTable,
                   {255, 255},
-                  "Tile $FF, ROM $1040 (PRG $1030, CPU $9030)"},
-        HoverCase{
-            "TableNoHeader", false, nullptr, Over::PatternTable, {255, 0}, "Tile $0F, ROM $0140"},
+                  "Tile $FF, ROM $1040 (PRG $1030, CPU $9030), used by no block"},
+        HoverCase{"TableNoHeader",
+                  false,
+                  nullptr,
+                  Over::PatternTable,
+                  {255, 0},
+                  "Tile $0F, ROM $0140, used by 1 block"},
         HoverCase{"TableNoPiece",
                   true,
                   kFarTable,
                   Over::PatternTable,
                   {255, 255},
-                  "Tile $FF, not supplied by any pattern-table piece"},
+                  "Tile $FF, not supplied by any pattern-table piece, used by no block"},
         HoverCase{"BlockTopLeft",
                   true,
                   nullptr,
@@ -162,7 +166,8 @@ TEST_F(EditingTest, BlockHoverTextFollowsEditsUnderThePointer) {
 TEST_F(EditingTest, LeavingAViewBringsTheRomNameBack) {
     OpenBoth();
     QTest::mouseMove(window->imgPatternTable, QPoint(20, 4));
-    EXPECT_EQ(window->StatusBar->currentMessage(), "Tile $01, ROM $0060 (PRG $0050, CPU $8050)");
+    EXPECT_EQ(window->StatusBar->currentMessage(),
+              "Tile $01, ROM $0060 (PRG $0050, CPU $8050), used by 1 block");
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(window->imgPatternTable, &leave);
     EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty());

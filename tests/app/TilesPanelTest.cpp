@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "FakeDialogs.h"
+#include "render/SheetRegion.h"
 #include "tools/ToolManager.h"
 #include "views/TileView.h"
 
@@ -128,6 +129,22 @@ TEST_F(TilesPanelTest, FindBlocksUsingTileStepsThroughThemAndWraps) {
     Trigger(*window, "actFindBlocksUsingTile");
     EXPECT_EQ(doc.CurrentBlock(), 1) << "no block to go to";
     EXPECT_EQ(window->StatusBar->currentMessage(), "No block uses tile $FF");
+}
+
+// Block b holds tiles 4b to 4b + 3: tiles from $40 on are unused, and marked
+// in the top-right corner until a block takes one.
+TEST_F(TilesPanelTest, TilesNoBlockUsesAreMarked) {
+    EXPECT_FALSE(View()->Unused().test(0x3F));
+    EXPECT_TRUE(View()->Unused().test(0x40));
+    View()->verticalScrollBar()->setValue(4 * 64);
+    const QRect place = View()->TileRect(0x40);
+    const QImage shown = View()->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixel(place.right() - 1, place.top() + 1) | 0xFF000000u, kUnusedMark);
+    EXPECT_NE(shown.pixel(place.left() + 1, place.top() + 1) | 0xFF000000u, kUnusedMark);
+    window->Document().SelectTile(0x40);
+    window->Document().SetCell(0, 0);
+    EXPECT_FALSE(View()->Unused().test(0x40));
+    EXPECT_TRUE(View()->Unused().test(0)) << "block 0 held the only tile 0";
 }
 
 TEST_F(TilesPanelTest, ZoomsFromTwoToThirtyTwoTimes) {
