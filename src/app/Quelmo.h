@@ -370,7 +370,8 @@ class TfrmQuelmo : public QMainWindow {
     void ShowRefusal(const QString& text);
     QString refusal_;
     ToolManager* tools_ = nullptr;
-    ToolPalette* toolPalette_ = nullptr; // the tools' row under the block
+    ToolPalette* toolPalette_ = nullptr;  // the tools' row under the block
+    ToolPalette* pixelPalette_ = nullptr; // the pixel tools, beside it
     // An event of the pattern table or the block view, at its pixel (x, y).
     ToolEvent ImageEvent(ToolView view, int x, int y, Qt::KeyboardModifiers modifiers,
                          Qt::MouseButton button) const;

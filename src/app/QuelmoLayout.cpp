@@ -259,9 +259,17 @@ void TfrmQuelmo::MakeEditingControls() {
         setTabOrder(txtPal[std::size_t(k)], txtPal[std::size_t(k + 1)]);
     // A strip under the block, clear of the largest block the view shows; it shows
     // itself as editing starts.
-    toolPalette_ = new ToolPalette(*tools_, *document_, ClientArea);
+    static constexpr ToolKind kCellTools[] = {ToolKind::Pick, ToolKind::Put, ToolKind::Rectangle,
+                                              ToolKind::Palette};
+    toolPalette_ = new ToolPalette(*tools_, *document_, ClientArea, kCellTools);
     toolPalette_->setOrientation(Qt::Vertical);
     toolPalette_->setGeometry(8, 176, 80, 112);
+    // The pixel tools in a column of their own beside it.
+    static constexpr ToolKind kPixelTools[] = {ToolKind::Draw, ToolKind::Line, ToolKind::Fill};
+    pixelPalette_ = new ToolPalette(*tools_, *document_, ClientArea, kPixelTools);
+    pixelPalette_->setObjectName(Text("ToolPalettePixels"));
+    pixelPalette_->setOrientation(Qt::Vertical);
+    pixelPalette_->setGeometry(96, 176, 80, 112);
 
     // They wait for editing to start (OnEditingStarted shows them, in this order).
     editingControls_ = {imgPalette[0],    imgPalette[1],   imgPalette[2], imgPalette[3],

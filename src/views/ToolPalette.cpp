@@ -55,7 +55,8 @@ Qt::KeyboardModifiers ModifierOfKey(int key) {
 
 } // namespace
 
-ToolPalette::ToolPalette(ToolManager& tools, QuelmoDocument& document, QWidget* parent)
+ToolPalette::ToolPalette(ToolManager& tools, QuelmoDocument& document, QWidget* parent,
+                         std::span<const ToolKind> kinds)
     : QToolBar(parent), tools_(tools), document_(document), group_(new QActionGroup(this)) {
     setObjectName(QStringLiteral("ToolPalette"));
     setFloatable(false);
@@ -64,8 +65,9 @@ ToolPalette::ToolPalette(ToolManager& tools, QuelmoDocument& document, QWidget* 
     setContentsMargins(0, 0, 0, 0);
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(0);
-    group_->setExclusive(true);
-    for (const ToolKind kind : kToolKinds) {
+    // One ticked at most: none when the tool in charge is on another strip.
+    group_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const ToolKind kind : kinds) {
         const QString name = QString::fromLatin1(ToolKindName(kind));
         QString tip = QString::fromLatin1(WhatItDoes(kind));
         for (const QuickTool& quick : kQuickTools)
@@ -102,8 +104,12 @@ ToolPalette::~ToolPalette() = default;
 void ToolPalette::ShowInCharge(Qt::KeyboardModifiers modifiers) {
     held_ = modifiers;
     const ToolView view = tools_.LastView();
-    actions_[std::size_t(ToolKind::Palette)]->setEnabled(document_.HasAttributes());
-    actions_[std::size_t(tools_.KindInCharge(view, modifiers))]->setChecked(true);
+    if (QAction* palette = actions_[std::size_t(ToolKind::Palette)])
+        palette->setEnabled(document_.HasAttributes());
+    if (QAction* inCharge = actions_[std::size_t(tools_.KindInCharge(view, modifiers))])
+        inCharge->setChecked(true);
+    else if (QAction* ticked = group_->checkedAction())
+        ticked->setChecked(false);
 }
 
 bool ToolPalette::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include <QToolBar>
 
@@ -25,9 +26,13 @@ class ToolManager;
 class ToolPalette : public QToolBar {
     Q_OBJECT
   public:
-    ToolPalette(ToolManager& tools, QuelmoDocument& document, QWidget* parent = nullptr);
+    // A strip of `kinds` (all of them unless told): a tool in charge of
+    // another kind ticks none of them.
+    ToolPalette(ToolManager& tools, QuelmoDocument& document, QWidget* parent = nullptr,
+                std::span<const ToolKind> kinds = kToolKinds);
     ~ToolPalette() override;
 
+    // Null for a kind the strip does not show.
     QAction* Action(ToolKind kind) const { return actions_[std::size_t(kind)]; }
     // Ticks the tool in charge with `modifiers` held.
     void ShowInCharge(Qt::KeyboardModifiers modifiers);
