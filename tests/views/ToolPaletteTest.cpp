@@ -56,6 +56,27 @@ TEST_F(ToolPaletteTest, TicksTheToolInCharge) {
     EXPECT_FALSE(palette.Action(ToolKind::Palette)->isEnabled());
 }
 
+// Two strips of some kinds each: the one with the tool in charge ticks it,
+// the other none; a click on one ticks it and clears the other.
+TEST_F(ToolPaletteTest, StripsOfSomeKindsTickOnlyTheirOwn) {
+    static constexpr ToolKind kCells[] = {ToolKind::Pick, ToolKind::Put};
+    static constexpr ToolKind kPixels[] = {ToolKind::Draw, ToolKind::Fill};
+    ToolPalette cells(tools, doc, nullptr, kCells);
+    ToolPalette pixels(tools, doc, nullptr, kPixels);
+    EXPECT_EQ(cells.Action(ToolKind::Draw), nullptr);
+    EXPECT_TRUE(cells.Action(ToolKind::Put)->isChecked());
+    EXPECT_FALSE(pixels.Action(ToolKind::Draw)->isChecked());
+    EXPECT_FALSE(pixels.Action(ToolKind::Fill)->isChecked());
+    pixels.Action(ToolKind::Draw)->trigger();
+    EXPECT_EQ(tools.Chosen(ToolView::Block), ToolKind::Draw);
+    EXPECT_TRUE(pixels.Action(ToolKind::Draw)->isChecked());
+    EXPECT_FALSE(cells.Action(ToolKind::Put)->isChecked());
+    EXPECT_FALSE(cells.Action(ToolKind::Pick)->isChecked());
+    cells.Action(ToolKind::Put)->trigger();
+    EXPECT_TRUE(cells.Action(ToolKind::Put)->isChecked());
+    EXPECT_FALSE(pixels.Action(ToolKind::Draw)->isChecked());
+}
+
 TEST_F(ToolPaletteTest, AClickChoosesTheKindInEveryViewThatHasIt) {
     palette.Action(ToolKind::Rectangle)->trigger();
     EXPECT_EQ(tools.Chosen(ToolView::PatternTable), ToolKind::Rectangle);
