@@ -230,12 +230,14 @@ TileSwatches::TileSwatches(QWidget* parent) : QWidget(parent), group_(new QButto
 void TileSwatches::SetColours(const std::array<TColor32, 4>& colours) {
     for (int colour = 0; colour < 4; ++colour) {
         const QColor fill = QColor::fromRgb(QRgb(colours[std::size_t(colour)]));
-        // The chosen swatch is framed thick in the text colour, as well as
-        // pressed, so that it shows whatever the style.
+        // The chosen swatch is framed thick, as well as pressed, so that it
+        // shows whatever the style; the frame is white on a dark colour and
+        // black on a light one, or it would vanish on the NES's black.
+        const QColor frame = fill.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
         group_->button(colour)->setStyleSheet(
             QStringLiteral("QToolButton { background: %1; border: 1px solid palette(mid); }"
-                           "QToolButton:checked { border: 3px solid palette(text); }")
-                .arg(fill.name()));
+                           "QToolButton:checked { border: 3px solid %2; }")
+                .arg(fill.name(), frame.name()));
     }
 }
 
