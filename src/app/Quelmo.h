@@ -268,6 +268,21 @@ class TfrmQuelmo : public QMainWindow {
     void ConnectTiles();         // QuelmoTiles.cpp: to the tiles' panel's contents, once made
     void RememberTilesState(QSettings& settings) const;
     bool TilesInFront() const; // the tiles' panel shows, and is what the zoom is for
+    // QuelmoTiles.cpp: the commands on the tiles selected in the tiles'
+    // panel, while it has the keyboard. Each change is one undo step.
+    enum class TileChange {
+        FlipHorizontally,
+        FlipVertically,
+        Rotate,
+        ShiftLeft,
+        ShiftRight,
+        ShiftUp,
+        ShiftDown
+    };
+    bool TilesFocused() const;
+    void CopyTiles(bool cut);
+    void PasteTiles();
+    void ChangeTiles(TileChange change);
     // The window's place and size and the panel (shown or hidden, its
     // place) as the last run left them, and kept so for the next run as the
     // window closes or goes.
@@ -433,6 +448,7 @@ class TfrmQuelmo : public QMainWindow {
     SheetDock* dckSheets = nullptr;      // the block sheet's panel, owning the rooms'
     BytesDock* dckBytes = nullptr;       // the ROM's bytes around the current place
     TileDock* dckTiles = nullptr;        // the pattern table's tiles, to draw on
+    int tileUnderPointer_ = -1; // in the tiles' panel, where a paste goes without a selection
 
   private:
     // Edit > Put Block in Rooms, which the room view's tool follows; the

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the tiles' panel: it is tabbed with the block
 // sheet's, its zoom is kept between runs, and its swatches and keys choose
-// the tools' drawing colour.
+// the tools' drawing colour; the commands on the tiles selected in it.
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -15,6 +19,8 @@
 #include "app/QuelmoGuarded.h"
 #include "app/WidgetHelpers.h"
 #include "editor/TileUse.h"
+#include "export/TileClipboard.h"
+#include "nes/TileTransforms.h"
 #include "render/Captions.h"
 #include "tools/ToolManager.h"
 #include "views/SheetDock.h"
@@ -25,6 +31,76 @@ namespace quelmo {
 namespace {
 
 const char* const kTilesZoomKey = "Zoom/Tiles";
+// The clipboard's own form of tiles: the columns and the rows of the
+// selection, a byte each, then each tile's 16 bytes, row by row.
+const char* const kTilesMime = "application/x-quelmo-tiles";
+const char* const kPngMime = "image/png";
+constexpr int kTableSide = 16;
+
+// The tiles at `cells` of the table, in rows.
+PixelGrid SelectedPixels(const QuelmoDocument& doc, const QRect& cells) {
+    PixelGrid grid(cells.width() * kTileSide, cells.height() * kTileSide);
+    for (int row = 0; row < cells.height(); ++row)
+        for (int column = 0; column < cells.width(); ++column) {
+            const int tile = (cells.top() + row) * kTableSide + cells.left() + column;
+            for (int y = 0; y < kTileSide; ++y)
+                for (int x = 0; x < kTileSide; ++x)
+                    grid.At(column * kTileSide + x, row * kTileSide + y) =
+                        std::uint8_t(doc.TilePixelAt(tile, x, y).value_or(0));
+        }
+    return grid;
+}
+
+// Gives the tiles from `corner` on, `columns` to a row, their pixels as one
+// undo step; tiles beyond the table's edge are left out.
+bool WriteTiles(QuelmoDocument& doc, QPoint corner, int columns,
+                const std::vector<TileIndices>& tiles) {
+    std::vector<TilePixelValue> pixels;
+    pixels.reserve(tiles.size() * kPixelsPerTile);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int column = corner.x() + int(i) % columns;
+        const int row = corner.y() + int(i) / columns;
+        if (column >= kTableSide || row >= kTableSide)
+            continue;
+        for (int y = 0; y < kTileSide; ++y)
+            for (int x = 0; x < kTileSide; ++x)
+                pixels.push_back(
+                    {row * kTableSide + column, x, y, tiles[i][std::size_t(y * kTileSide + x)]});
+    }
+    return doc.DrawTilePixels(pixels);
+}
+
+// The tiles the clipboard holds, in its most faithful form: its own, a PNG,
+// then hex text (laid out `columns` to a row). Nothing when it holds none;
+// a PNG or a text that is not tiles raises, saying why.
+std::optional<TileSheet> ClipboardTiles(const QMimeData& data, int columns,
+                                        const TileColourSet& colours) {
+    const QByteArray own = data.data(Text(kTilesMime));
+    if (own.size() >= 2) {
+        const int ownColumns = std::uint8_t(own[0]);
+        const int ownRows = std::uint8_t(own[1]);
+        if (ownColumns > 0 && ownRows > 0 &&
+            own.size() == 2 + qsizetype(ownColumns) * ownRows * kBytesPerTile) {
+            TileSheet sheet{ownColumns, ownRows, {}};
+            sheet.tiles.resize(std::size_t(ownColumns * ownRows));
+            for (std::size_t i = 0; i < sheet.tiles.size(); ++i)
+                std::copy_n(own.constData() + 2 + i * kBytesPerTile, kBytesPerTile,
+                            reinterpret_cast<char*>(sheet.tiles[i].data()));
+            return sheet;
+        }
+    }
+    if (data.hasFormat(Text(kPngMime)))
+        return TilesFromPng(data.data(Text(kPngMime)), colours);
+    if (!data.hasText())
+        return std::nullopt;
+    TileSheet sheet;
+    sheet.tiles = TilesFromHexText(data.text().toStdString());
+    if (sheet.tiles.empty())
+        return std::nullopt;
+    sheet.columns = std::min(columns, int(sheet.tiles.size()));
+    sheet.rows = (int(sheet.tiles.size()) + sheet.columns - 1) / sheet.columns;
+    return sheet;
+}
 
 ToolEvent TileEvent(const TileViewPointer& pointer) {
     ToolEvent event;
@@ -67,6 +143,7 @@ void TfrmQuelmo::ConnectTiles() {
     });
     connect(view, &TileView::Moved, this, [this](const TileViewPointer& pointer) {
         const ToolEvent event = TileEvent(pointer);
+        tileUnderPointer_ = event.tile;
         Guarded([&] { tools_->Move(event); });
         if (pointer.buttons == Qt::NoButton)
             ShowHoverText(event);
@@ -74,7 +151,19 @@ void TfrmQuelmo::ConnectTiles() {
     connect(view, &TileView::Released, this, [this](const TileViewPointer& pointer) {
         Guarded([&] { tools_->Release(TileEvent(pointer)); });
     });
-    connect(view, &TileView::HoverLeft, this, [this] { HoverLeft(ToolView::Tiles); });
+    connect(view, &TileView::HoverLeft, this, [this] {
+        tileUnderPointer_ = -1;
+        HoverLeft(ToolView::Tiles);
+    });
+    // The selection shows in the view, and enables the commands on it, as
+    // the keyboard coming to the panel or going does.
+    connect(tools_, &ToolManager::OverlayChanged, this, [this, view](ToolView changed) {
+        if (changed != ToolView::Tiles)
+            return;
+        view->SetSelection(tools_->TileSelection());
+        UpdateActions();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     view->SetZoom(settings_->value(Text(kTilesZoomKey)).toInt());
     // From tile 0, whatever the zoom kept in place as the view was laid out.
     view->horizontalScrollBar()->setValue(0);
@@ -119,6 +208,105 @@ bool TfrmQuelmo::TilesInFront() const {
         return true;
     // Beside the sheet or the rooms, the one with the keyboard zooms.
     return dckSheets->visibleRegion().isEmpty() && !dckSheets->OnRoomsTab();
+}
+
+bool TfrmQuelmo::TilesFocused() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return dckTiles->HasContent() && focus && dckTiles->isAncestorOf(focus);
+}
+
+void TfrmQuelmo::CopyTiles(bool cut) {
+    const std::optional<QRect> cells = tools_->TileSelection();
+    if (!document_->IsEditing() || !cells)
+        return;
+    Guarded([&] {
+        const PixelGrid pixels = SelectedPixels(*document_, *cells);
+        std::vector<TileBytes> tiles;
+        for (const TileIndices& tile : TilesOfGrid(pixels))
+            tiles.push_back(EncodeTile(tile));
+        QByteArray own;
+        own.append(char(cells->width()));
+        own.append(char(cells->height()));
+        for (const TileBytes& tile : tiles)
+            own.append(reinterpret_cast<const char*>(tile.data()), kBytesPerTile);
+        auto clip = std::make_unique<QMimeData>();
+        clip->setData(Text(kTilesMime), own);
+        clip->setData(Text(kPngMime),
+                      TilesPng(tiles, cells->width(), CurrentTileColours(*document_), false));
+        clip->setText(QString::fromStdString(TilesHexText(tiles)));
+        QGuiApplication::clipboard()->setMimeData(clip.release());
+        if (cut)
+            WriteTiles(*document_, cells->topLeft(), cells->width(),
+                       std::vector<TileIndices>(tiles.size(), TileIndices{}));
+    });
+}
+
+void TfrmQuelmo::PasteTiles() {
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    if (!document_->IsEditing() || !clip)
+        return;
+    // At the selection, or else the tile under the pointer.
+    const std::optional<QRect> cells = tools_->TileSelection();
+    const int under = std::max(tileUnderPointer_, 0);
+    const QPoint corner = cells ? cells->topLeft() : QPoint(under % kTableSide, under / kTableSide);
+    std::optional<TileSheet> sheet;
+    try {
+        sheet = ClipboardTiles(*clip, cells ? cells->width() : kTableSide,
+                               CurrentTileColours(*document_));
+    } catch (const QuelmoError& e) {
+        ShowRefusal(QString::fromStdString(e.what()));
+        return;
+    }
+    if (!sheet) {
+        ShowRefusal(Text("The clipboard holds no tiles"));
+        return;
+    }
+    Guarded([&] {
+        std::vector<TileIndices> tiles;
+        for (const TileBytes& tile : sheet->tiles)
+            tiles.push_back(DecodeTile(tile));
+        if (WriteTiles(*document_, corner, sheet->columns, tiles))
+            tools_->SelectTiles(QRect(corner, QSize(sheet->columns, sheet->rows)));
+    });
+}
+
+void TfrmQuelmo::ChangeTiles(TileChange change) {
+    const std::optional<QRect> cells = tools_->TileSelection();
+    if (!document_->IsEditing() || !cells)
+        return;
+    const PixelGrid pixels = SelectedPixels(*document_, *cells);
+    std::optional<PixelGrid> changed;
+    switch (change) {
+    case TileChange::FlipHorizontally:
+        changed = FlippedHorizontally(pixels);
+        break;
+    case TileChange::FlipVertically:
+        changed = FlippedVertically(pixels);
+        break;
+    case TileChange::Rotate:
+        changed = Rotated(pixels, true);
+        break;
+    case TileChange::ShiftLeft:
+        changed = Shifted(pixels, -1, 0);
+        break;
+    case TileChange::ShiftRight:
+        changed = Shifted(pixels, 1, 0);
+        break;
+    case TileChange::ShiftUp:
+        changed = Shifted(pixels, 0, -1);
+        break;
+    case TileChange::ShiftDown:
+        changed = Shifted(pixels, 0, 1);
+        break;
+    }
+    if (!changed) {
+        ShowRefusal(Text("Only a square selection can be rotated; this one is %1x%2 tiles")
+                        .arg(cells->width())
+                        .arg(cells->height()));
+        return;
+    }
+    Guarded(
+        [&] { WriteTiles(*document_, cells->topLeft(), cells->width(), TilesOfGrid(*changed)); });
 }
 
 } // namespace quelmo

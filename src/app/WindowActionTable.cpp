@@ -4,6 +4,7 @@
 
 #include "app/Quelmo.h"
 #include "app/WidgetHelpers.h"
+#include "tools/ToolManager.h"
 #include "views/BytesView.h"
 #include "views/SheetDock.h"
 #include "views/TileView.h"
@@ -28,6 +29,15 @@ bool HasRooms(const ActionState& s) {
 }
 bool Never(const ActionState&) {
     return false;
+}
+// The tiles' commands have keys of their own, and work only while the
+// tiles' panel has the keyboard, so that elsewhere the keys are free (H, V
+// and R in a text box) and Ctrl+C and Ctrl+V copy and paste blocks.
+bool WithTileSelection(const ActionState& s) {
+    return s.editing && s.tilesFocus && s.tileSelection;
+}
+bool InTilesPanel(const ActionState& s) {
+    return s.editing && s.tilesFocus;
 }
 
 } // namespace
@@ -55,6 +65,18 @@ std::vector<ActionRow> TfrmQuelmo::ActionTable() {
     // Edit > Palette > Give ... Quarter the Current Palette (Ctrl+Alt+1..4):
     // where attributes go by quarter, and the block has the quarter (a block of
     // two rows or columns has no bottom or right ones).
+    // Edit > Tiles: a change to the selected tiles, one undo step each.
+    using TileChange = TfrmQuelmo::TileChange;
+    auto tileRow = [](const char* name, const char* text, const char* keys,
+                      TileChange change) -> ActionRow {
+        return {.name = name,
+                .text = text,
+                .keys = keys,
+                .menu = "mnuEditTiles",
+                .execute = [change](TfrmQuelmo& w) { w.ChangeTiles(change); },
+                .enabled = WithTileSelection};
+    };
+
     auto quarterRow = [](int q) -> ActionRow {
         static const char* const kNames[4] = {"actGiveQuarterPalette0", "actGiveQuarterPalette1",
                                               "actGiveQuarterPalette2", "actGiveQuarterPalette3"};
@@ -233,6 +255,33 @@ std::vector<ActionRow> TfrmQuelmo::ActionTable() {
          .overBoxes = OverBoxes::WhileEnabled,
          .execute = &TfrmQuelmo::actFillBlockExecute,
          .enabled = Editing},
+        {.kind = Kind::Menu, .name = "mnuEditTiles", .text = "&Tiles", .menu = "mnuEdit"},
+        {.name = "actCopyTiles",
+         .text = "Copy Tiles",
+         .keys = "Ctrl+Shift+C",
+         .menu = "mnuEditTiles",
+         .execute = [](TfrmQuelmo& w) { w.CopyTiles(false); },
+         .enabled = WithTileSelection},
+        {.name = "actCutTiles",
+         .text = "Cut Tiles",
+         .keys = "Ctrl+Shift+X",
+         .menu = "mnuEditTiles",
+         .execute = [](TfrmQuelmo& w) { w.CopyTiles(true); },
+         .enabled = WithTileSelection},
+        {.name = "actPasteTiles",
+         .text = "Paste Tiles",
+         .keys = "Ctrl+Shift+V",
+         .menu = "mnuEditTiles",
+         .execute = &TfrmQuelmo::PasteTiles,
+         .enabled = InTilesPanel},
+        {.kind = Kind::Separator, .menu = "mnuEditTiles"},
+        tileRow("actFlipTilesHorizontally", "Flip Horizontally", "H", TileChange::FlipHorizontally),
+        tileRow("actFlipTilesVertically", "Flip Vertically", "V", TileChange::FlipVertically),
+        tileRow("actRotateTiles", "Rotate 90\xB0 Clockwise", "R", TileChange::Rotate),
+        tileRow("actShiftTilesLeft", "Shift Left", "Shift+Left", TileChange::ShiftLeft),
+        tileRow("actShiftTilesRight", "Shift Right", "Shift+Right", TileChange::ShiftRight),
+        tileRow("actShiftTilesUp", "Shift Up", "Shift+Up", TileChange::ShiftUp),
+        tileRow("actShiftTilesDown", "Shift Down", "Shift+Down", TileChange::ShiftDown),
         // Game palettes: choosing the current one, and giving it to the
         // current block or one of its quarters.
         {.kind = Kind::Menu,
@@ -443,6 +492,8 @@ ActionState TfrmQuelmo::CurrentActionState() const {
     s.blockRows = doc.TSABlocks().Rows();
     s.blockColumns = doc.TSABlocks().Columns();
     s.currentPalette = doc.CurrentPalette();
+    s.tilesFocus = TilesFocused();
+    s.tileSelection = tools_->TileSelection().has_value();
     return s;
 }
 

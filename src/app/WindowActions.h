@@ -32,6 +32,8 @@ struct ActionState {
     int blockRows = 0;
     int blockColumns = 0;
     int currentPalette = 0;
+    bool tilesFocus = false;    // the tiles' panel has the keyboard
+    bool tileSelection = false; // ... and tiles are selected in it
 };
 
 // Whether a command's keys are the window's even in a palette box, over the

@@ -30,6 +30,9 @@ class Tool {
     virtual bool DrawsPixels() const { return false; }
     // Whether it works now: giving a palette needs attribute bytes.
     virtual bool Ready() const { return true; }
+    // Whether only its modifier puts it in charge: the tool strip's choice
+    // of its kind goes to the view's other tool of that kind.
+    virtual bool QuickOnly() const { return false; }
 
     // A press: true takes the pointer, so that the moves and the release go
     // to this tool whatever the modifiers do meanwhile (a drag).

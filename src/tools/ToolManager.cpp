@@ -16,6 +16,7 @@
 #include "tools/PutBlockTool.h"
 #include "tools/PutTileTool.h"
 #include "tools/RectangleShapeTool.h"
+#include "tools/SelectTilesTool.h"
 #include "tools/TileRectangleTool.h"
 
 namespace quelmo {
@@ -34,6 +35,10 @@ ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
     tools_.push_back(std::make_unique<PickTileTool>(document));
     tools_.push_back(std::make_unique<TileRectangleTool>(document));
     tools_.push_back(std::make_unique<GivePaletteTool>(document));
+    auto select = std::make_unique<SelectTilesTool>(
+        document, [this] { emit OverlayChanged(ToolView::Tiles); });
+    tileSelection_ = select.get();
+    tools_.push_back(std::move(select));
     tools_.push_back(std::make_unique<PutBlockTool>(document, [this] { return ++lastStroke_; }));
     tools_.push_back(std::make_unique<PickBlockTool>(document));
     for (const auto& [kind, view] :
@@ -61,11 +66,26 @@ void ToolManager::SetDrawingColour(int colour) {
     emit DrawingColourChanged(colour);
 }
 
-Tool* ToolManager::Find(ToolView view, ToolKind kind, bool ready) const {
+Tool* ToolManager::Find(ToolView view, ToolKind kind, bool ready, bool quick) const {
+    const auto fits = [&](const Tool& tool) {
+        return tool.Kind() == kind && tool.Serves(view) && (!ready || tool.Ready());
+    };
+    if (quick)
+        for (const auto& tool : tools_)
+            if (tool->QuickOnly() && fits(*tool))
+                return tool.get();
     for (const auto& tool : tools_)
-        if (tool->Kind() == kind && tool->Serves(view) && (!ready || tool->Ready()))
+        if (!tool->QuickOnly() && fits(*tool))
             return tool.get();
     return nullptr;
+}
+
+std::optional<QRect> ToolManager::TileSelection() const {
+    return tileSelection_->Selection();
+}
+
+void ToolManager::SelectTiles(std::optional<QRect> cells) {
+    tileSelection_->Select(cells);
 }
 
 bool ToolManager::Has(ToolView view, ToolKind kind) const {
@@ -94,7 +114,7 @@ Tool* ToolManager::InCharge(ToolView view, Qt::KeyboardModifiers modifiers) cons
     if (holder_ && holderView_ == view)
         return holder_;
     if (const auto quick = QuickToolOf(modifiers))
-        if (Tool* tool = Find(view, *quick, true))
+        if (Tool* tool = Find(view, *quick, true, true))
             return tool;
     if (Tool* tool = Find(view, Chosen(view), true))
         return tool;
@@ -188,9 +208,10 @@ ToolOverlay ToolManager::Overlay(ToolView view) const {
         return ToolOverlay{
             QRect(tile % 16, tile / 16, document_.SelectionColumns(), document_.SelectionRows())};
     }
+    case ToolView::Tiles:
+        return ToolOverlay{tileSelection_->Selection()};
     case ToolView::Sheet:
     case ToolView::Room:
-    case ToolView::Tiles:
         break;
     }
     return {};

@@ -16,6 +16,7 @@
 namespace quelmo {
 
 class QuelmoDocument;
+class SelectTilesTool;
 
 // The tools of every view, the one chosen in each, and the one in charge of
 // an event: the quick tool of the held modifiers (kQuickTools) where the view
@@ -73,6 +74,11 @@ class ToolManager : public QObject {
     // Whether the rectangle of the tile view is drawn filled, or its outline.
     bool FilledShapes() const { return filledShapes_; }
     void SetFilledShapes(bool filled) { filledShapes_ = filled; }
+    // The rectangle of whole tiles selected in the tile view (Shift+drag),
+    // in tiles of the 16 x 16 table; nothing when none is. Select clips it
+    // to the table, and an empty one clears it.
+    std::optional<QRect> TileSelection() const;
+    void SelectTiles(std::optional<QRect> cells);
 
   signals:
     void ChosenChanged();
@@ -84,7 +90,9 @@ class ToolManager : public QObject {
 
   private:
     static constexpr std::size_t Index(ToolView view) { return std::size_t(view); }
-    Tool* Find(ToolView view, ToolKind kind, bool ready) const;
+    // `quick`: the modifier's tool, the tools only a modifier puts in
+    // charge first; else those are left out.
+    Tool* Find(ToolView view, ToolKind kind, bool ready, bool quick = false) const;
     void Enter(ToolView view);
 
     QuelmoDocument& document_;
@@ -97,6 +105,7 @@ class ToolManager : public QObject {
     std::uint64_t lastStroke_ = 0;
     int drawingColour_ = 0;
     bool filledShapes_ = false;
+    SelectTilesTool* tileSelection_ = nullptr; // one of tools_
 };
 
 } // namespace quelmo

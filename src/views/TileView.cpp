@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,6 +115,18 @@ void TileView::paintEvent(QPaintEvent* event) {
         return;
     const int scale = Scale();
     const QPoint origin = Origin();
+    // The selection's frame goes over the tiles and the grid, however the
+    // drawing below ends.
+    const auto frame = qScopeGuard([&] {
+        if (!selection_)
+            return;
+        const QRect cells(origin + selection_->topLeft() * 8 * scale,
+                          selection_->size() * 8 * scale);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(cells.adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.drawRect(cells.adjusted(0, 0, -1, -1));
+    });
     // Only the tiles the exposed part shows are drawn, each as one block of
     // the strip enlarged without smoothing.
     const QRect content(origin, QSize(kSide * scale, kSide * scale));
@@ -160,6 +173,13 @@ void TileView::paintEvent(QPaintEvent* event) {
         painter.setPen(i % 8 == 0 ? tileLine : pixelLine);
         painter.drawLine(exposed.left(), y, exposed.right(), y);
     }
+}
+
+void TileView::SetSelection(const std::optional<QRect>& cells) {
+    if (cells == selection_)
+        return;
+    selection_ = cells;
+    viewport()->update();
 }
 
 void TileView::resizeEvent(QResizeEvent* event) {

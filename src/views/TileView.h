@@ -7,6 +7,7 @@
 
 #include <QDockWidget>
 #include <QPoint>
+#include <QRect>
 
 #include "nes/Bitmap32.h"
 #include "views/ZoomedScrollArea.h"
@@ -57,6 +58,10 @@ class TileView : public ZoomedScrollArea {
     // Where tile `tile` shows, in viewport pixels.
     QRect TileRect(int tile) const;
     void RedrawAll();
+    // Frames the selected tiles, columns and rows of the table; nothing
+    // frames none.
+    void SetSelection(const std::optional<QRect>& cells);
+    const std::optional<QRect>& Selection() const { return selection_; }
     void RedrawTiles(const std::bitset<256>& tiles);
     // The tiles no block of the current table uses: each is marked, as the
     // block sheet marks unused blocks, by a corner cut off in magenta.
@@ -95,6 +100,7 @@ class TileView : public ZoomedScrollArea {
     QuelmoDocument& document_;
     bool grid_ = false;
     std::bitset<256> unused_;
+    std::optional<QRect> selection_;
 };
 
 // The four colours of the current palette, to click one as the drawing

@@ -94,8 +94,8 @@ TEST_F(BlockEditingTest, CopyPasteAndFillFromTheEditMenu) {
         if (!action->isSeparator() && action->isVisible())
             items.append(action->text());
     EXPECT_EQ(items, (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Copy Block", "Paste Block",
-                                  "Fill Block with Tile", "Find Blocks Using Tile", "Find Bytes...",
-                                  "Preferences..."}));
+                                  "Fill Block with Tile", "&Tiles", "Find Blocks Using Tile",
+                                  "Find Bytes...", "Preferences..."}));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->imgTSABlock->setFocus();

@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 
+#include "export/TileClipboard.h"
 #include "FakeDialogs.h"
 #include "render/SheetRegion.h"
+#include "support/CaseName.h"
 #include "tools/ToolManager.h"
+#include "views/ImageView.h"
 #include "views/TileView.h"
 
 namespace quelmo::testing {
 namespace {
+
+QUELMO_PRINT_CASES_BY_NAME()
 
 class TilesPanelTest : public EditorTest {
   protected:
@@ -166,6 +174,201 @@ TEST_F(TilesPanelTest, TheGridSwitches) {
     window->dckTiles->chkPixelGrid()->setChecked(true);
     EXPECT_TRUE(View()->PixelGrid());
     EXPECT_NE(View()->viewport()->grab().toImage(), before);
+}
+
+// The selection commands: the fixture's tile t has every pixel t % 4, and
+// the tiles' panel has the keyboard, as they need.
+class TileSelectionTest : public TilesPanelTest {
+  protected:
+    void SetUp() override {
+        TilesPanelTest::SetUp();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        View()->setFocus();
+        QApplication::processEvents();
+    }
+    QuelmoDocument& Doc() const { return window->Document(); }
+    void Select(QRect cells) const { window->Tools().SelectTiles(cells); }
+    static TileBytes Filled(int value) {
+        TileIndices pixels;
+        pixels.fill(std::uint8_t(value));
+        return EncodeTile(pixels);
+    }
+};
+
+TEST_F(TileSelectionTest, ShiftDragSelectsWholeTilesAndEnablesTheCommands) {
+    EXPECT_FALSE(window->Action("actCopyTiles")->isEnabled()) << "nothing selected yet";
+    EXPECT_TRUE(window->Action("actPasteTiles")->isEnabled());
+    QWidget* surface = View()->viewport();
+    const auto at = [&](int tile) { return View()->TileRect(tile).topLeft() + QPoint(20, 20); };
+    QTest::mousePress(surface, Qt::LeftButton, Qt::ShiftModifier, at(18));
+    QMouseEvent move(QEvent::MouseMove, at(1), surface->mapToGlobal(at(1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(surface, &move);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::ShiftModifier, at(1));
+    EXPECT_EQ(window->Tools().TileSelection(), QRect(1, 0, 2, 2));
+    EXPECT_EQ(View()->Selection(), QRect(1, 0, 2, 2)) << "the view frames it";
+    EXPECT_EQ(Doc().UndoStack().count(), 0) << "selecting draws nothing";
+    EXPECT_TRUE(window->Action("actCopyTiles")->isEnabled());
+    window->imgTSABlock->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->Action("actFlipTilesHorizontally")->isEnabled())
+        << "away from the panel its keys are free";
+    EXPECT_FALSE(window->Action("actPasteTiles")->isEnabled());
+}
+
+TEST_F(TileSelectionTest, CopyGivesTheOwnFormAPngAndHexText) {
+    Select(QRect(1, 0, 2, 1)); // tiles 1 and 2
+    Trigger(*window, "actCopyTiles");
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    const std::vector<TileBytes> tiles = {Filled(1), Filled(2)};
+    QByteArray own("\x02\x01", 2);
+    for (const TileBytes& tile : tiles)
+        own.append(reinterpret_cast<const char*>(tile.data()), kBytesPerTile);
+    EXPECT_EQ(copied->data(QStringLiteral("application/x-quelmo-tiles")), own);
+    EXPECT_EQ(copied->text().toStdString(), TilesHexText(tiles));
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(copied->data(QStringLiteral("image/png")), "PNG"));
+    const std::array<TColor32, 4> colours = CurrentTileColours(Doc());
+    EXPECT_EQ(png.size(), QSize(16, 8));
+    EXPECT_EQ(png.pixel(0, 0) | 0xFF000000u, colours[1]);
+    EXPECT_EQ(png.pixel(15, 7) | 0xFF000000u, colours[2]);
+    EXPECT_EQ(Doc().UndoStack().count(), 0);
+}
+
+struct PasteCase {
+    const char* name;
+    std::function<QMimeData*(const TileColourSet& colours)> clip;
+};
+
+// Each form pastes tile 3's pixels (all 3) over tile 16 (all 0), at the
+// selection, as one step.
+TEST_F(TileSelectionTest, PastesEachForm) {
+    const TileBytes three = Filled(3);
+    const std::vector<PasteCase> cases = {
+        {"Own",
+         [&](const TileColourSet&) {
+             auto* data = new QMimeData;
+             QByteArray own("\x01\x01", 2);
+             own.append(reinterpret_cast<const char*>(three.data()), kBytesPerTile);
+             data->setData(QStringLiteral("application/x-quelmo-tiles"), own);
+             data->setText(QStringLiteral("not hex")); // the own form wins
+             return data;
+         }},
+        {"Png",
+         [&](const TileColourSet& colours) {
+             auto* data = new QMimeData;
+             data->setData(QStringLiteral("image/png"), TilesPng({&three, 1}, 1, colours, false));
+             return data;
+         }},
+        {"IndexedPng",
+         [&](const TileColourSet& colours) {
+             auto* data = new QMimeData;
+             data->setData(QStringLiteral("image/png"), TilesPng({&three, 1}, 1, colours, true));
+             return data;
+         }},
+        {"Hex",
+         [&](const TileColourSet&) {
+             auto* data = new QMimeData;
+             data->setText(QString::fromStdString(TilesHexText({&three, 1})));
+             return data;
+         }},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(QRect(0, 1, 1, 1));
+        QGuiApplication::clipboard()->setMimeData(c.clip(CurrentTileColours(Doc())));
+        Trigger(*window, "actPasteTiles");
+        EXPECT_EQ(Doc().TilePixelAt(16, 0, 0), 3);
+        EXPECT_EQ(Doc().TilePixelAt(16, 7, 7), 3);
+        EXPECT_EQ(Doc().TilePixelAt(17, 0, 0), 1) << "the tile beside keeps its pixels";
+        EXPECT_EQ(Doc().UndoStack().count(), 1);
+        EXPECT_TRUE(window->isWindowModified());
+        Doc().UndoStack().undo();
+        EXPECT_EQ(Doc().TilePixelAt(16, 0, 0), 0);
+    }
+}
+
+TEST_F(TileSelectionTest, APngInOtherColoursIsRefusedNamingItsPixel) {
+    const std::array<TColor32, 4> colours = CurrentTileColours(Doc());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(colours[0]));
+    QRgb stranger = qRgb(1, 2, 3);
+    while (std::find(colours.begin(), colours.end(), stranger | 0xFF000000u) != colours.end())
+        ++stranger;
+    image.setPixel(5, 2, stranger);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+    Select(QRect(0, 0, 1, 1));
+    Trigger(*window, "actPasteTiles");
+    EXPECT_TRUE(window->StatusBar->currentMessage().startsWith("Pixel (5, 2) is #"))
+        << window->StatusBar->currentMessage().toStdString();
+    EXPECT_EQ(Doc().UndoStack().count(), 0);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << "a refusal, not an error box";
+}
+
+struct ChangeCase {
+    const char* name;
+    const char* action;
+    TilePixelPlace to; // where the marked pixel of tile 0's (0, 0) goes
+};
+
+// Over tiles 0, 1, 16 and 17, tile 0's pixel (0, 0) marked 3: each change
+// moves it as the whole selection's pixels go, as one step.
+TEST_F(TileSelectionTest, FlipsRotationAndShiftsAreOneStepEach) {
+    const std::vector<ChangeCase> cases = {
+        {"FlipHorizontally", "actFlipTilesHorizontally", {1, 7, 0}},
+        {"FlipVertically", "actFlipTilesVertically", {16, 0, 7}},
+        {"Rotate", "actRotateTiles", {1, 7, 0}},
+        {"ShiftLeft", "actShiftTilesLeft", {1, 7, 0}},
+        {"ShiftRight", "actShiftTilesRight", {0, 1, 0}},
+        {"ShiftUp", "actShiftTilesUp", {16, 0, 7}},
+        {"ShiftDown", "actShiftTilesDown", {0, 0, 1}},
+    };
+    const std::vector<TilePixelValue> mark = {{0, 0, 0, 3}};
+    ASSERT_TRUE(Doc().DrawTilePixels(mark));
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(QRect(0, 0, 2, 2));
+        Trigger(*window, c.action);
+        EXPECT_EQ(Doc().TilePixelAt(c.to.tile, c.to.x, c.to.y), 3);
+        EXPECT_NE(Doc().TilePixelAt(0, 0, 0), 3);
+        EXPECT_EQ(Doc().UndoStack().count(), 2);
+        Doc().UndoStack().undo();
+        EXPECT_EQ(Doc().TilePixelAt(0, 0, 0), 3);
+        EXPECT_EQ(Doc().TilePixelAt(c.to.tile, c.to.x, c.to.y), c.to.tile % 4);
+    }
+    Select(QRect(0, 0, 2, 1));
+    Trigger(*window, "actRotateTiles");
+    EXPECT_EQ(Doc().UndoStack().index(), 1) << "only a square turns";
+    EXPECT_EQ(window->StatusBar->currentMessage(),
+              "Only a square selection can be rotated; this one is 2x1 tiles");
+}
+
+TEST_F(TileSelectionTest, CutClearsTheTilesAndUndoBringsThemBack) {
+    Select(QRect(1, 0, 2, 1));
+    Trigger(*window, "actCutTiles");
+    EXPECT_EQ(Doc().TilePixelAt(1, 4, 4), 0);
+    EXPECT_EQ(Doc().TilePixelAt(2, 4, 4), 0);
+    EXPECT_EQ(Doc().TilePixelAt(3, 4, 4), 3);
+    EXPECT_EQ(Doc().UndoStack().count(), 1);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(
+        QStringLiteral("application/x-quelmo-tiles")));
+    Doc().UndoStack().undo();
+    EXPECT_EQ(Doc().TilePixelAt(1, 4, 4), 1);
+    EXPECT_EQ(Doc().TilePixelAt(2, 4, 4), 2);
+    // And pasted back elsewhere, where the pointer was, with no selection.
+    window->Tools().SelectTiles(std::nullopt);
+    Trigger(*window, "actPasteTiles");
+    EXPECT_EQ(Doc().TilePixelAt(0, 0, 0), 1) << "at tile 0 without a pointer";
+    EXPECT_EQ(Doc().TilePixelAt(1, 0, 0), 2);
+    EXPECT_EQ(window->Tools().TileSelection(), QRect(0, 0, 2, 1)) << "the pasted tiles selected";
 }
 
 } // namespace

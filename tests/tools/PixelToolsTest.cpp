@@ -95,9 +95,9 @@ struct ShapeCase {
     std::vector<std::pair<QPoint, int>> expected;
 };
 
-// A Shift+drag draws a rectangle from corner to pointer, each move drawing it
-// anew: the pixels the shape leaves get their values back, and the drag is
-// one step.
+// Rectangle, chosen in the tool strip, draws a rectangle from corner to
+// pointer, each move drawing it anew: the pixels the shape leaves get their values back, and the
+// drag is one step.
 TEST_F(PixelToolsTest, TheRectangleFollowsThePointerAsOneStep) {
     const std::vector<ShapeCase> cases = {
         {"Outline", false, {{{1, 1}, 2}, {{3, 1}, 2}, {{1, 3}, 2}, {{3, 2}, 2}, {{2, 2}, 0}}},
@@ -109,23 +109,53 @@ TEST_F(PixelToolsTest, TheRectangleFollowsThePointerAsOneStep) {
         SCOPED_TRACE(c.name);
         tools.SetDrawingColour(2);
         tools.SetFilledShapes(c.filled);
-        const auto shift = Qt::ShiftModifier;
-        tools.Press(TileEvent(0, 1, 1, shift));
+        tools.Choose(ToolView::Tiles, ToolKind::Rectangle);
+        tools.Press(TileEvent(0, 1, 1));
         tools.Move(TileEvent(17, 2, 2)); // (10, 10) of the plane, in tile 17
         EXPECT_EQ(doc.TilePixelAt(17, 2, 2), 2);
         EXPECT_EQ(doc.TilePixelAt(1, 1, 1), 2) << "across tile 1 on its way";
-        tools.Move(TileEvent(0, 3, 3, shift));
-        tools.Release(TileEvent(0, 3, 3, shift));
+        tools.Move(TileEvent(0, 3, 3));
+        tools.Release(TileEvent(0, 3, 3));
         for (const auto& [pixel, value] : c.expected)
             EXPECT_EQ(doc.TilePixelAt(0, pixel.x(), pixel.y()), value)
                 << pixel.x() << ", " << pixel.y();
         EXPECT_EQ(doc.TilePixelAt(17, 2, 2), 0) << "left behind: as it was";
         EXPECT_EQ(doc.TilePixelAt(1, 1, 1), 0);
         EXPECT_EQ(doc.UndoStack().count(), 2);
+        EXPECT_EQ(tools.TileSelection(), std::nullopt) << "the strip's Rectangle draws";
         doc.UndoStack().undo();
         EXPECT_EQ(doc.TilePixelAt(0, 1, 1), 0);
         EXPECT_EQ(doc.TilePixelAt(0, 2, 1), 3) << "the pixel under the outline comes back";
     }
+}
+
+// Shift+drag selects whole tiles, from the pressed tile to the one under the
+// pointer, whichever way; off the tiles it stays; it makes no step.
+TEST_F(PixelToolsTest, ShiftDragSelectsARectangleOfTiles) {
+    int told = 0;
+    QObject::connect(&tools, &ToolManager::OverlayChanged, [&](ToolView view) {
+        if (view == ToolView::Tiles)
+            ++told;
+    });
+    EXPECT_EQ(tools.TileSelection(), std::nullopt);
+    const auto shift = Qt::ShiftModifier;
+    tools.Press(TileEvent(35, 4, 4, shift)); // column 3, row 2
+    EXPECT_EQ(tools.TileSelection(), QRect(3, 2, 1, 1));
+    tools.Move(TileEvent(1, 0, 0)); // the modifier may go mid-drag
+    tools.Move(Outside());
+    EXPECT_EQ(tools.TileSelection(), QRect(1, 0, 3, 3));
+    tools.Release(TileEvent(1, 0, 0, shift));
+    EXPECT_EQ(tools.Overlay(ToolView::Tiles).cells, QRect(1, 0, 3, 3));
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(doc.UndoStack().count(), 0);
+
+    tools.Press(TileEvent(200, 0, 0)); // the pencil, without Shift
+    tools.Release(TileEvent(200, 0, 0));
+    EXPECT_EQ(tools.TileSelection(), QRect(1, 0, 3, 3)) << "drawing keeps the selection";
+    tools.SelectTiles(QRect(15, 14, 4, 4));
+    EXPECT_EQ(tools.TileSelection(), QRect(15, 14, 1, 2)) << "clipped to the table";
+    tools.SelectTiles(QRect());
+    EXPECT_EQ(tools.TileSelection(), std::nullopt);
 }
 
 TEST_F(PixelToolsTest, TheLineJoinsPressAndPointer) {
