@@ -2,6 +2,9 @@
 #include "tools/SelectTilesTool.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "editor/QuelmoDocument.h"
 
 namespace quelmo {
 
@@ -19,13 +22,19 @@ bool SelectTilesTool::Press(const ToolEvent& event) {
     if (event.button != Qt::LeftButton || event.tile < 0)
         return false;
     anchor_ = event.tile;
-    Span(event.tile);
+    under_ = event.tile;
+    moving_ = selection_ && selection_->contains(CellOf(event.tile));
+    if (!moving_)
+        Span(event.tile);
     return true;
 }
 
 void SelectTilesTool::Move(const ToolEvent& event) {
     // Off the tiles the rectangle stays as it was last.
-    if (anchor_ && event.tile >= 0)
+    if (!anchor_ || event.tile < 0)
+        return;
+    under_ = event.tile;
+    if (!moving_)
         Span(event.tile);
 }
 
@@ -33,15 +42,52 @@ void SelectTilesTool::Release(const ToolEvent& event) {
     if (event.button != Qt::LeftButton || !anchor_)
         return;
     Move(event);
-    anchor_.reset();
+    const int from = *std::exchange(anchor_, std::nullopt);
+    if (std::exchange(moving_, false))
+        MoveTiles(CellOf(under_) - CellOf(from));
 }
 
 std::optional<QString> SelectTilesTool::HoverText(const ToolEvent&) const {
     if (!anchor_ || !selection_)
         return std::nullopt;
+    if (moving_) {
+        const QPoint by = CellOf(under_) - CellOf(*anchor_);
+        return QStringLiteral("Moving %1x%2 tiles by %3, %4")
+            .arg(selection_->width())
+            .arg(selection_->height())
+            .arg(by.x())
+            .arg(by.y());
+    }
     return QStringLiteral("Selecting %1x%2 tiles")
         .arg(selection_->width())
         .arg(selection_->height());
+}
+
+void SelectTilesTool::MoveTiles(QPoint by) {
+    if (by.isNull() || !selection_)
+        return;
+    const QRect from = *selection_;
+    const QRect to = from.translated(by) & QRect(0, 0, kTableSide, kTableSide);
+    // The tiles left go blank first, then the moved ones are written, so that
+    // where the two overlap the moved pixels win: one step.
+    std::vector<TilePixelValue> pixels;
+    std::vector<TilePixelValue> moved;
+    for (int row = from.top(); row <= from.bottom(); ++row)
+        for (int column = from.left(); column <= from.right(); ++column) {
+            const int tile = row * kTableSide + column;
+            const QPoint target = QPoint(column, row) + by;
+            for (int y = 0; y < kTileSide; ++y)
+                for (int x = 0; x < kTileSide; ++x) {
+                    pixels.push_back({tile, x, y, 0});
+                    if (to.contains(target))
+                        moved.push_back(
+                            {target.y() * kTableSide + target.x(), x, y,
+                             std::uint8_t(document_.TilePixelAt(tile, x, y).value_or(0))});
+                }
+        }
+    pixels.insert(pixels.end(), moved.begin(), moved.end());
+    if (document_.DrawTilePixels(pixels))
+        Select(to);
 }
 
 void SelectTilesTool::Span(int tile) {

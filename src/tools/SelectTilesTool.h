@@ -15,7 +15,10 @@ namespace quelmo {
 // of the 16 x 16 table, from the tile the press was on to the one under the
 // pointer. The selection stays with the tool (the clipboard and transform
 // commands work on it) until another is made; the document knows nothing of
-// it. Only the modifier puts it in charge: the strip's Rectangle draws.
+// it. A Shift+drag that starts inside the selection moves its tiles instead,
+// by whole tiles, as one undo step: the tiles it leaves get value 0, and the
+// selection follows them. Only the modifier puts it in charge: the strip's
+// Rectangle draws.
 class SelectTilesTool : public Tool {
   public:
     SelectTilesTool(QuelmoDocument& document, std::function<void()> changed)
@@ -26,7 +29,10 @@ class SelectTilesTool : public Tool {
     bool Press(const ToolEvent& event) override;
     void Move(const ToolEvent& event) override;
     void Release(const ToolEvent& event) override;
-    void Cancel() override { anchor_.reset(); }
+    void Cancel() override {
+        anchor_.reset();
+        moving_ = false;
+    }
     std::optional<QString> HoverText(const ToolEvent& event) const override;
 
     // The selected tiles, as columns and rows of the table; nothing at first.
@@ -36,9 +42,12 @@ class SelectTilesTool : public Tool {
 
   private:
     void Span(int tile);
+    void MoveTiles(QPoint by);
 
     std::function<void()> changed_;
     std::optional<int> anchor_; // the tile the drag began on
+    bool moving_ = false;       // ... inside the selection, which it moves
+    int under_ = -1;            // the tile under the pointer during a move
     std::optional<QRect> selection_;
 };
 

@@ -158,6 +158,54 @@ TEST_F(PixelToolsTest, ShiftDragSelectsARectangleOfTiles) {
     EXPECT_EQ(tools.TileSelection(), std::nullopt);
 }
 
+struct MoveCase {
+    const char* name;
+    int to;                            // the tile the drag from tile 1 ends on
+    QRect selected;                    // where the selection follows
+    std::vector<TilePixelValue> after; // pixels checked after the move
+};
+
+// A Shift+drag from inside the selection moves its tiles, by whole tiles, as
+// one step: what it leaves is blank, and where old and new places overlap
+// the moved pixels win.
+TEST_F(PixelToolsTest, ShiftDragInsideTheSelectionMovesItsTiles) {
+    const std::vector<MoveCase> cases = {
+        {"Apart",
+         17,
+         QRect(1, 1, 2, 1),
+         {{17, 1, 1, 2}, {18, 0, 0, 3}, {0, 1, 1, 0}, {1, 0, 0, 0}}},
+        {"Overlapping",
+         1,
+         QRect(1, 0, 2, 1),
+         {{1, 1, 1, 2}, {1, 0, 0, 0}, {2, 0, 0, 3}, {0, 1, 1, 0}}},
+        {"OffTheEdge", 15, QRect(15, 0, 1, 1), {{15, 1, 1, 2}, {1, 0, 0, 0}, {16, 0, 0, 0}}},
+    };
+    const std::vector<TilePixelValue> marks = {{0, 1, 1, 2}, {1, 0, 0, 3}};
+    ASSERT_TRUE(doc.DrawTilePixels(marks));
+    const auto shift = Qt::ShiftModifier;
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools.SelectTiles(QRect(0, 0, 2, 1));
+        tools.Press(TileEvent(0, 3, 3, shift));
+        tools.Move(TileEvent(c.to, 3, 3, shift));
+        EXPECT_EQ(tools.TileSelection(), QRect(0, 0, 2, 1)) << "it moves on the release";
+        tools.Release(TileEvent(c.to, 3, 3, shift));
+        for (const TilePixelValue& pixel : c.after)
+            EXPECT_EQ(doc.TilePixelAt(pixel.tile, pixel.x, pixel.y), pixel.value)
+                << "tile " << pixel.tile << " (" << pixel.x << ", " << pixel.y << ")";
+        EXPECT_EQ(tools.TileSelection(), c.selected);
+        EXPECT_EQ(doc.UndoStack().count(), 2);
+        doc.UndoStack().undo();
+        EXPECT_EQ(doc.TilePixelAt(0, 1, 1), 2);
+        EXPECT_EQ(doc.TilePixelAt(1, 0, 0), 3);
+    }
+    tools.SelectTiles(QRect(0, 0, 2, 1));
+    tools.Press(TileEvent(5, 0, 0, shift)); // outside it: a new selection
+    tools.Release(TileEvent(5, 0, 0, shift));
+    EXPECT_EQ(tools.TileSelection(), QRect(5, 0, 1, 1));
+    EXPECT_EQ(doc.UndoStack().index(), 1);
+}
+
 TEST_F(PixelToolsTest, TheLineJoinsPressAndPointer) {
     tools.Choose(ToolView::Tiles, ToolKind::Line);
     tools.SetDrawingColour(1);
