@@ -87,6 +87,8 @@ TfrmQuelmo::~TfrmQuelmo() {
     // hide or change as they go: none of their signals may reach it.
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
+    // Their going moves the keyboard, which the tiles' commands follow.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
 void TfrmQuelmo::ConnectDocument() {
