@@ -114,7 +114,7 @@ void TileEdits::SetTilePixels(std::span<const TilePixelValue> pixels) {
         }
     }
     doc_.table_.StoreBlocksBeforeWrite(onTable);
-    TileSet touched;
+    TileSet written;
     for (const TilePixelValue& pixel : pixels) {
         if (map.StateOf(pixel.tile) != SlotBytes::InFile || pixel.x < 0 || pixel.y < 0 ||
             pixel.x >= kTileSide || pixel.y >= kTileSide)
@@ -124,10 +124,15 @@ void TileEdits::SetTilePixels(std::span<const TilePixelValue> pixels) {
         SetTilePixel(tile, pixel.x, pixel.y, pixel.value);
         doc_.WriteRom(Plane0Byte(start, pixel.y), tile[std::size_t(pixel.y)]);
         doc_.WriteRom(Plane1Byte(start, pixel.y), tile[std::size_t(kTileSide + pixel.y)]);
-        // A slot placed on the same bytes shows the change too.
-        for (const int slot : map.SlotsSharingBytes(pixel.tile))
-            touched.set(std::size_t(slot));
+        written.set(std::size_t(pixel.tile));
     }
+    // A slot placed on the same bytes shows the change too. Asked once a
+    // tile, not once a pixel: each answer walks every slot.
+    TileSet touched;
+    for (int tile = 0; tile < kPatternSlots; ++tile)
+        if (written.test(std::size_t(tile)))
+            for (const int slot : map.SlotsSharingBytes(tile))
+                touched.set(std::size_t(slot));
     doc_.table_.ReadBlocksAfterWrite(onTable);
     RedrawSlots(touched);
     DocumentChange change = DocumentChange::Of(DocumentChange::Tiles | DocumentChange::TilePixels);
