@@ -51,7 +51,8 @@ ToolManager::ToolManager(QuelmoDocument& document, QObject* parent)
     tools_.push_back(std::make_unique<RectangleShapeTool>(
         document, [this] { return ++lastStroke_; }, [this] { return drawingColour_; },
         [this] { return filledShapes_; }));
-    tools_.push_back(std::make_unique<FillTool>(document, [this] { return drawingColour_; }));
+    tools_.push_back(std::make_unique<FillTool>(
+        document, [this] { return drawingColour_; }, [this] { return TileSelection(); }));
     tools_.push_back(std::make_unique<EyedropperTool>(
         document, [this](int colour) { SetDrawingColour(colour); }));
 }

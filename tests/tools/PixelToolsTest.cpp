@@ -239,6 +239,23 @@ TEST_F(PixelToolsTest, AFillStaysInItsTile) {
     EXPECT_EQ(doc.UndoStack().count(), 2) << "a fill in its own colour changes nothing";
 }
 
+// Inside the tile selection a fill spreads across it, and no further; a
+// fill outside it stays in its tile, as ever.
+TEST_F(PixelToolsTest, AFillInsideTheSelectionSpreadsAcrossIt) {
+    tools.SelectTiles(QRect(0, 0, 2, 1)); // tiles 0 and 1
+    tools.Choose(ToolView::Tiles, ToolKind::Fill);
+    tools.SetDrawingColour(1);
+    tools.Press(TileEvent(1, 0, 7));
+    for (const int tile : {0, 1})
+        EXPECT_EQ(doc.TilePixelAt(tile, 7, 7), 1) << "tile " << tile;
+    for (const int tile : {2, 16})
+        EXPECT_EQ(doc.TilePixelAt(tile, 0, 0), 0) << "tile " << tile;
+    EXPECT_EQ(doc.UndoStack().count(), 1);
+    tools.Press(TileEvent(5, 0, 0));
+    EXPECT_EQ(doc.TilePixelAt(5, 7, 7), 1);
+    EXPECT_EQ(doc.TilePixelAt(6, 0, 0), 0) << "outside the selection: its tile alone";
+}
+
 // Draw in the block view: the pencil on the current block's pixels, drawing
 // on the tile the cell holds, so every block that uses it changes; the hover
 // names the tile and its users.
