@@ -362,8 +362,8 @@ int main(int argc, char** argv) {
                 "painted: a pixel's share (one undo step)",
                 "BM_PencilDrag64AllViews", "BM_Baseline_RepaintBareLargeWindow", 16),
         timeRow("Flood fill of a 16×16-tile selection of one colour, the same views shown: the "
-                "fill function on its 128×128 pixels, written back through the document as one "
-                "step (no tool fills across a selection yet)",
+                "Fill tool pressed inside the selection, its 128×128 pixels filled and written "
+                "back through the document as one step",
                 "BM_FillSelectionThroughDocument", "BM_Baseline_RepaintBareLargeWindow", 16),
         timeRow("Paste Block refusing 50 MB of text (baseline: bare window repainted)",
                 "BM_RefuseHugePaste", repaint, 50),

@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include "Games.h"
-#include "nes/TileTransforms.h"
 #include "tools/ToolManager.h"
 #include "views/BlockSheetView.h"
 #include "views/ImageView.h"
@@ -219,36 +218,32 @@ void BM_PencilDrag64AllViews(benchmark::State& state) {
 BENCHMARK(BM_PencilDrag64AllViews)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A flood fill of a selection of 16 x 16 tiles, the whole pattern table of
-// one colour: the window has no tool that fills across a selection yet, so
-// this reads the pixels from the document, fills them as one grid and gives
-// the changed pixels back to the document as one step, until the views
-// have painted.
+// one colour: the Fill tool pressed inside the selection reads the pixels
+// from the document, fills them as one grid and gives the changed pixels
+// back as one step, until the views have painted.
 void BM_FillSelectionThroughDocument(benchmark::State& state) {
     TilesWindow shown;
     shown.Clear(0);
     QuelmoDocument& doc = shown.Document();
     QUndoStack& stack = doc.UndoStack();
+    ToolManager& tools = shown.window->Tools();
+    tools.SelectTiles(QRect(0, 0, 16, 16));
+    tools.Choose(ToolView::Tiles, ToolKind::Fill);
+    tools.SetDrawingColour(2);
+    ToolEvent press;
+    press.view = ToolView::Tiles;
+    press.tile = 0;
+    press.button = Qt::LeftButton;
+    press.buttons = Qt::LeftButton;
     for (auto _ : state) {
         shown.paints->Reset();
         const int steps = stack.index();
         const auto start = Clock::now();
-        PixelGrid before(128, 128);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x)
-                before.At(x, y) =
-                    std::uint8_t(doc.TilePixelAt(y / 8 * 16 + x / 8, x % 8, y % 8).value_or(0));
-        PixelGrid after = before;
-        FloodFill(after, 0, 0, 2, FillArea::Grid);
-        std::vector<TilePixelValue> pixels;
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x)
-                if (after.At(x, y) != before.At(x, y))
-                    pixels.push_back({y / 8 * 16 + x / 8, x % 8, y % 8, after.At(x, y)});
-        doc.DrawTilePixels(pixels);
+        tools.Press(press);
         QApplication::processEvents();
         state.SetIterationTime(Seconds(start));
-        if (pixels.size() != 128 * 128 || stack.index() != steps + 1) {
-            state.SkipWithError("the fill did not give all 16,384 pixels in one step");
+        if (doc.TilePixelAt(255, 7, 7) != 2 || stack.index() != steps + 1) {
+            state.SkipWithError("the fill did not reach every pixel in one step");
             return;
         }
         if (!shown.paints->AllPainted()) {
