@@ -160,7 +160,7 @@ void TfrmQuelmo::ConnectTiles() {
     connect(tools_, &ToolManager::OverlayChanged, this, [this, view](ToolView changed) {
         if (changed != ToolView::Tiles)
             return;
-        view->SetSelection(tools_->TileSelection());
+        view->SetSelection(tools_->Overlay(ToolView::Tiles).cells);
         UpdateActions();
     });
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });

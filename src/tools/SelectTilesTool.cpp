@@ -33,9 +33,25 @@ void SelectTilesTool::Move(const ToolEvent& event) {
     // Off the tiles the rectangle stays as it was last.
     if (!anchor_ || event.tile < 0)
         return;
+    const bool moved = under_ != event.tile;
     under_ = event.tile;
     if (!moving_)
         Span(event.tile);
+    else if (moved && changed_)
+        changed_();
+}
+
+void SelectTilesTool::Cancel() {
+    anchor_.reset();
+    if (std::exchange(moving_, false) && changed_)
+        changed_();
+}
+
+std::optional<QRect> SelectTilesTool::Frame() const {
+    if (!moving_ || !anchor_ || !selection_)
+        return selection_;
+    return selection_->translated(CellOf(under_) - CellOf(*anchor_)) &
+           QRect(0, 0, kTableSide, kTableSide);
 }
 
 void SelectTilesTool::Release(const ToolEvent& event) {
@@ -43,8 +59,11 @@ void SelectTilesTool::Release(const ToolEvent& event) {
         return;
     Move(event);
     const int from = *std::exchange(anchor_, std::nullopt);
-    if (std::exchange(moving_, false))
+    if (std::exchange(moving_, false)) {
         MoveTiles(CellOf(under_) - CellOf(from));
+        if (changed_) // the frame is the selection's again, moved or not
+            changed_();
+    }
 }
 
 std::optional<QString> SelectTilesTool::HoverText(const ToolEvent&) const {

@@ -29,14 +29,14 @@ class SelectTilesTool : public Tool {
     bool Press(const ToolEvent& event) override;
     void Move(const ToolEvent& event) override;
     void Release(const ToolEvent& event) override;
-    void Cancel() override {
-        anchor_.reset();
-        moving_ = false;
-    }
+    void Cancel() override;
     std::optional<QString> HoverText(const ToolEvent& event) const override;
 
     // The selected tiles, as columns and rows of the table; nothing at first.
     const std::optional<QRect>& Selection() const { return selection_; }
+    // What the view frames: the selection, or during a move where its tiles
+    // would go.
+    std::optional<QRect> Frame() const;
     // Clipped to the table; an empty rectangle clears it.
     void Select(std::optional<QRect> cells);
 

@@ -210,7 +210,7 @@ ToolOverlay ToolManager::Overlay(ToolView view) const {
             QRect(tile % 16, tile / 16, document_.SelectionColumns(), document_.SelectionRows())};
     }
     case ToolView::Tiles:
-        return ToolOverlay{tileSelection_->Selection()};
+        return ToolOverlay{tileSelection_->Frame()};
     case ToolView::Sheet:
     case ToolView::Room:
         break;

@@ -189,6 +189,7 @@ TEST_F(PixelToolsTest, ShiftDragInsideTheSelectionMovesItsTiles) {
         tools.Press(TileEvent(0, 3, 3, shift));
         tools.Move(TileEvent(c.to, 3, 3, shift));
         EXPECT_EQ(tools.TileSelection(), QRect(0, 0, 2, 1)) << "it moves on the release";
+        EXPECT_EQ(tools.Overlay(ToolView::Tiles).cells, c.selected) << "the frame shows where";
         tools.Release(TileEvent(c.to, 3, 3, shift));
         for (const TilePixelValue& pixel : c.after)
             EXPECT_EQ(doc.TilePixelAt(pixel.tile, pixel.x, pixel.y), pixel.value)
