@@ -122,6 +122,7 @@ void TileView::paintEvent(QPaintEvent* event) {
             return;
         const QRect cells(origin + selection_->topLeft() * 8 * scale,
                           selection_->size() * 8 * scale);
+        painter.setBrush(Qt::NoBrush); // the unused tiles' mark left one
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(cells.adjusted(0, 0, -1, -1));
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));

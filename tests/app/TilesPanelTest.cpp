@@ -200,6 +200,7 @@ TEST_F(TileSelectionTest, ShiftDragSelectsWholeTilesAndEnablesTheCommands) {
     EXPECT_FALSE(window->Action("actCopyTiles")->isEnabled()) << "nothing selected yet";
     EXPECT_TRUE(window->Action("actPasteTiles")->isEnabled());
     QWidget* surface = View()->viewport();
+    const QImage before = surface->grab().toImage();
     const auto at = [&](int tile) { return View()->TileRect(tile).topLeft() + QPoint(20, 20); };
     QTest::mousePress(surface, Qt::LeftButton, Qt::ShiftModifier, at(18));
     QMouseEvent move(QEvent::MouseMove, at(1), surface->mapToGlobal(at(1)), Qt::NoButton,
@@ -208,6 +209,15 @@ TEST_F(TileSelectionTest, ShiftDragSelectsWholeTilesAndEnablesTheCommands) {
     QTest::mouseRelease(surface, Qt::LeftButton, Qt::ShiftModifier, at(1));
     EXPECT_EQ(window->Tools().TileSelection(), QRect(1, 0, 2, 2));
     EXPECT_EQ(View()->Selection(), QRect(1, 0, 2, 2)) << "the view frames it";
+    const QImage framed = surface->grab().toImage();
+    const QPoint corner = View()->TileRect(1).topLeft();
+    bool edgeDrawn = false; // a dashed line: some of its pixels differ from any tile colour
+    for (int x = 0; x < 16; ++x)
+        edgeDrawn =
+            edgeDrawn || framed.pixel(corner + QPoint(x, 0)) != before.pixel(corner + QPoint(x, 0));
+    EXPECT_TRUE(edgeDrawn);
+    EXPECT_EQ(framed.pixel(corner + QPoint(20, 20)), before.pixel(corner + QPoint(20, 20)))
+        << "inside, the tiles show";
     EXPECT_EQ(Doc().UndoStack().count(), 0) << "selecting draws nothing";
     EXPECT_TRUE(window->Action("actCopyTiles")->isEnabled());
     window->imgTSABlock->setFocus();
