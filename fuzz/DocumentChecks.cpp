@@ -36,6 +36,7 @@
 #include "export/RoomExport.h"
 #include "export/TableExport.h"
 #include "export/TableImport.h"
+#include "export/TileClipboard.h"
 #include "FuzzSupport.h"
 #include "patch/Patch.h"
 #include "render/BlockSheet.h"
@@ -324,6 +325,35 @@ void ApplyText(QuelmoDocument& doc, const QByteArray& text) {
     }
     CheckUsage(doc, "applying a table");
     JsonRoundTrips(doc);
+}
+
+void TileClipboardForms(const QString& text, const QByteArray& bytes) {
+    try {
+        const std::vector<TileBytes> tiles = TilesFromHexText(text.toStdString());
+        if (TilesFromHexText(TilesHexText(tiles)) != tiles)
+            Finding("hex tiles written again read back otherwise");
+    } catch (const QuelmoError&) {
+    }
+    try {
+        const std::vector<TileBytes> tiles = TilesFromChrBytes(bytes.toStdString());
+        if (TilesFromChrBytes(TilesChrBytes(tiles)) != tiles)
+            Finding("CHR tiles written again read back otherwise");
+    } catch (const QuelmoError&) {
+    }
+    const TileColourSet colours = {0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu};
+    try {
+        const TileSheet sheet = TilesFromPng(bytes, colours);
+        if (sheet.tiles.size() != std::size_t(sheet.columns) * std::size_t(sheet.rows))
+            Finding("a PNG's tiles are not its columns times its rows");
+        for (const bool indexed : {false, true}) {
+            const TileSheet again =
+                TilesFromPng(TilesPng(sheet.tiles, sheet.columns, colours, indexed), colours);
+            if (again.tiles != sheet.tiles || again.columns != sheet.columns)
+                Finding(std::string("PNG tiles written again") + (indexed ? " (indexed)" : "") +
+                        " read back otherwise");
+        }
+    } catch (const QuelmoError&) {
+    }
 }
 
 } // namespace quelmo::fuzz

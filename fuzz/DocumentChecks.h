@@ -33,6 +33,10 @@ void JsonRoundTrips(QuelmoDocument& doc);
 // through both, back to itself. Returns the clip the text gives, if any.
 std::optional<BlockClip> Clipboard(const QuelmoDocument& doc, const QString& text,
                                    const QByteArray& bytes);
+// The fuzzed text as hex tiles, and the fuzzed bytes as CHR bytes and as a
+// PNG in a palette: whatever each form reads, written again in that form,
+// reads back the same; what it refuses, it refuses with QuelmoError.
+void TileClipboardForms(const QString& text, const QByteArray& bytes);
 // The fuzzed text as a JSON table, applied as `quelmo-cli apply` applies it.
 void ApplyText(QuelmoDocument& doc, const QByteArray& text);
 

@@ -3,8 +3,9 @@
 // window and the command-line tool drive it: the check (and the check of a
 // definition that does not load), going to its findings, every level's
 // blocks and rooms, usage and Find Uses, the drawings and their PNG files,
-// the JSON round trips, the clipboard forms, the clipboard text applied as
-// a JSON table, then a script of edits, moves, undos and redos, all undone
+// the JSON round trips, the clipboard forms of blocks and of tiles, the
+// clipboard text applied as a JSON table, then a script of edits (pixels of
+// tiles among them), moves, undos and redos, all undone
 // at the end, redone and saved.
 //
 // The input is the definition's bytes, a NUL byte, the clipboard's text, a
@@ -18,7 +19,9 @@
 //     exactly the counted uses;
 //   - a JSON export of the blocks or rooms applied again changes nothing;
 //   - the JSON check takes exactly what QJsonDocument reads;
-//   - both clipboard forms of a copied block read back as that block;
+//   - both clipboard forms of a copied block read back as that block, and
+//     tiles read from hex, CHR or PNG read back the same written again;
+//   - a pixel drawn reads back as drawn;
 //   - a put into a room is still there after the table's write-back;
 //   - undoing every edit gives back the image as it was opened, byte for
 //     byte, and the document then has no unsaved change;
@@ -113,13 +116,16 @@ void ApplyPatchStep(QuelmoDocument& doc, Script& script, const QByteArray& clipB
 }
 
 // One step of the script: an edit, a move, an undo or a redo.
+// Stroke ids for the room and tile strokes, as the tools number them.
+std::uint64_t strokes = 0;
+
 void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& pasted,
           const QByteArray& clipBytes) {
     const TSADataFileStr& def = doc.TSADataFile();
     const int rows = std::max<int>(def.TSADataHeight, 1);
     const int columns = std::max<int>(def.TSADataWidth, 1);
     const std::int32_t blocks = std::max(doc.BlockCount(), 1);
-    const int op = script.Below(18);
+    const int op = script.Below(19);
     if (Tracing())
         std::fprintf(stderr, "step %d at level %d, block %d, undo %d of %d\n", op,
                      doc.CurrentLevel(), doc.CurrentBlock(), doc.UndoStack().index(),
@@ -178,7 +184,6 @@ void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& p
         if (!doc.HasRooms())
             break;
         const int puts = 1 + script.Below(4);
-        static std::uint64_t strokes = 0;
         const std::uint64_t stroke = ++strokes;
         for (int i = 0; i < puts; ++i) {
             const std::int32_t room = script.Below(doc.RoomCount());
@@ -227,6 +232,25 @@ void Step(QuelmoDocument& doc, Script& script, const std::optional<BlockClip>& p
     case 16:
         ApplyPatchStep(doc, script, clipBytes);
         break;
+    case 18: {
+        // A stroke of pixels, as the pencil draws: each pixel drawn reads
+        // back as drawn, the table's write-back included.
+        const std::uint64_t stroke = ++strokes;
+        const int pixels = 1 + script.Below(6);
+        for (int i = 0; i < pixels; ++i) {
+            const TilePixelValue pixel{script.Below(256), script.Below(8), script.Below(8),
+                                       std::uint8_t(script.Below(4))};
+            if (!doc.DrawTilePixels({&pixel, 1}, stroke))
+                continue;
+            doc.StoreBlocks();
+            if (doc.TilePixelAt(pixel.tile, pixel.x, pixel.y) != int(pixel.value))
+                Finding(At(doc) + "pixel (" + std::to_string(pixel.x) + ", " +
+                        std::to_string(pixel.y) + ") of tile " + std::to_string(pixel.tile) +
+                        " does not read back as drawn");
+            CheckUsage(doc, "drawing a tile's pixel");
+        }
+        break;
+    }
     case 17: {
         // Find Uses, pressed once or twice: the use shown is the one found.
         const std::int32_t block = doc.CurrentBlock();
@@ -310,6 +334,7 @@ void Run(const QString& definition, const QString& rom, const QString& clipText,
     const RomImage opened = doc.RomData();
 
     const std::optional<BlockClip> pasted = Clipboard(doc, clipText, clipBytes);
+    TileClipboardForms(clipText, clipBytes);
     Script script(scriptBytes);
     while (!script.Done()) {
         try {
