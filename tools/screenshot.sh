@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures of the real editor on a virtual X display:
 # editing a block, the palette editor after a change, the block sheet beside
-# the editor, the room view, a level's rooms side by side, the check dialog,
+# the editor, the room view, a level's rooms side by side, the tiles panel
+# beside a room after a stroke, the check dialog,
 # and a block sheet drawn by quelmo-cli. Works on copies of the sample files,
 # with settings of its own.
 # Usage: tools/screenshot.sh [out-dir]   (default docs/screenshots)
@@ -120,6 +121,42 @@ sleep 0.5
 xdotool mousemove --window "$window" $((room_left + 2 * 256 + 5 * 16 + 8)) $((room_top + 8 * 16 + 8))
 sleep 0.5
 import -window "$window" "$out/strip.png"
+kill "$editor" 2>/dev/null || true
+wait "$editor" 2>/dev/null || true
+
+# The tiles panel beside the rooms: floated off the dock (a double-click on
+# its title), 4x, and a black stroke across the question block's tile, which
+# the block view, the pattern table and the room's question blocks show.
+rm -rf "$XDG_CONFIG_HOME"
+start_editor "$scratch/rooms.ini" "$scratch/rooms.nes"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool windowmove --sync "$window" 0 0
+xdotool key --clearmodifiers F3 # View > Rooms
+sleep 0.5
+xdotool key --clearmodifiers F4 # View > Tiles, tabbed over the rooms
+sleep 1
+xdotool mousemove 560 47 click --repeat 2 --delay 80 1 # float the Tiles panel
+sleep 1
+tiles=$(xdotool search --name "^Tiles$" | head -1)
+xdotool windowmove --sync "$tiles" 760 0
+xdotool windowsize --sync "$tiles" 560 420
+sleep 0.5
+xdotool mousemove 640 196 click 1 # block $03, a question block, from room 0
+sleep 0.4
+# 8x to 4x: Ctrl+wheel over the tiles, six steps down and two up.
+xdotool mousemove 1000 200 keydown ctrl click --repeat 6 --delay 100 5 keyup ctrl
+sleep 0.3
+xdotool mousemove 900 200 keydown ctrl click --repeat 2 --delay 100 4 keyup ctrl
+sleep 0.5
+xdotool mousemove 1030 236
+xdotool windowfocus "$tiles" 2>/dev/null || true
+xdotool key 4 # black
+xdotool mousedown 1
+for x in $(seq 1030 4 1078); do xdotool mousemove "$x" $((236 + (x - 1030) / 3)); done
+xdotool mouseup 1
+xdotool mousemove 1060 300
+sleep 0.6
+import -window root -crop 1322x420+0+0 +repage "$out/tiles.png"
 kill "$editor" 2>/dev/null || true
 wait "$editor" 2>/dev/null || true
 
