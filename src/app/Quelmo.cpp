@@ -31,6 +31,7 @@
 #include "definitions/Error.h"
 #include "definitions/Notation.h"
 #include "editor/DefinitionLookup.h"
+#include "editor/TileUse.h"
 #include "nes/PatternStrip.h"
 #include "render/BlockImage.h"
 #include "render/HoverText.h"
@@ -116,7 +117,8 @@ void TfrmQuelmo::ConnectDocument() {
             // The cell under a pointer that has not moved may hold another tile now.
             RefreshHover();
         }
-        if (change.Has(C::PickedTile))
+        // A cell put or taken may mark a tile unused or clear its mark.
+        if (change.Has(C::PickedTile | C::BlockCells))
             DrawPatternTable();
         if (change.Has(C::Modified))
             setWindowModified(change.modified);
@@ -250,8 +252,11 @@ void TfrmQuelmo::ShowBlockLabelAndList() {
 void TfrmQuelmo::DrawPatternTable() {
     // The frame is what the tools frame there: the picked rectangle of tiles.
     const QRect frame = tools_->Overlay(ToolView::PatternTable).cells.value_or(QRect());
+    const std::bitset<256> unused =
+        document_->IsEditing() ? UnusedTiles(document_->TSABlocks()) : std::bitset<256>();
     imgPatternTable->SetBitmap(ComposePatternTable(document_->PatternStrip(), 8 * frame.x(),
-                                                   8 * frame.y(), frame.width(), frame.height()));
+                                                   8 * frame.y(), frame.width(), frame.height(),
+                                                   unused));
 }
 
 ToolEvent TfrmQuelmo::ImageEvent(ToolView view, int x, int y, Qt::KeyboardModifiers modifiers,

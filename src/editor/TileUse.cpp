@@ -17,4 +17,16 @@ std::vector<std::int32_t> BlocksUsingTile(const BlockTable& blocks, int tile) {
     return users;
 }
 
+std::bitset<256> UnusedTiles(const BlockTable& blocks) {
+    std::bitset<256> unused;
+    unused.set();
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+        const ConstTSADataStr grid = blocks[block];
+        for (int row = 0; row < grid.Rows(); ++row)
+            for (int column = 0; column < grid.Columns(); ++column)
+                unused.reset(grid[row][column]);
+    }
+    return unused;
+}
+
 } // namespace quelmo

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/PatternTableImage.h"
 
+#include "render/SheetRegion.h"
+
 namespace quelmo {
 
 Bitmap32 ComposePatternGrid(const Bitmap32* strip) {
@@ -14,8 +16,14 @@ Bitmap32 ComposePatternGrid(const Bitmap32* strip) {
 }
 
 Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY, int columns,
-                             int rows) {
+                             int rows, const std::bitset<256>& unused) {
     Bitmap32 grid = ComposePatternGrid(strip);
+    if (strip)
+        for (int tile = 0; tile < 256; ++tile)
+            if (unused.test(std::size_t(tile))) {
+                const PatternPixel corner = TileCorner(tile);
+                DrawUnusedMark(grid, corner.x, corner.y, 8, 8);
+            }
     grid.FrameRect(highlightX, highlightY, highlightX + 8 * columns, highlightY + 8 * rows,
                    kOpaqueRed);
     return grid;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <bitset>
 #include <optional>
 
 #include "nes/Bitmap32.h"
@@ -16,9 +17,11 @@ inline constexpr int kPatternViewScale = 2;
 
 // ComposePatternGrid with the red selection frame over the edge pixels of the
 // tile whose corner is (highlightX, highlightY), or of the rectangle of
-// `columns` x `rows` tiles from there: what the view shows.
+// `columns` x `rows` tiles from there: what the view shows. The `unused`
+// tiles carry the unused mark (DrawUnusedMark), under the frame.
 [[nodiscard]] Bitmap32 ComposePatternTable(const Bitmap32* strip, int highlightX, int highlightY,
-                                           int columns = 1, int rows = 1);
+                                           int columns = 1, int rows = 1,
+                                           const std::bitset<256>& unused = {});
 
 // A pixel of the 128 x 128 grid.
 struct PatternPixel {

@@ -46,6 +46,19 @@ int UnusedMarkWidth(int w, int h) {
     return std::max(2, std::min(w, h) / 4);
 }
 
+void DrawUnusedMark(Bitmap32& image, int left, int top, int w, int h) {
+    // Row y of the mark covers its last `mark - y` pixels.
+    const int mark = UnusedMarkWidth(w, h);
+    const int y0 = std::max(0, -top);
+    const int y1 = std::min(mark, image.Height() - top);
+    const int x1 = std::min(w, image.Width() - left);
+    for (int y = y0; y < y1; ++y) {
+        TColor32* line = image.ScanLine(top + y);
+        for (int x = std::max(-left, w - mark + y); x < x1; ++x)
+            line[left + x] = kUnusedMark;
+    }
+}
+
 Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const PaletteStrips& strips,
                             const std::function<CellPalettes(std::size_t)>& palettesOf,
                             const SheetLayout& layout, const SheetRegion& region,
@@ -82,15 +95,8 @@ Bitmap32 ComposeSheetRegion(const BlockTable& blocks, const PaletteStrips& strip
                 for (int x = x0; x < x1; ++x)
                     line[dx + x] = block.Pixel(x, y) | 0xFF000000u;
             }
-            if (std::size_t(b) < uses.size() && uses[std::size_t(b)] == 0) {
-                // Row y of the mark covers its last `mark - y` pixels.
-                const int mark = UnusedMarkWidth(layout.blockWidth, layout.blockHeight);
-                for (int y = std::max(y0, 0); y < std::min(y1, mark); ++y) {
-                    TColor32* line = part.ScanLine(dy + y);
-                    for (int x = std::max(x0, layout.blockWidth - mark + y); x < x1; ++x)
-                        line[dx + x] = kUnusedMark;
-                }
-            }
+            if (std::size_t(b) < uses.size() && uses[std::size_t(b)] == 0)
+                DrawUnusedMark(part, dx, dy, layout.blockWidth, layout.blockHeight);
         }
     }
     if (framed && *framed >= 0 && *framed < layout.blocks)

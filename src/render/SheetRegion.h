@@ -81,5 +81,9 @@ inline constexpr TColor32 kUnusedMark = 0xFFFF00FFu;
 // The edge of the unused mark of a block w x h pixels: a quarter of the
 // shorter side, at least 2.
 [[nodiscard]] int UnusedMarkWidth(int w, int h);
+// Marks the w x h picture whose corner is (left, top) on `image` unused: its
+// top-right corner is cut off by the magenta triangle. Only what falls on the
+// image is drawn.
+void DrawUnusedMark(Bitmap32& image, int left, int top, int w, int h);
 
 } // namespace quelmo

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "editor/QuelmoDocument.h"
+#include "editor/TileUse.h"
 #include "nes/PatternStrip.h"
 #include "render/SheetRegion.h"
 #include "rom/Attributes.h"
@@ -122,7 +123,6 @@ void TileView::paintEvent(QPaintEvent* event) {
             return;
         const QRect cells(origin + selection_->topLeft() * 8 * scale,
                           selection_->size() * 8 * scale);
-        painter.setBrush(Qt::NoBrush); // the unused tiles' mark left one
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(cells.adjusted(0, 0, -1, -1));
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
@@ -139,25 +139,20 @@ void TileView::paintEvent(QPaintEvent* event) {
     const int lastColumn = (exposed.right() - origin.x()) / side;
     const int firstRow = (exposed.top() - origin.y()) / side;
     const int lastRow = (exposed.bottom() - origin.y()) / side;
+    Bitmap32 pixels(8, 8);
     QImage tile(8, 8, QImage::Format_ARGB32);
     for (int row = firstRow; row <= lastRow; ++row)
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const int number = row * kTilesToARow + column;
+            pixels.CopyRect(0, 0, *strip, number * 8, 0, 8, 8);
+            if (unused_.test(std::size_t(number)))
+                DrawUnusedMark(pixels, 0, 0, 8, 8);
             for (int y = 0; y < 8; ++y) {
                 auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
                 for (int x = 0; x < 8; ++x)
-                    line[x] = QRgb(strip->Pixel(number * 8 + x, y));
+                    line[x] = QRgb(pixels.Pixel(x, y));
             }
-            const QRect place = TileRect(number);
-            painter.drawImage(place, tile);
-            if (unused_.test(std::size_t(number))) {
-                const int edge = UnusedMarkWidth(8, 8) * scale;
-                const QPoint corner = place.topRight() + QPoint(1, 0);
-                const QPoint mark[] = {corner, corner - QPoint(edge, 0), corner + QPoint(0, edge)};
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor::fromRgb(QRgb(kUnusedMark)));
-                painter.drawPolygon(mark, 3);
-            }
+            painter.drawImage(TileRect(number), tile);
         }
     if (!grid_ || scale < 2)
         return;
@@ -337,18 +332,8 @@ void TileDock::ShowColours() {
 }
 
 void TileDock::ShowUse() {
-    std::bitset<256> unused;
-    if (document_.IsEditing()) {
-        unused.set();
-        const BlockTable& blocks = document_.TSABlocks();
-        for (std::size_t block = 0; block < blocks.size(); ++block) {
-            const ConstTSADataStr grid = blocks[block];
-            for (int row = 0; row < grid.Rows(); ++row)
-                for (int column = 0; column < grid.Columns(); ++column)
-                    unused.reset(grid[row][column]);
-        }
-    }
-    view_->SetUnused(unused);
+    view_->SetUnused(document_.IsEditing() ? UnusedTiles(document_.TSABlocks())
+                                           : std::bitset<256>());
 }
 
 void TileDock::Follow(const DocumentChange& change) {

@@ -11,6 +11,7 @@
 
 #include "export/TileClipboard.h"
 #include "FakeDialogs.h"
+#include "render/PatternTableImage.h"
 #include "render/SheetRegion.h"
 #include "support/CaseName.h"
 #include "tools/ToolManager.h"
@@ -153,6 +154,31 @@ TEST_F(TilesPanelTest, TilesNoBlockUsesAreMarked) {
     window->Document().SetCell(0, 0);
     EXPECT_FALSE(View()->Unused().test(0x40));
     EXPECT_TRUE(View()->Unused().test(0)) << "block 0 held the only tile 0";
+}
+
+// The window's pattern table marks them the same way, the mark going as a
+// block takes the tile and coming back when that is undone.
+TEST_F(TilesPanelTest, ThePatternTableMarksTheTilesNoBlockUses) {
+    const auto marked = [&](int tile) {
+        const PatternPixel corner = TileCorner(tile);
+        const QImage& table = window->imgPatternTable->Image();
+        // The mark's corner pixel, and a pixel of the tile clear of it.
+        const bool mark = (table.pixel(corner.x + 7, corner.y + 0) | 0xFF000000u) == kUnusedMark;
+        EXPECT_NE(table.pixel(corner.x + 4, corner.y + 4) | 0xFF000000u, kUnusedMark);
+        return mark;
+    };
+    EXPECT_FALSE(marked(0x3F));
+    EXPECT_TRUE(marked(0x40));
+    EXPECT_TRUE(marked(0xFF));
+    QuelmoDocument& doc = window->Document();
+    doc.SelectTile(0x40);
+    doc.SetCell(0, 0);
+    doc.SelectTile(0x10); // the picked tile's frame covers its mark
+    EXPECT_FALSE(marked(0x40)) << "block 0 holds it now";
+    EXPECT_TRUE(marked(0)) << "block 0 held the only tile 0";
+    doc.UndoStack().undo();
+    EXPECT_TRUE(marked(0x40));
+    EXPECT_FALSE(marked(0));
 }
 
 TEST_F(TilesPanelTest, ZoomsFromTwoToThirtyTwoTimes) {
