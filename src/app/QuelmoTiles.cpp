@@ -52,9 +52,9 @@ PixelGrid SelectedPixels(const QuelmoDocument& doc, const QRect& cells) {
 }
 
 // Gives the tiles from `corner` on, `columns` to a row, their pixels as one
-// undo step; tiles beyond the table's edge are left out.
+// undo step named `text`; tiles beyond the table's edge are left out.
 bool WriteTiles(QuelmoDocument& doc, QPoint corner, int columns,
-                const std::vector<TileIndices>& tiles) {
+                const std::vector<TileIndices>& tiles, const QString& text) {
     std::vector<TilePixelValue> pixels;
     pixels.reserve(tiles.size() * kPixelsPerTile);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -67,7 +67,7 @@ bool WriteTiles(QuelmoDocument& doc, QPoint corner, int columns,
                 pixels.push_back(
                     {row * kTableSide + column, x, y, tiles[i][std::size_t(y * kTileSide + x)]});
     }
-    return doc.DrawTilePixels(pixels);
+    return doc.DrawTilePixels(pixels, 0, text);
 }
 
 // The tiles the clipboard holds, in its most faithful form: its own, a PNG,
@@ -237,7 +237,8 @@ void TfrmQuelmo::CopyTiles(bool cut) {
         QGuiApplication::clipboard()->setMimeData(clip.release());
         if (cut)
             WriteTiles(*document_, cells->topLeft(), cells->width(),
-                       std::vector<TileIndices>(tiles.size(), TileIndices{}));
+                       std::vector<TileIndices>(tiles.size(), TileIndices{}),
+                       QStringLiteral("Cut Tiles"));
     });
 }
 
@@ -265,7 +266,7 @@ void TfrmQuelmo::PasteTiles() {
         std::vector<TileIndices> tiles;
         for (const TileBytes& tile : sheet->tiles)
             tiles.push_back(DecodeTile(tile));
-        if (WriteTiles(*document_, corner, sheet->columns, tiles))
+        if (WriteTiles(*document_, corner, sheet->columns, tiles, QStringLiteral("Paste Tiles")))
             tools_->SelectTiles(QRect(corner, QSize(sheet->columns, sheet->rows)));
     });
 }
@@ -276,26 +277,34 @@ void TfrmQuelmo::ChangeTiles(TileChange change) {
         return;
     const PixelGrid pixels = SelectedPixels(*document_, *cells);
     std::optional<PixelGrid> changed;
+    QString text;
     switch (change) {
     case TileChange::FlipHorizontally:
+        text = QStringLiteral("Flip Tiles Horizontally");
         changed = FlippedHorizontally(pixels);
         break;
     case TileChange::FlipVertically:
+        text = QStringLiteral("Flip Tiles Vertically");
         changed = FlippedVertically(pixels);
         break;
     case TileChange::Rotate:
+        text = QStringLiteral("Rotate Tiles");
         changed = Rotated(pixels, true);
         break;
     case TileChange::ShiftLeft:
+        text = QStringLiteral("Shift Tiles Left");
         changed = Shifted(pixels, -1, 0);
         break;
     case TileChange::ShiftRight:
+        text = QStringLiteral("Shift Tiles Right");
         changed = Shifted(pixels, 1, 0);
         break;
     case TileChange::ShiftUp:
+        text = QStringLiteral("Shift Tiles Up");
         changed = Shifted(pixels, 0, -1);
         break;
     case TileChange::ShiftDown:
+        text = QStringLiteral("Shift Tiles Down");
         changed = Shifted(pixels, 0, 1);
         break;
     }
@@ -305,8 +314,9 @@ void TfrmQuelmo::ChangeTiles(TileChange change) {
                         .arg(cells->height()));
         return;
     }
-    Guarded(
-        [&] { WriteTiles(*document_, cells->topLeft(), cells->width(), TilesOfGrid(*changed)); });
+    Guarded([&] {
+        WriteTiles(*document_, cells->topLeft(), cells->width(), TilesOfGrid(*changed), text);
+    });
 }
 
 } // namespace quelmo

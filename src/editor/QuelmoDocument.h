@@ -417,9 +417,10 @@ class QuelmoDocument : public QObject {
     // draws; 0 is a step of its own. When a tile's bytes lie outside the
     // file, or no piece supplies it, nothing changes and Notice says why.
     // Pixels that hold their values already are not recorded. Says whether a
-    // step was recorded.
-    bool DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint64_t stroke = 0) {
-        return tiles_.DrawTilePixels(pixels, stroke);
+    // step was recorded. `text` names the step in the undo history.
+    bool DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint64_t stroke = 0,
+                        const QString& text = QStringLiteral("Draw Pixels")) {
+        return tiles_.DrawTilePixels(pixels, stroke, text);
     }
 
     // --- Writing ------------------------------------------------------------

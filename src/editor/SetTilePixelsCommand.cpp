@@ -8,9 +8,10 @@ namespace quelmo {
 
 SetTilePixelsCommand::SetTilePixelsCommand(QuelmoDocument& document, std::int32_t level,
                                            std::uint64_t stroke,
-                                           std::vector<TilePixelChange> changes)
+                                           std::vector<TilePixelChange> changes,
+                                           const QString& text)
     : document_(document), level_(level), stroke_(stroke), changes_(std::move(changes)) {
-    setText(QStringLiteral("Draw Pixels"));
+    setText(text);
 }
 
 void SetTilePixelsCommand::Write(bool forward) {

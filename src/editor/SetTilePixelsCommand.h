@@ -25,7 +25,7 @@ struct TilePixelChange {
 class SetTilePixelsCommand : public QUndoCommand {
   public:
     SetTilePixelsCommand(QuelmoDocument& document, std::int32_t level, std::uint64_t stroke,
-                         std::vector<TilePixelChange> changes);
+                         std::vector<TilePixelChange> changes, const QString& text);
 
     void undo() override;
     void redo() override;

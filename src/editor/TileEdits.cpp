@@ -44,7 +44,8 @@ std::optional<int> TileEdits::TilePixelAt(int tile, int x, int y) const {
     return TilePixel(ReadTileBytes(doc_.RomData(), *position), x, y);
 }
 
-bool TileEdits::DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint64_t stroke) {
+bool TileEdits::DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint64_t stroke,
+                               const QString& text) {
     if (!doc_.editing_ || pixels.empty())
         return false;
     const PatternTileMap map = TileMap();
@@ -93,7 +94,7 @@ bool TileEdits::DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint
     if (changes.empty())
         return false;
     doc_.undoStack_.push(
-        new SetTilePixelsCommand(doc_, doc_.currentLevel_, stroke, std::move(changes)));
+        new SetTilePixelsCommand(doc_, doc_.currentLevel_, stroke, std::move(changes), text));
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 
+#include <QString>
+
 #include "rom/PatternPieces.h"
 #include "rom/TileBytes.h"
 
@@ -34,7 +36,8 @@ class TileEdits {
 
     PatternTileMap TileMap() const;
     std::optional<int> TilePixelAt(int tile, int x, int y) const;
-    bool DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint64_t stroke);
+    bool DrawTilePixels(std::span<const TilePixelValue> pixels, std::uint64_t stroke,
+                        const QString& text);
     void SetTilePixels(std::span<const TilePixelValue> pixels);
 
   private:

@@ -105,7 +105,7 @@ void SelectTilesTool::MoveTiles(QPoint by) {
                 }
         }
     pixels.insert(pixels.end(), moved.begin(), moved.end());
-    if (document_.DrawTilePixels(pixels))
+    if (document_.DrawTilePixels(pixels, 0, QStringLiteral("Move Tiles")))
         Select(to);
 }
 

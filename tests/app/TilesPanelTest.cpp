@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
@@ -8,6 +10,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QUndoStack>
 
 #include "export/TileClipboard.h"
 #include "FakeDialogs.h"
@@ -405,6 +408,76 @@ TEST_F(TileSelectionTest, CutClearsTheTilesAndUndoBringsThemBack) {
     EXPECT_EQ(Doc().TilePixelAt(0, 0, 0), 1) << "at tile 0 without a pointer";
     EXPECT_EQ(Doc().TilePixelAt(1, 0, 0), 2);
     EXPECT_EQ(window->Tools().TileSelection(), QRect(0, 0, 2, 1)) << "the pasted tiles selected";
+}
+
+// Each command on tiles names its own step in the undo history.
+TEST_F(TileSelectionTest, EachStepOnTilesIsNamed) {
+    const auto tileEvent = [](int tile, Qt::KeyboardModifiers modifiers) {
+        ToolEvent event;
+        event.view = ToolView::Tiles;
+        event.tile = tile;
+        event.pixel = QPoint(3, 3);
+        event.button = Qt::LeftButton;
+        event.buttons = Qt::LeftButton;
+        event.modifiers = modifiers;
+        return event;
+    };
+    const auto drag = [&](int from, int to, Qt::KeyboardModifiers modifiers) {
+        ToolManager& tools = window->Tools();
+        tools.Press(tileEvent(from, modifiers));
+        tools.Move(tileEvent(to, modifiers));
+        ToolEvent release = tileEvent(to, modifiers);
+        release.buttons = Qt::NoButton;
+        tools.Release(release);
+    };
+    struct NameCase {
+        const char* name;
+        std::function<void()> step;
+        const char* text;
+    };
+    const auto trigger = [&](const char* action) {
+        return [this, action] {
+            Select(QRect(0, 0, 2, 2));
+            Trigger(*window, action);
+        };
+    };
+    const std::vector<NameCase> cases = {
+        {"Pencil", [&] { drag(0, 0, Qt::NoModifier); }, "Draw Pixels"},
+        {"FlipHorizontally", trigger("actFlipTilesHorizontally"), "Flip Tiles Horizontally"},
+        {"FlipVertically", trigger("actFlipTilesVertically"), "Flip Tiles Vertically"},
+        {"Rotate", trigger("actRotateTiles"), "Rotate Tiles"},
+        {"ShiftLeft", trigger("actShiftTilesLeft"), "Shift Tiles Left"},
+        {"ShiftRight", trigger("actShiftTilesRight"), "Shift Tiles Right"},
+        {"ShiftUp", trigger("actShiftTilesUp"), "Shift Tiles Up"},
+        {"ShiftDown", trigger("actShiftTilesDown"), "Shift Tiles Down"},
+        {"Cut", trigger("actCutTiles"), "Cut Tiles"},
+        {"Paste",
+         [&] {
+             Select(QRect(1, 0, 1, 1));
+             Trigger(*window, "actCopyTiles");
+             Select(QRect(4, 4, 1, 1));
+             Trigger(*window, "actPasteTiles");
+         },
+         "Paste Tiles"},
+        {"Move",
+         [&] {
+             Select(QRect(1, 0, 1, 1));
+             drag(1, 20, Qt::ShiftModifier);
+         },
+         "Move Tiles"},
+    };
+    // A mark that each change moves: the tiles are of one value each.
+    const std::vector<TilePixelValue> mark = {{0, 0, 0, 3}};
+    ASSERT_TRUE(Doc().DrawTilePixels(mark));
+    window->Tools().SetDrawingColour(2);
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step();
+        ASSERT_EQ(Doc().UndoStack().count(), 2);
+        EXPECT_EQ(Doc().UndoStack().undoText(), QString::fromUtf8(c.text));
+        Doc().UndoStack().undo();
+        window->Tools().SelectTiles(std::nullopt);
+    }
 }
 
 } // namespace
