@@ -151,6 +151,9 @@ void TfrmQuelmo::ConnectTiles() {
     connect(view, &TileView::Released, this, [this](const TileViewPointer& pointer) {
         Guarded([&] { tools_->Release(TileEvent(pointer)); });
     });
+    // A drag cut short ends as the room view's does.
+    connect(view, &TileView::PointerLost, this,
+            [this] { Guarded([&] { tools_->Cancel(ToolView::Tiles); }); });
     connect(view, &TileView::HoverLeft, this, [this] {
         tileUnderPointer_ = -1;
         HoverLeft(ToolView::Tiles);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/TileView.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -197,6 +199,7 @@ TileViewPointer TileView::PointerOf(const QMouseEvent* event) const {
 }
 
 void TileView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = true;
     emit Pressed(PointerOf(event));
 }
 
@@ -205,7 +208,30 @@ void TileView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TileView::mouseReleaseEvent(QMouseEvent* event) {
+    pressed_ = event->buttons() != Qt::NoButton;
     emit Released(PointerOf(event));
+}
+
+void TileView::LosePointer() {
+    if (std::exchange(pressed_, false))
+        emit PointerLost();
+}
+
+bool TileView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::UngrabMouse)
+        LosePointer();
+    return ZoomedScrollArea::viewportEvent(event);
+}
+
+void TileView::focusOutEvent(QFocusEvent* event) {
+    LosePointer();
+    ZoomedScrollArea::focusOutEvent(event);
+}
+
+void TileView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        LosePointer();
+    ZoomedScrollArea::changeEvent(event);
 }
 
 void TileView::leaveEvent(QEvent* event) {

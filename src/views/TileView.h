@@ -75,6 +75,9 @@ class TileView : public ZoomedScrollArea {
     void Moved(const TileViewPointer& pointer);
     void Released(const TileViewPointer& pointer);
     void HoverLeft();
+    // A drag was cut short: the view lost the mouse, the keyboard or the
+    // window's activation with a button down. Once a press.
+    void PointerLost();
     // Key 1..4: colour 0..3 is to be the drawing colour.
     void ColourKey(int colour);
 
@@ -92,13 +95,18 @@ class TileView : public ZoomedScrollArea {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void LosePointer();
     TileViewPointer PointerOf(const QMouseEvent* event) const;
     QPoint Origin() const; // the viewport pixel of the tiles' top left
 
     QuelmoDocument& document_;
     bool grid_ = false;
+    bool pressed_ = false; // a button is down: the pointer is the view's
     std::bitset<256> unused_;
     std::optional<QRect> selection_;
 };

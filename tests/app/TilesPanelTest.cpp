@@ -480,5 +480,51 @@ TEST_F(TileSelectionTest, EachStepOnTilesIsNamed) {
     }
 }
 
+// A drag the view loses the mouse in (its grab taken, the keyboard gone
+// elsewhere, the window no longer active) ends there: the moves after it
+// draw nothing, and what it drew stays one step.
+TEST_F(TileSelectionTest, ADragCutShortEnds) {
+    QWidget* surface = View()->viewport();
+    const auto at = [&](int x) { return View()->TileRect(0).topLeft() + QPoint(x * 8 + 4, 4); };
+    QWidget other;
+    struct LossCase {
+        const char* name;
+        std::function<void()> lose;
+    };
+    const std::vector<LossCase> cases = {
+        {"GrabLost",
+         [&] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(surface, &ungrab);
+         }},
+        {"FocusOut", [&] { window->dckTiles->chkPixelGrid()->setFocus(Qt::OtherFocusReason); }},
+        {"WindowDeactivated",
+         [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+    };
+    window->dckTiles->chkPixelGrid()->setFocusPolicy(Qt::StrongFocus);
+    Swatches()->Swatch(2)->click();
+    for (const LossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, at(0));
+        c.lose();
+        QMouseEvent move(QEvent::MouseMove, at(5), surface->mapToGlobal(at(5)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at(5));
+        EXPECT_EQ(Doc().TilePixelAt(0, 0, 0), 2);
+        EXPECT_EQ(Doc().TilePixelAt(0, 5, 0), 0) << "nothing drawn after the loss";
+        EXPECT_EQ(Doc().UndoStack().count(), 1);
+        Doc().UndoStack().undo();
+        Doc().UndoStack().clear();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        View()->setFocus();
+    }
+}
+
 } // namespace
 } // namespace quelmo::testing
