@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -74,6 +75,31 @@ void BlockSheetView::RedrawBlock(std::int32_t block) {
     if (block < 0 || block >= layout_.blocks)
         return;
     viewport()->update(ViewportPlace(block));
+}
+
+void BlockSheetView::RedrawBlocks(const std::function<bool(std::int32_t)>& changed) {
+    if (layout_.IsEmpty())
+        return;
+    // Only the blocks the viewport shows are asked: a sheet holds thousands.
+    const std::int64_t w = std::int64_t(layout_.blockWidth) * Scale();
+    const std::int64_t h = std::int64_t(layout_.blockHeight) * Scale();
+    const std::int64_t left = horizontalScrollBar()->value();
+    const std::int64_t top = verticalScrollBar()->value();
+    const std::int64_t endRow = std::min(layout_.Rows(), (top + viewport()->height() + h - 1) / h);
+    const std::int64_t endColumn =
+        std::min<std::int64_t>(layout_.columns, (left + viewport()->width() + w - 1) / w);
+    QRegion region;
+    for (std::int64_t row = std::max<std::int64_t>(0, top / h); row < endRow; ++row)
+        for (std::int64_t column = std::max<std::int64_t>(0, left / w); column < endColumn;
+             ++column) {
+            const std::int64_t block = row * layout_.columns + column;
+            if (block >= layout_.blocks)
+                break;
+            if (changed(std::int32_t(block)))
+                region += ViewportPlace(std::int32_t(block));
+        }
+    if (!region.isEmpty())
+        viewport()->update(region);
 }
 
 void BlockSheetView::RedrawAll() {

@@ -38,6 +38,8 @@ class BlockSheetView : public ZoomedScrollArea {
     std::int32_t CurrentBlock() const { return current_; }
     // Block `block` looks different: its place is drawn again.
     void RedrawBlock(std::int32_t block);
+    // The shown blocks for which `changed` says so look different.
+    void RedrawBlocks(const std::function<bool(std::int32_t)>& changed);
     // Everything looks different.
     void RedrawAll();
 

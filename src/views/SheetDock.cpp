@@ -108,9 +108,11 @@ void SheetDock::Follow(const DocumentChange& change) {
     }
     if (change.Has(C::Block))
         blocks_->SetCurrentBlock(change.block);
-    if (change.Has(C::Colours | C::Tiles)) {
+    if (change.Has(C::Colours) || (change.Has(C::Tiles) && !change.Has(C::TilePixels))) {
         blocks_->RedrawAll();
         rooms_->RedrawAll();
+    } else if (change.Has(C::TilePixels)) {
+        RedrawTiles(change.tiles);
     }
     if (change.Has(C::Usage)) // which blocks are unused may have changed
         blocks_->RedrawAll();
@@ -379,6 +381,32 @@ void SheetDock::MarkRoomCell(std::int32_t room, int row, int column) {
     ScrollQuietly([&] {
         rooms_->ScrollToCell(RoomViewCell{row, column, RoomsSideBySide() ? room : 0});
     });
+}
+
+// A stroke's pixels: only the blocks holding a changed tile are drawn again,
+// and the rooms when one of those shows there.
+void SheetDock::RedrawTiles(const std::bitset<256>& tiles) {
+    const BlockTable& table = document_.TSABlocks();
+    std::vector<bool> changed(table.size());
+    for (std::size_t block = 0; block < table.size(); ++block) {
+        const ConstTSADataStr grid = table[block];
+        for (int row = 0; row < grid.Rows() && !changed[block]; ++row)
+            for (int column = 0; column < grid.Columns() && !changed[block]; ++column)
+                changed[block] = tiles.test(grid[row][column]);
+    }
+    const auto holds = [&](std::int32_t block) {
+        return block >= 0 && std::size_t(block) < changed.size() && changed[std::size_t(block)];
+    };
+    blocks_->RedrawBlocks(holds);
+    if (!document_.HasRooms() || !rooms_->isVisible())
+        return;
+    if (RoomsSideBySide()) {
+        rooms_->RedrawAll(); // only what shows is drawn again
+        return;
+    }
+    const std::vector<int> cells = document_.RoomCells(document_.CurrentRoom());
+    if (std::any_of(cells.begin(), cells.end(), holds))
+        rooms_->RedrawAll();
 }
 
 void SheetDock::RedrawRoomIfItShows(std::int32_t block) {

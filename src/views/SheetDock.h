@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 
@@ -100,6 +101,7 @@ class SheetDock : public QDockWidget {
     void ShowRoom(std::int32_t room);
     bool TabbedWithRooms();
     void RedrawRoomIfItShows(std::int32_t block);
+    void RedrawTiles(const std::bitset<256>& tiles);
     // Draws anew what a step of the document changed.
     void Follow(const DocumentChange& change);
     void ShowRoomsAnew(); // side by side or not, or a new count to a row

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -267,6 +269,47 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TfrmQuelmo& w) { w.Document().SelectBlock(200); },
                  [](TfrmQuelmo& w) { w.OpenDefinitionFile(w.Document().DefinitionFileName()); }}),
     CaseName());
+
+// Gathers what a widget is asked to paint.
+class PaintedRegion : public QObject {
+  public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A pixel paints again only the blocks holding its tile; a change of colours
+// paints all. Block b holds tiles 4b to 4b + 3.
+TEST_F(BlockSheetTest, APixelRepaintsOnlyTheBlocksHoldingItsTile) {
+    OpenBoth();
+    ShowSheet();
+    QuelmoDocument& doc = window->Document();
+    doc.SelectBlock(3);
+    QApplication::processEvents();
+    PaintedRegion paints;
+    Sheet()->viewport()->installEventFilter(&paints);
+    const auto middle = [&](std::int32_t block) {
+        const SheetLayout& layout = Sheet()->Layout();
+        const int scale = Sheet()->Scale();
+        return Corner(block) + QPoint(layout.blockWidth, layout.blockHeight) * scale / 2;
+    };
+    ASSERT_TRUE(doc.DrawTilePixels(std::vector<TilePixelValue>{{5, 2, 3, 2}}));
+    QApplication::processEvents();
+    EXPECT_TRUE(paints.painted.contains(middle(1))) << "block 1 holds tile 5";
+    EXPECT_FALSE(paints.painted.contains(middle(0)));
+    EXPECT_FALSE(paints.painted.contains(middle(2)));
+    ExpectSheetShown();
+
+    paints.painted = QRegion();
+    doc.UndoStack().undo();
+    QApplication::processEvents();
+    EXPECT_TRUE(paints.painted.contains(middle(1)));
+    EXPECT_FALSE(paints.painted.contains(middle(0))) << "undone, as drawn";
+    ExpectSheetShown();
+}
 
 // Scrolled to a place that cuts through blocks and screen pixels, the view
 // still shows exactly the table's sheet, and a click there finds its block.
