@@ -96,6 +96,9 @@ void TfrmQuelmo::ConnectDocument() {
     QuelmoDocument* doc = document_;
     connect(doc, &QuelmoDocument::Changed, this, [this](const DocumentChange& change) {
         using C = DocumentChange;
+        if (change.Has(C::EditingStarted | C::Level | C::BlockCells))
+            unusedTiles_ =
+                document_->IsEditing() ? UnusedTiles(document_->TSABlocks()) : std::bitset<256>();
         if (change.Has(C::EditingStarted))
             OnEditingStarted();
         if (change.Has(C::Level)) {
@@ -252,11 +255,9 @@ void TfrmQuelmo::ShowBlockLabelAndList() {
 void TfrmQuelmo::DrawPatternTable() {
     // The frame is what the tools frame there: the picked rectangle of tiles.
     const QRect frame = tools_->Overlay(ToolView::PatternTable).cells.value_or(QRect());
-    const std::bitset<256> unused =
-        document_->IsEditing() ? UnusedTiles(document_->TSABlocks()) : std::bitset<256>();
     imgPatternTable->SetBitmap(ComposePatternTable(document_->PatternStrip(), 8 * frame.x(),
                                                    8 * frame.y(), frame.width(), frame.height(),
-                                                   unused));
+                                                   unusedTiles_));
 }
 
 ToolEvent TfrmQuelmo::ImageEvent(ToolView view, int x, int y, Qt::KeyboardModifiers modifiers,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -401,6 +402,9 @@ class TfrmQuelmo : public QMainWindow {
         BlockUse use;
     };
     std::optional<ShownUse> shownUse_;
+    // The tiles no block uses, counted again only when cells change: the
+    // pattern table is drawn again on every pixel of a stroke.
+    std::bitset<256> unusedTiles_;
     // The check of the last editing start, while it runs.
     // What the status bar says of a check: its error counts and whether the
     // definition names another ROM.

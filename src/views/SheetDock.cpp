@@ -387,15 +387,21 @@ void SheetDock::MarkRoomCell(std::int32_t room, int row, int column) {
 // and the rooms when one of those shows there.
 void SheetDock::RedrawTiles(const std::bitset<256>& tiles) {
     const BlockTable& table = document_.TSABlocks();
-    std::vector<bool> changed(table.size());
-    for (std::size_t block = 0; block < table.size(); ++block) {
-        const ConstTSADataStr grid = table[block];
-        for (int row = 0; row < grid.Rows() && !changed[block]; ++row)
-            for (int column = 0; column < grid.Columns() && !changed[block]; ++column)
-                changed[block] = tiles.test(grid[row][column]);
-    }
+    // Each block is looked at once, and only when the sheet or the room
+    // shows it: a table holds up to 65,536.
+    std::vector<std::int8_t> known(table.size(), -1);
     const auto holds = [&](std::int32_t block) {
-        return block >= 0 && std::size_t(block) < changed.size() && changed[std::size_t(block)];
+        if (block < 0 || std::size_t(block) >= known.size())
+            return false;
+        std::int8_t& answer = known[std::size_t(block)];
+        if (answer < 0) {
+            answer = 0;
+            const ConstTSADataStr grid = table[std::size_t(block)];
+            for (int row = 0; row < grid.Rows() && !answer; ++row)
+                for (int column = 0; column < grid.Columns() && !answer; ++column)
+                    answer = tiles.test(grid[row][column]) ? 1 : 0;
+        }
+        return answer == 1;
     };
     blocks_->RedrawBlocks(holds);
     if (!document_.HasRooms() || !rooms_->isVisible())
