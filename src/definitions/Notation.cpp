@@ -9,16 +9,6 @@ namespace quelmo {
 
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Hex digits only, at least one, at most 8 once leading zeros are dropped.
 // The 32 bits are taken as two's complement, so FFFFFFFF is -1.
 std::optional<std::int32_t> ParseHexDigits(std::string_view digits) {

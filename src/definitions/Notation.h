@@ -28,6 +28,17 @@ std::string HexText(std::uint32_t value, int minDigits = 2);
 
 // ASCII helpers shared by the INI layer.
 std::string_view TrimControl(std::string_view text); // codes 0..32 at both ends
+// The value of hexadecimal digit `c`, or -1. Inline: the JSON reader asks it
+// of every escape's digits.
+inline int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 inline char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }

@@ -12,6 +12,7 @@
 #include <QJsonParseError>
 
 #include "definitions/Error.h"
+#include "definitions/Notation.h"
 
 namespace quelmo {
 
@@ -67,16 +68,6 @@ std::size_t SkipSpaces(std::string_view text, std::size_t at) {
     return at;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void AppendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
         out += char(code);
@@ -101,7 +92,7 @@ int HexQuad(std::string_view text, std::size_t at) {
         return -1;
     int code = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-        const int digit = HexDigit(text[at + i]);
+        const int digit = HexDigitValue(text[at + i]);
         if (digit < 0)
             return -1;
         code = code * 16 + digit;
@@ -484,7 +475,7 @@ class TableScan {
             if (text_.size() - at_ < 4)
                 Fail(QJsonParseError::IllegalEscapeSequence);
             for (int i = 0; i < 4; ++i, ++at_)
-                if (json_table::HexDigit(text_[at_]) < 0)
+                if (HexDigitValue(text_[at_]) < 0)
                     Fail(QJsonParseError::IllegalEscapeSequence);
             return;
         }

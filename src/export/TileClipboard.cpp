@@ -7,21 +7,12 @@
 #include <QImage>
 
 #include "definitions/Error.h"
+#include "definitions/Notation.h"
 #include "render/Png.h"
 
 namespace quelmo {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string RgbText(TColor32 colour) {
     char text[8];
@@ -66,7 +57,7 @@ std::vector<TileBytes> TilesFromHexText(std::string_view text) {
         for (const char c : line) {
             if (c == ' ' || c == '\t' || c == '\r')
                 continue;
-            if (HexDigit(c) < 0)
+            if (HexDigitValue(c) < 0)
                 fail(std::string("'") + c + "' is not a hex digit.");
             digits += c;
         }
@@ -77,7 +68,8 @@ std::vector<TileBytes> TilesFromHexText(std::string_view text) {
                  std::to_string(digits.size()) + " digits.");
         TileBytes& tile = tiles.emplace_back();
         for (std::size_t i = 0; i < tile.size(); ++i)
-            tile[i] = std::uint8_t(HexDigit(digits[2 * i]) * 16 + HexDigit(digits[2 * i + 1]));
+            tile[i] =
+                std::uint8_t(HexDigitValue(digits[2 * i]) * 16 + HexDigitValue(digits[2 * i + 1]));
     }
     return tiles;
 }

@@ -17,13 +17,7 @@ bool IsSpace(char c) {
 }
 
 std::optional<int> DigitValue(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
+    const int value = HexDigitValue(c);
     if (value < 0 || value >= base)
         return std::nullopt;
     return value;
